@@ -1,0 +1,53 @@
+// The few things tests must be able to replace: the clock, sleeping, starting
+// one-shot threads and ending the process.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace vd::hooks {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual DateTime localNow() = 0;
+    // Milliseconds since an arbitrary start; wraps at 2^32.
+    virtual std::uint32_t tickMs() = 0;
+    virtual void sleepMs(std::uint32_t ms) = 0;
+};
+
+// The clock in use; the system clock unless a test installed another.
+Clock& clock();
+// Installs a clock (nullptr goes back to the system clock). The clock must outlive its use.
+void setClock(Clock* clock);
+
+inline DateTime localNow() { return clock().localNow(); }
+inline std::uint32_t tickMs() { return clock().tickMs(); }
+inline void sleepMs(std::uint32_t ms) { clock().sleepMs(ms); }
+
+// Starts a one-shot thread that nobody joins. Tests may run the task another way.
+void spawn(std::function<void()> task);
+using Spawner = std::function<void(std::function<void()>)>;
+// nullptr goes back to detached threads.
+void setSpawner(Spawner spawner);
+
+enum class ExitKind {
+    Orderly,    // the platform's end-program operation: exit handlers run
+    Immediate,  // nothing else runs
+};
+
+// Thrown when a test's exit hook returns, so that the caller still never goes on.
+struct ProcessExit {
+    ExitKind kind;
+    int code;
+};
+
+[[noreturn]] void endProgram(int code);
+[[noreturn]] void exitImmediately(int code);
+using ExitHook = std::function<void(ExitKind, int code)>;
+// nullptr goes back to really ending the process.
+void setExitHook(ExitHook hook);
+
+}  // namespace vd::hooks

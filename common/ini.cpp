@@ -1,0 +1,160 @@
+#include "common/ini.h"
+
+#include "common/atomic_file.h"
+#include "common/gbk.h"
+#include "common/text.h"
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace vd::ini {
+namespace {
+
+std::mutex& fileLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// One line of the file: its raw GBK bytes and what it is.
+struct Line {
+    std::string raw;     // without the line break
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string name;    // section or key name, UTF-8, trimmed
+    std::string value;   // key value, UTF-8, trimmed and unquoted
+};
+
+struct Parsed {
+    std::vector<Line> lines;
+    std::string newline = "\r\n";
+    bool endsWithNewline = true;
+};
+
+Line rawLine(std::string raw) {
+    Line line;
+    line.raw = std::move(raw);
+    return line;
+}
+
+Line classify(std::string raw) {
+    Line line;
+    line.raw = std::move(raw);
+    // Decode first: GBK trail bytes include '[' and ']'.
+    std::string text = gbk::toUtf8Lossy(line.raw);
+    std::string_view t = trimBlanks(text);
+    if (t.empty() || t.front() == ';') return line;
+    if (t.front() == '[') {
+        std::size_t close = t.find(']');
+        if (close == std::string_view::npos) return line;
+        line.kind = Line::Section;
+        line.name = std::string(trimBlanks(t.substr(1, close - 1)));
+        return line;
+    }
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return line;
+    line.kind = Line::Key;
+    line.name = std::string(trimBlanks(t.substr(0, eq)));
+    std::string_view value = trimBlanks(t.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    line.value = std::string(value);
+    return line;
+}
+
+std::optional<std::string> readBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+Parsed parse(const std::string& bytes) {
+    Parsed p;
+    if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos) p.newline = "\n";
+    p.endsWithNewline = bytes.empty() || bytes.back() == '\n';
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        std::size_t at = bytes.find('\n', from);
+        std::size_t end = at == std::string::npos ? bytes.size() : at;
+        std::size_t cut = end > from && bytes[end - 1] == '\r' ? end - 1 : end;
+        p.lines.push_back(classify(bytes.substr(from, cut - from)));
+        from = at == std::string::npos ? bytes.size() : at + 1;
+    }
+    return p;
+}
+
+// Index of the section's header line, or -1.
+long findSection(const Parsed& p, std::string_view section) {
+    for (std::size_t i = 0; i < p.lines.size(); ++i)
+        if (p.lines[i].kind == Line::Section && equalsIgnoringCase(p.lines[i].name, section)) return static_cast<long>(i);
+    return -1;
+}
+
+std::optional<std::string> lookup(const std::string& file, std::string_view section, std::string_view key) {
+    auto bytes = readBytes(file);
+    if (!bytes) return std::nullopt;
+    Parsed p = parse(*bytes);
+    long header = findSection(p, section);
+    if (header < 0) return std::nullopt;
+    for (std::size_t i = header + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i)
+        if (p.lines[i].kind == Line::Key && equalsIgnoringCase(p.lines[i].name, key)) return p.lines[i].value;
+    return std::nullopt;
+}
+
+bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+std::string readText(const std::string& file, std::string_view section, std::string_view key, std::string_view fallback) {
+    std::lock_guard guard(fileLock());
+    auto value = lookup(file, section, key);
+    return value ? *value : std::string(fallback);
+}
+
+long long readInt(const std::string& file, std::string_view section, std::string_view key) {
+    return parseInteger(readText(file, section, key));
+}
+
+bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {
+    if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
+        return false;
+    auto keyLine = gbk::fromUtf8(std::string(key) + "=" + std::string(value));
+    auto sectionLine = gbk::fromUtf8("[" + std::string(section) + "]");
+    if (!keyLine || !sectionLine) return false;
+
+    std::lock_guard guard(fileLock());
+    std::string bytes = readBytes(file).value_or(std::string());
+    Parsed p = parse(bytes);
+
+    long header = findSection(p, section);
+    if (header < 0) {
+        p.lines.push_back(rawLine(*sectionLine));
+        p.lines.push_back(rawLine(*keyLine));
+    } else {
+        std::size_t insertAt = header + 1;
+        bool replaced = false;
+        for (std::size_t i = header + 1; i < p.lines.size() && p.lines[i].kind != Line::Section; ++i) {
+            if (p.lines[i].kind == Line::Key && equalsIgnoringCase(p.lines[i].name, key)) {
+                p.lines[i].raw = *keyLine;
+                replaced = true;
+                break;
+            }
+            if (!trimBlanks(p.lines[i].raw).empty()) insertAt = i + 1;
+        }
+        if (!replaced) p.lines.insert(p.lines.begin() + static_cast<long>(insertAt), rawLine(*keyLine));
+    }
+
+    std::string out;
+    out.reserve(bytes.size() + keyLine->size() + sectionLine->size() + 8);
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        out += p.lines[i].raw;
+        if (i + 1 < p.lines.size() || p.endsWithNewline || header < 0) out += p.newline;
+    }
+    return replaceFileAtomically(file, out);
+}
+
+}  // namespace vd::ini

@@ -1,0 +1,101 @@
+#include "common/settings.h"
+
+#include "common/text.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace vd::settings {
+namespace {
+
+constexpr std::array kDefinitions{
+    Definition{"server.host", "127.0.0.1", "the operator's server: host of the TCP protocol and of the web port"},
+    Definition{"server.port", "6872", "TCP port of the framed protocol"},
+    Definition{"server.web_port", "6875", "web port: update page, clock page, songs, pictures, packages"},
+};
+
+struct Store {
+    std::mutex lock;
+    std::map<std::string, std::string, std::less<>> values;
+    Store() { fill(); }
+    void fill() {
+        values.clear();
+        for (const auto& d : kDefinitions) values.emplace(std::string(d.key), std::string(d.defaultValue));
+    }
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+bool isDefined(std::string_view key) {
+    for (const auto& d : kDefinitions)
+        if (d.key == key) return true;
+    return false;
+}
+
+}  // namespace
+
+std::span<const Definition> definitions() { return kDefinitions; }
+
+std::string text(std::string_view key) {
+    Store& s = store();
+    std::lock_guard guard(s.lock);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) throw std::logic_error("undefined setting: " + std::string(key));
+    return it->second;
+}
+
+long long integer(std::string_view key) { return parseInteger(text(key)); }
+
+std::string filePath() {
+    if (const char* explicitPath = std::getenv("VEDODOR_SETTINGS"); explicitPath && *explicitPath) return explicitPath;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/vedodor/settings.conf";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.config/vedodor/settings.conf";
+}
+
+std::vector<std::string> load(const std::string& file) {
+    std::vector<std::string> problems;
+    std::ifstream in(file);
+    if (!in) return problems;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string_view t = trimBlanks(line);
+        if (t.empty() || t.front() == '#') continue;
+        std::size_t eq = t.find('=');
+        std::string where = file + ":" + std::to_string(number) + ": ";
+        if (eq == std::string_view::npos) {
+            problems.push_back(where + "expected key = value");
+            continue;
+        }
+        std::string key(trimBlanks(t.substr(0, eq)));
+        if (!isDefined(key)) {
+            problems.push_back(where + "unknown setting " + key);
+            continue;
+        }
+        set(key, std::string(trimBlanks(t.substr(eq + 1))));
+    }
+    return problems;
+}
+
+void set(std::string_view key, std::string value) {
+    if (!isDefined(key)) throw std::logic_error("undefined setting: " + std::string(key));
+    Store& s = store();
+    std::lock_guard guard(s.lock);
+    s.values[std::string(key)] = std::move(value);
+}
+
+void resetToDefaults() {
+    Store& s = store();
+    std::lock_guard guard(s.lock);
+    s.fill();
+}
+
+}  // namespace vd::settings

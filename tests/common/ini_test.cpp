@@ -1,0 +1,105 @@
+#include "common/ini.h"
+
+#include "common/gbk.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using vd::test::readAll;
+using vd::test::writeAll;
+
+std::string gbk(const std::string& utf8) { return vd::gbk::fromUtf8(utf8).value(); }
+
+TEST(Ini, WritesKeyByKeyAndKeepsEveryOtherLine) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("配置.ini");
+    // A GBK file with a comment, another section, quotes, blanks and a name whose trail byte is ']'.
+    writeAll(file, gbk("; 设置\r\n[个人信息]\r\n帐号 = 礭川\r\n目录=\"/home/我\"\r\n\r\n[系统]\r\ndk=12\r\n"));
+
+    EXPECT_EQ(vd::ini::readText(file, "个人信息", "帐号"), "礭川");
+    EXPECT_EQ(vd::ini::readText(file, "个人信息", "目录"), "/home/我");
+    EXPECT_EQ(vd::ini::readInt(file, "系统", "dk"), 12);
+
+    ASSERT_TRUE(vd::ini::writeText(file, "系统", "sn", "345"));
+    ASSERT_TRUE(vd::ini::writeText(file, "个人信息", "自动", "1"));
+    ASSERT_TRUE(vd::ini::writeText(file, "个人信息", "帐号", "新帐号"));
+    EXPECT_EQ(readAll(file),
+              gbk("; 设置\r\n[个人信息]\r\n帐号=新帐号\r\n目录=\"/home/我\"\r\n自动=1\r\n\r\n[系统]\r\ndk=12\r\nsn=345\r\n"));
+}
+
+TEST(Ini, NamesMatchWithoutCaseAndMissingReadsEmptyOrZero) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("a.ini");
+    writeAll(file, "[System]\nDK=7\nname=abc\nneg=-3\n");
+    EXPECT_EQ(vd::ini::readInt(file, "system", "dk"), 7);
+    EXPECT_EQ(vd::ini::readInt(file, "SYSTEM", "name"), 0);  // not a number
+    EXPECT_EQ(vd::ini::readInt(file, "system", "neg"), -3);
+    EXPECT_EQ(vd::ini::readInt(file, "system", "missing"), 0);
+    EXPECT_EQ(vd::ini::readText(file, "other", "dk"), "");
+    EXPECT_EQ(vd::ini::readText(dir.file("none.ini"), "system", "dk", "fallback"), "fallback");
+
+    ASSERT_TRUE(vd::ini::writeText(file, "SYSTEM", "dk", "8"));
+    EXPECT_EQ(readAll(file), "[System]\ndk=8\nname=abc\nneg=-3\n");  // LF files stay LF
+}
+
+TEST(Ini, WriteCreatesTheFileAndTheSection) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("new.ini");
+    ASSERT_TRUE(vd::ini::writeText(file, "系统", "dk", "42"));
+    EXPECT_EQ(readAll(file), gbk("[系统]\r\ndk=42\r\n"));
+
+    std::string bare = dir.file("bare.ini");
+    writeAll(bare, "[a]\nx=1");  // no final line break
+    ASSERT_TRUE(vd::ini::writeText(bare, "b", "y", "2"));
+    EXPECT_EQ(readAll(bare), "[a]\nx=1\n[b]\ny=2\n");
+}
+
+TEST(Ini, RefusedWritesLeaveTheFileAsItWas) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("a.ini");
+    writeAll(file, "[a]\r\nx=1\r\n");
+    EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "😀"));        // no GBK form
+    EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "1\r\ny=2"));  // would add a line
+    EXPECT_FALSE(vd::ini::writeText(file, "a", "k=v", "1"));
+    EXPECT_FALSE(vd::ini::writeText(dir.file("no/such/dir.ini"), "a", "x", "1"));
+    EXPECT_EQ(readAll(file), "[a]\r\nx=1\r\n");
+
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {  // root may write anyway
+        EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "2"));
+        EXPECT_EQ(readAll(file), "[a]\r\nx=1\r\n");
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+}
+
+TEST(Ini, ReadersNeverSeeAHalfWrittenFile) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("a.ini");
+    const std::string padding(4000, 'p');
+    ASSERT_TRUE(vd::ini::writeText(file, "s", "pad", padding));
+    ASSERT_TRUE(vd::ini::writeText(file, "s", "v", "0"));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!done) {
+            // Read the raw file, as the other program does, not through our lock.
+            std::string bytes = readAll(file);
+            if (bytes.find(padding) == std::string::npos || bytes.find("v=") == std::string::npos) ++bad;
+        }
+    });
+    for (int i = 1; i <= 200; ++i) ASSERT_TRUE(vd::ini::writeText(file, "s", "v", std::to_string(i)));
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(vd::ini::readInt(file, "s", "v"), 200);
+}
+
+}  // namespace
