@@ -1,0 +1,46 @@
+// A drawing board: an ARGB raster that any thread may draw on, shown by the view.
+#pragma once
+
+#include "platform/ui/controls/basic_control.h"
+
+#include <QImage>
+
+namespace vd::ui {
+
+struct DrawingBoardState {
+    QImage canvas;         // ARGB32, the board's size
+    Picture background;    // tiled over the board when it is cleared
+    Colour pen = 0;        // 0x00BBGGRR
+};
+
+class DrawingBoard : public BasicControl<DrawingBoard, DrawingBoardState, ControlKind::DrawingBoard> {
+public:
+    DrawingBoard(Window& w, std::string name, Rect r);
+
+    Picture background() const { return read([](const State& s) { return s.background; }); }
+    void setBackground(Picture p);
+    Colour pen() const { return read([](const State& s) { return s.pen; }); }
+    void setPen(Colour c) { write([&](State& s) { s.pen = c; }); }
+
+    // Clears to the background picture, or to white without one.
+    void clear();
+    // A line in the pen colour from (x1, y1) up to but not including (x2, y2).
+    void line(int x1, int y1, int x2, int y2);
+    // Fills left <= x < right, top <= y < bottom with the pen colour.
+    void fillRect(int left, int top, int right, int bottom);
+    // Fills the rectangle with a top-to-bottom gradient from c1 to c2.
+    void gradientFill(int left, int top, int right, int bottom, Colour c1, Colour c2);
+    // Copies a rectangle of this board onto `target` at (x, y).
+    void copyTo(DrawingBoard& target, int x, int y, Rect source) const;
+    // Draws a picture at (x, y).
+    void drawPicture(const Picture& picture, int x, int y);
+
+    // The pixels as they are now (0x00BBGGRR, alpha dropped), for tests and the view.
+    Colour pixel(int x, int y) const;
+    QImage image() const { return read([](const State& s) { return s.canvas; }); }
+
+private:
+    void fitCanvas(State& s) const;
+};
+
+}  // namespace vd::ui

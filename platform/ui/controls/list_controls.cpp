@@ -1,0 +1,74 @@
+#include "platform/ui/controls/list_controls.h"
+
+namespace vd::ui {
+
+namespace {
+bool inRange(int n, std::size_t count) { return n >= 1 && n <= static_cast<int>(count); }
+}  // namespace
+
+int ListView::addColumn(ListColumn column) {
+    int n = 0;
+    write([&](State& s) {
+        s.columns.push_back(std::move(column));
+        for (auto& row : s.rows) row.resize(s.columns.size());
+        n = static_cast<int>(s.columns.size());
+    });
+    return n;
+}
+
+int ListView::addRow(const std::vector<std::string>& texts) {
+    int n = 0;
+    write([&](State& s) {
+        std::vector<ListCell> row(s.columns.size());
+        for (std::size_t i = 0; i < row.size() && i < texts.size(); ++i) row[i].text = texts[i];
+        s.rows.push_back(std::move(row));
+        n = static_cast<int>(s.rows.size());
+    });
+    return n;
+}
+
+void ListView::removeRow(int row) {
+    write([&](State& s) {
+        if (!inRange(row, s.rows.size())) return;
+        s.rows.erase(s.rows.begin() + (row - 1));
+        if (s.selection == row) s.selection = 0;
+        else if (s.selection > row) --s.selection;
+    });
+}
+
+void ListView::clearRows() {
+    write([](State& s) {
+        s.rows.clear();
+        s.selection = 0;
+    });
+}
+
+std::string ListView::cellText(int row, int column) const {
+    return read([&](const State& s) {
+        return inRange(row, s.rows.size()) && inRange(column, s.columns.size()) ? s.rows[row - 1][column - 1].text : std::string();
+    });
+}
+
+void ListView::setCellText(int row, int column, std::string text) {
+    write([&](State& s) {
+        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size())) s.rows[row - 1][column - 1].text = std::move(text);
+    });
+}
+
+int ListView::cellIcon(int row, int column) const {
+    return read([&](const State& s) {
+        return inRange(row, s.rows.size()) && inRange(column, s.columns.size()) ? s.rows[row - 1][column - 1].icon : 0;
+    });
+}
+
+void ListView::setCellIcon(int row, int column, int icon) {
+    write([&](State& s) {
+        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size())) s.rows[row - 1][column - 1].icon = icon;
+    });
+}
+
+void ListView::setSelection(int row) {
+    write([&](State& s) { s.selection = inRange(row, s.rows.size()) ? row : 0; });
+}
+
+}  // namespace vd::ui

@@ -1,0 +1,33 @@
+// The UI thread. Every window event, control event and timer tick runs on it;
+// any thread may post work to it, and posting never waits for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace vd::ui {
+
+class Timer;
+
+class Loop {
+public:
+    virtual ~Loop() = default;
+
+    // Queues a task for the UI thread; returns at once.
+    virtual void post(std::function<void()> task) = 0;
+    virtual bool isUiThread() const = 0;
+    // A timer's interval changed (0 stops it); called from any thread.
+    virtual void timerChanged(Timer& timer) = 0;
+    // A timer is going away; no tick may reach it afterwards.
+    virtual void timerRemoved(Timer& timer) = 0;
+};
+
+// The loop in use. A program installs its loop before it creates a window.
+Loop& loop();
+void setLoop(Loop* loop);
+bool hasLoop();
+
+// Runs task on the UI thread: at once when called there, otherwise posted.
+void runOnUi(std::function<void()> task);
+
+}  // namespace vd::ui

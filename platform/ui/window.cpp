@@ -1,0 +1,307 @@
+#include "platform/ui/window.h"
+
+#include "platform/ui/loop.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace vd::ui {
+namespace {
+
+std::atomic<std::uint32_t> nextWindowId{1};
+
+struct Registry {
+    std::mutex lock;
+    std::vector<Window*> windows;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+Window::Window(WindowSpec spec)
+    : id_(nextWindowId++), hasCaption_(spec.hasCaption), caption_(std::move(spec.caption)), rect_(spec.rect),
+      onTaskbar_(spec.onTaskbar) {
+    std::lock_guard guard(registry().lock);
+    registry().windows.push_back(this);
+}
+
+Window::~Window() {
+    copies_.clear();
+    std::lock_guard guard(registry().lock);
+    auto& all = registry().windows;
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void Window::load(Window* owner) {
+    owner_ = owner;
+    {
+        std::lock_guard guard(lock_);
+        loaded_ = true;
+    }
+    if (onCreate) onCreate();
+}
+
+bool Window::loaded() const {
+    std::lock_guard guard(lock_);
+    return loaded_;
+}
+
+std::string Window::caption() const {
+    std::lock_guard guard(lock_);
+    return caption_;
+}
+
+void Window::setCaption(std::string caption) {
+    {
+        std::lock_guard guard(lock_);
+        caption_ = std::move(caption);
+    }
+    changed();
+}
+
+Rect Window::rect() const {
+    std::lock_guard guard(lock_);
+    return rect_;
+}
+
+void Window::move(int left, int top) {
+    Rect r = rect();
+    setRect(Rect{left, top, r.width, r.height});
+}
+
+void Window::setRect(Rect rect) {
+    {
+        std::lock_guard guard(lock_);
+        if (rect_ == rect) return;
+        rect_ = rect;
+    }
+    changed();
+}
+
+bool Window::visible() const {
+    std::lock_guard guard(lock_);
+    return visible_;
+}
+
+void Window::show() {
+    bool wasVisible;
+    {
+        std::lock_guard guard(lock_);
+        if (destroyed_) return;
+        wasVisible = visible_;
+        visible_ = true;
+    }
+    changed();
+    // The shown event runs on the UI thread whoever showed the window.
+    if (!wasVisible && onShown) {
+        if (hasLoop()) runOnUi([this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired() && onShown) onShown();
+        });
+        else onShown();
+    }
+}
+
+void Window::hide() {
+    {
+        std::lock_guard guard(lock_);
+        if (!visible_) return;
+        visible_ = false;
+    }
+    changed();
+}
+
+WindowState Window::state() const {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+void Window::setState(WindowState state) {
+    {
+        std::lock_guard guard(lock_);
+        state_ = state;
+    }
+    changed();
+}
+
+bool Window::onTaskbar() const {
+    std::lock_guard guard(lock_);
+    return onTaskbar_;
+}
+
+void Window::setOnTaskbar(bool on) {
+    {
+        std::lock_guard guard(lock_);
+        onTaskbar_ = on;
+    }
+    changed();
+}
+
+int Window::alpha() const {
+    std::lock_guard guard(lock_);
+    return alpha_;
+}
+
+void Window::setAlpha(int alpha) {
+    {
+        std::lock_guard guard(lock_);
+        alpha_ = std::clamp(alpha, 0, 255);
+    }
+    changed();
+}
+
+void Window::setTrayIcon(Picture icon, std::string tip) {
+    {
+        std::lock_guard guard(lock_);
+        trayIcon_ = true;
+        trayPicture_ = std::move(icon);
+        trayTip_ = std::move(tip);
+    }
+    changed();
+}
+
+void Window::removeTrayIcon() {
+    {
+        std::lock_guard guard(lock_);
+        trayIcon_ = false;
+        trayTip_.clear();
+    }
+    changed();
+}
+
+bool Window::hasTrayIcon() const {
+    std::lock_guard guard(lock_);
+    return trayIcon_;
+}
+
+std::string Window::trayTip() const {
+    std::lock_guard guard(lock_);
+    return trayTip_;
+}
+
+void Window::requestClose() {
+    if (destroyed()) return;
+    if (onCloseRequest && !onCloseRequest()) return;
+    destroy();
+}
+
+void Window::destroy() {
+    {
+        std::lock_guard guard(lock_);
+        if (destroyed_) return;
+        destroyed_ = true;
+        visible_ = false;
+    }
+    if (onDestroy) onDestroy();
+    changed();
+}
+
+bool Window::destroyed() const {
+    std::lock_guard guard(lock_);
+    return destroyed_;
+}
+
+void Window::userMoved(int left, int top) {
+    move(left, top);
+    if (onMoved) onMoved();
+}
+
+void Window::userMinimised() {
+    setState(WindowState::Minimised);
+    deactivate();
+}
+
+void Window::deactivate() {
+    if (onDeactivated) onDeactivated();
+}
+
+void Window::loseFocus() {
+    if (onFocusLost) onFocusLost();
+}
+
+void Window::trayEvent(int operation) {
+    if (onTrayEvent) onTrayEvent(operation);
+}
+
+std::vector<Control*> Window::controls() const {
+    std::lock_guard guard(lock_);
+    return controls_;
+}
+
+Control* Window::control(std::uint32_t controlId) const {
+    std::lock_guard guard(lock_);
+    for (Control* c : controls_)
+        if (c->id() == controlId) return c;
+    return nullptr;
+}
+
+Control* Window::findControl(const std::string& name) const {
+    std::lock_guard guard(lock_);
+    for (Control* c : controls_)
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+Control& Window::copyControl(const Control& templ) {
+    std::unique_ptr<Control> copy = templ.copyInto(*this);
+    Control& result = *copy;
+    {
+        std::lock_guard guard(lock_);
+        copies_.push_back(std::move(copy));
+    }
+    if (view_) view_->controlAdded(result);
+    return result;
+}
+
+void Window::setView(WindowView* view) {
+    view_ = view;
+    if (view_) view_->refresh();
+}
+
+void Window::adopt(Control& control) {
+    std::lock_guard guard(lock_);
+    controls_.push_back(&control);
+}
+
+void Window::forget(Control& control) {
+    std::lock_guard guard(lock_);
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+}
+
+void Window::changed() {
+    if (refreshPending_.exchange(true)) return;
+    if (!hasLoop()) {
+        refreshPending_ = false;
+        return;
+    }
+    loop().post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        refreshPending_ = false;
+        if (view_) view_->refresh();
+    });
+}
+
+Window* findWindow(std::uint32_t windowId) {
+    std::lock_guard guard(registry().lock);
+    for (Window* w : registry().windows)
+        if (w->id() == windowId) return w->destroyed() ? nullptr : w;
+    return nullptr;
+}
+
+Control* findControl(ComponentRef ref) {
+    Window* w = findWindow(ref.window);
+    return w ? w->control(ref.control) : nullptr;
+}
+
+std::vector<Window*> allWindows() {
+    std::lock_guard guard(registry().lock);
+    std::vector<Window*> live;
+    for (Window* w : registry().windows)
+        if (!w->destroyed()) live.push_back(w);
+    return live;
+}
+
+}  // namespace vd::ui

@@ -1,0 +1,144 @@
+// A top-level window: its frame state, its events and its controls. Window
+// classes derive from it and declare their controls as members.
+#pragma once
+
+#include "common/records.h"
+#include "platform/ui/control.h"
+#include "platform/ui/types.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vd::ui {
+
+class WindowView;
+
+enum class WindowState { Normal, Minimised };
+
+struct WindowSpec {
+    std::string caption;
+    Rect rect;
+    bool hasCaption = true;   // false: a window without a title bar
+    bool onTaskbar = true;
+};
+
+class Window {
+public:
+    explicit Window(WindowSpec spec);
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    std::uint32_t id() const { return id_; }
+
+    // Runs the creation handler and leaves the window hidden, as a form loaded
+    // hidden. `owner` may be null. UI thread.
+    void load(Window* owner = nullptr);
+    bool loaded() const;
+    Window* owner() const { return owner_; }
+
+    std::string caption() const;
+    void setCaption(std::string caption);
+    bool hasCaption() const { return hasCaption_; }
+    Rect rect() const;
+    int left() const { return rect().left; }
+    int top() const { return rect().top; }
+    int width() const { return rect().width; }
+    int height() const { return rect().height; }
+    void move(int left, int top);
+    void setRect(Rect rect);
+    bool visible() const;
+    void show();
+    void hide();
+    WindowState state() const;
+    void setState(WindowState state);
+    bool onTaskbar() const;
+    void setOnTaskbar(bool on);
+    int alpha() const;            // 0 transparent .. 255 opaque
+    void setAlpha(int alpha);
+
+    // Tray icon set on this window: its picture and tip text (CR LF breaks lines).
+    void setTrayIcon(Picture icon, std::string tip);
+    void removeTrayIcon();
+    bool hasTrayIcon() const;
+    std::string trayTip() const;
+
+    // Events, all on the UI thread.
+    std::function<void()> onCreate;
+    std::function<void()> onShown;
+    std::function<bool()> onCloseRequest;   // false refuses the close
+    std::function<void()> onDestroy;
+    std::function<void()> onMoved;
+    std::function<void()> onDeactivated;
+    std::function<void()> onFocusLost;
+    std::function<void(int operation)> onTrayEvent;
+
+    // What the user does to the frame; the view and tests call these on the UI thread.
+    void requestClose();         // asks onCloseRequest, destroys when allowed
+    void destroy();
+    bool destroyed() const;
+    void userMoved(int left, int top);
+    void userMinimised();
+    void deactivate();
+    void loseFocus();
+    void trayEvent(int operation);
+
+    // Controls in creation order, form controls first, then run-time copies.
+    std::vector<Control*> controls() const;
+    Control* control(std::uint32_t controlId) const;
+    Control* findControl(const std::string& name) const;
+    // A run-time copy of a form control, owned by this window.
+    Control& copyControl(const Control& templ);
+
+    // UI thread only.
+    void setView(WindowView* view);
+    WindowView* view() const { return view_; }
+
+    // Called by Control's constructor and destructor.
+    void adopt(Control& control);
+    void forget(Control& control);
+
+protected:
+    void changed();
+
+private:
+    const std::uint32_t id_;
+    const bool hasCaption_;
+    Window* owner_ = nullptr;
+    mutable std::recursive_mutex lock_;
+    std::string caption_;
+    Rect rect_;
+    bool loaded_ = false;
+    bool visible_ = false;
+    bool destroyed_ = false;
+    WindowState state_ = WindowState::Normal;
+    bool onTaskbar_ = true;
+    int alpha_ = 255;
+    bool trayIcon_ = false;
+    Picture trayPicture_;
+    std::string trayTip_;
+    std::vector<Control*> controls_;
+    std::vector<std::unique_ptr<Control>> copies_;
+    WindowView* view_ = nullptr;
+    std::atomic<bool> refreshPending_{false};
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+    virtual void refresh() = 0;
+    virtual void controlAdded(Control& control) = 0;
+};
+
+// Finds a window or a control by id; null when it does not exist or was destroyed.
+Window* findWindow(std::uint32_t windowId);
+Control* findControl(ComponentRef ref);
+
+// Every live window, in creation order.
+std::vector<Window*> allWindows();
+
+}  // namespace vd::ui

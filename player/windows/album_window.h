@@ -1,0 +1,13 @@
+// One album with its tracks and related albums.
+#pragma once
+
+#include "platform/ui/controls.h"
+
+namespace vd {
+
+class AlbumWindow : public ui::Window {
+public:
+    AlbumWindow() : ui::Window(ui::WindowSpec{"专辑", {0, 0, 556, 430}, true}) {}
+};
+
+}  // namespace vd

@@ -1,0 +1,13 @@
+// A random album chart.
+#pragma once
+
+#include "platform/ui/controls.h"
+
+namespace vd {
+
+class RandomAlbumChartWindow : public ui::Window {
+public:
+    RandomAlbumChartWindow() : ui::Window(ui::WindowSpec{"专辑随机榜", {0, 0, 241, 352}, true}) {}
+};
+
+}  // namespace vd

@@ -1,0 +1,187 @@
+#include "platform/ui/controls.h"
+#include "platform/ui/headless_loop.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vd;
+
+struct Controls : ::testing::Test {
+    hooks::FakeClock clock;
+    ui::HeadlessLoop loop{clock};
+    ui::Window window{ui::WindowSpec{"窗口", {0, 0, 978, 603}}};
+};
+
+TEST_F(Controls, ListViewCellClicksReportRowAndColumn) {
+    ui::ListView list(window, "超级列表框ex", {0, 0, 629, 356});
+    list.addColumn({"（最强音）音乐名称", 353});
+    list.addColumn({"播放时间", 100});
+    list.addColumn({"试听", 50, true, 30, 18});
+    list.addRow({"歌一", "03:25"});
+    list.addRow({"歌二", "04:00"});
+    list.setCellIcon(2, 3, 1);
+
+    std::vector<std::pair<int, int>> clicks;
+    list.onCellClick = [&](int row, int column) { clicks.emplace_back(row, column); };
+    list.clickCell(2, 3);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 3}}));
+    EXPECT_EQ(list.selection(), 2);
+    EXPECT_EQ(list.cellText(2, 2), "04:00");
+    EXPECT_EQ(list.cellIcon(2, 3), 1);
+
+    // Out of range reads empty and writes nothing.
+    EXPECT_EQ(list.cellText(3, 1), "");
+    EXPECT_EQ(list.cellText(1, 4), "");
+    list.setCellText(0, 1, "x");
+    list.removeRow(1);
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.selection(), 1) << "the selected row moved up with its content";
+}
+
+TEST_F(Controls, RunTimeCopiesShareHandlersButNotIdentity) {
+    ui::PictureBox 图片框专辑(window, "图片框专辑", {17, 25, 75, 58});
+    std::vector<std::string> clickedTags;
+    ui::Control* clicked = nullptr;
+    图片框专辑.setTag("1");
+
+    auto& copy = static_cast<ui::PictureBox&>(window.copyControl(图片框专辑));
+    copy.move(107, 25);
+    copy.setTag("2");
+    EXPECT_NE(copy.ref(), 图片框专辑.ref());
+    EXPECT_EQ(ui::findControl(copy.ref()), &copy);
+    EXPECT_EQ(copy.rect(), (ui::Rect{107, 25, 75, 58}));
+    EXPECT_EQ(图片框专辑.rect().left, 17);
+    EXPECT_EQ(copy.name(), "图片框专辑");
+
+    auto& third = static_cast<ui::PictureBox&>(window.copyControl(图片框专辑));
+    third.onClick = [&] { clicked = &third; clickedTags.push_back(third.tag()); };
+    third.click();
+    EXPECT_EQ(clicked, &third);
+    EXPECT_EQ(clickedTags, (std::vector<std::string>{"1"})) << "a copy starts with its template's tag";
+
+    ui::ListView list(window, "超级列表框ex", {0, 0, 629, 356});
+    list.addColumn({"A", 10});
+    int calls = 0;
+    list.onCellClick = [&](int, int) { ++calls; };
+    auto& listCopy = static_cast<ui::ListView&>(window.copyControl(list));
+    EXPECT_EQ(listCopy.columnCount(), 1);
+    listCopy.addRow({"x"});
+    listCopy.clickCell(1, 1);
+    EXPECT_EQ(calls, 1) << "a copy's events reach the template's handler";
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(Controls, TreeRowsStayGroupedAndNumberedInDisplayOrder) {
+    ui::TreeList tree(window, "树形列表框歌曲专辑", {0, 0, 304, 360});
+    for (int i = 0; i < 6; ++i) tree.addColumn({i % 2 == 1, {0, 0, 20, 20}});
+    int songs = tree.addGroupRow();
+    int albums = tree.addGroupRow();
+    tree.setCellText(songs, 1, "本地和网络播放歌曲");
+    tree.setCellText(albums, 1, "专辑收藏");
+    EXPECT_EQ(tree.appendChildRow(albums), 3);
+    tree.setCellText(3, 3, "专辑一");
+    EXPECT_EQ(tree.appendChildRow(songs), 2);  // before the second header
+    tree.setCellText(2, 3, "歌一");
+    EXPECT_EQ(tree.appendChildRow(2), 0) << "a child row has no children";
+
+    EXPECT_EQ(tree.rowCount(), 4);
+    EXPECT_TRUE(tree.isGroupRow(3));
+    EXPECT_EQ(tree.cellText(4, 3), "专辑一");
+    EXPECT_EQ(tree.cellText(2, 3), "歌一");
+    EXPECT_EQ(tree.cellText(2, 7), "");
+
+    tree.flipFlag(2, 1);
+    EXPECT_TRUE(tree.flag(2, 1));
+    EXPECT_FALSE(tree.flag(2, 4));
+    tree.removeRow(3);  // the group row takes its child with it
+    EXPECT_EQ(tree.rowCount(), 2);
+}
+
+ui::Picture stripes() {
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(qRgb(10, 20, 30));
+    image.setPixel(1, 1, qRgb(64, 180, 14));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return ui::Picture::fromBytes(std::string_view(png.constData(), png.size()));
+}
+
+TEST_F(Controls, DrawingBoardClearsToItsBackgroundAndDrawsLikeTheOldCalls) {
+    ui::DrawingBoard board(window, "画板频谱", {178, 142, 8, 4});
+    ui::Picture background = stripes();
+    ASSERT_FALSE(background.empty());
+    board.setBackground(background);
+    board.clear();
+    EXPECT_EQ(board.pixel(0, 0), ui::rgb(10, 20, 30));
+    EXPECT_EQ(board.pixel(4, 1), ui::rgb(64, 180, 14)) << "the background is tiled";
+    EXPECT_EQ(board.pixel(4, 3), ui::rgb(64, 180, 14));
+
+    board.setPen(0x0000FFFF);  // yellow as 0x00BBGGRR
+    board.line(2, 0, 2, 3);    // the end point is left out
+    EXPECT_EQ(board.pixel(2, 0), ui::rgb(255, 255, 0));
+    EXPECT_EQ(board.pixel(2, 2), ui::rgb(255, 255, 0));
+    EXPECT_EQ(board.pixel(2, 3), ui::rgb(10, 20, 30));
+
+    ui::DrawingBoard target(window, "b", {0, 0, 8, 4});
+    target.clear();
+    board.copyTo(target, 5, 0, {2, 0, 1, 4});
+    EXPECT_EQ(target.pixel(5, 1), ui::rgb(255, 255, 0));
+    EXPECT_EQ(target.pixel(4, 1), ui::rgb(255, 255, 255));
+
+    EXPECT_TRUE(ui::Picture::fromBytes("not a picture").empty());
+}
+
+TEST_F(Controls, RangesAndSelectionsStayInBounds) {
+    ui::Slider 滑块条音量(window, "滑块条音量", {202, 128, 110, 13}, {0, 100, 100});
+    滑块条音量.setPosition(150);
+    EXPECT_EQ(滑块条音量.position(), 100);
+    int changes = 0;
+    滑块条音量.onPositionChanged = [&] { ++changes; };
+    滑块条音量.userMoved(-3);
+    EXPECT_EQ(滑块条音量.position(), 0);
+    EXPECT_EQ(changes, 1);
+    滑块条音量.setPosition(40);  // code changes raise no event
+    EXPECT_EQ(changes, 1);
+
+    ui::TabControl tabs(window, "选择夹副", {0, 0, 629, 420}, {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"});
+    EXPECT_EQ(tabs.caption(3), "慢摇");
+    EXPECT_EQ(tabs.caption(7), "");
+    tabs.setCurrent(9);
+    EXPECT_EQ(tabs.current(), 1);
+    int page = 0;
+    tabs.onTabChanged = [&](int p) { page = p; };
+    tabs.userChose(2);
+    EXPECT_EQ(page, 2);
+
+    ui::ListBox items(window, "列表框EX1", {0, 111, 155, 58});
+    items.addItem("登录");
+    items.addItem("退出");
+    std::vector<int> chosen;
+    items.onItemChosen = [&](int i) { chosen.push_back(i); };
+    items.choose(2);
+    items.setItemText(1, "登陆");
+    items.setItemText(5, "x");
+    EXPECT_EQ(items.itemText(1), "登陆");
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+
+    ui::ImageGroup icons;
+    EXPECT_EQ(icons.add(stripes()), 1);
+    EXPECT_FALSE(icons.at(1).empty());
+    EXPECT_TRUE(icons.at(0).empty());
+    EXPECT_TRUE(icons.at(2).empty());
+
+    ui::EditBox edit(window, "编辑框搜索", {0, 0, 100, 20});
+    std::vector<int> keys;
+    edit.onKey = [&](int code) { keys.push_back(code); };
+    edit.key(13);
+    edit.key(40);
+    EXPECT_EQ(keys, (std::vector<int>{13, 40}));
+}
+
+}  // namespace

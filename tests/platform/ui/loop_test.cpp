@@ -1,0 +1,100 @@
+#include "platform/ui/controls.h"
+#include "platform/ui/headless_loop.h"
+#include "tests/platform/ui/recording_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace vd;
+using namespace std::chrono_literals;
+
+struct Ui : ::testing::Test {
+    hooks::FakeClock clock;
+    ui::HeadlessLoop loop{clock};
+    ui::Window window{ui::WindowSpec{"测试", {0, 0, 300, 200}}};
+};
+
+TEST_F(Ui, WorkerWritesNeverWaitForABusyUiThread) {
+    ui::Label label(window, "标签", {1, 2, 100, 20});
+    test::RecordingView view([&] { return label.text(); });
+    label.setView(&view);
+    view.seen.clear();
+    view.threads.clear();
+
+    // The worker holds a lock that the UI thread then blocks on: if a write waited
+    // for the UI thread, neither could go on.
+    std::mutex shared;
+    std::promise<void> locked;
+    std::promise<void> wrote;
+    std::thread worker([&] {
+        std::lock_guard hold(shared);
+        locked.set_value();
+        label.setText("第一");
+        label.setText("第二");  // coalesces with the first
+        label.setColour(ui::rgb(255, 255, 0));
+        wrote.set_value();
+    });
+    locked.get_future().wait();
+    ASSERT_EQ(wrote.get_future().wait_for(10s), std::future_status::ready);
+    { std::lock_guard blocked(shared); }
+    worker.join();
+
+    EXPECT_TRUE(view.seen.empty()) << "the view only changes on the UI thread";
+    loop.pump();
+    ASSERT_EQ(view.seen.size(), 1u);
+    EXPECT_EQ(view.seen[0], "第二");
+    EXPECT_EQ(view.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(label.colour(), ui::rgb(255, 255, 0));
+}
+
+TEST_F(Ui, TimersTickOnlyWhenTheClockPassesTheirInterval) {
+    ui::Timer 时钟播放(window, "时钟播放");
+    int ticks = 0;
+    时钟播放.onTick = [&] { ++ticks; };
+
+    loop.advance(5000);
+    EXPECT_EQ(ticks, 0) << "every timer starts off";
+
+    时钟播放.setInterval(1000);
+    loop.advance(999);
+    EXPECT_EQ(ticks, 0);
+    loop.advance(1);
+    EXPECT_EQ(ticks, 1);
+    loop.advance(3500);
+    EXPECT_EQ(ticks, 4);
+
+    // A handler that stops its own timer gets no further ticks.
+    时钟播放.onTick = [&] { ++ticks; 时钟播放.setInterval(0); };
+    loop.advance(10'000);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(时钟播放.interval(), 0u);
+}
+
+TEST_F(Ui, TimersFallDueInOrderAndSetFromAWorkerThread) {
+    ui::Timer fast(window, "fast");
+    ui::Timer slow(window, "slow");
+    std::string order;
+    fast.onTick = [&] { order += 'f'; };
+    slow.onTick = [&] { order += 's'; };
+    std::thread([&] { fast.setInterval(40); slow.setInterval(100); }).join();
+    loop.advance(190);
+    EXPECT_EQ(order, "ffsff");  // due at 40, 80, 100, 120 and 160
+}
+
+TEST_F(Ui, PostedWorkRunsOnTheUiThreadInOrder) {
+    std::vector<int> seen;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) loop.post([&seen, i] { seen.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(loop.pumpUntil([&] { return seen.size() == 100; }));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+}  // namespace
