@@ -177,6 +177,11 @@ bool Window::hasTrayIcon() const {
     return trayIcon_;
 }
 
+Picture Window::trayPicture() const {
+    std::lock_guard guard(lock_);
+    return trayPicture_;
+}
+
 std::string Window::trayTip() const {
     std::lock_guard guard(lock_);
     return trayTip_;

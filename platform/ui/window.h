@@ -64,6 +64,7 @@ public:
     void setTrayIcon(Picture icon, std::string tip);
     void removeTrayIcon();
     bool hasTrayIcon() const;
+    Picture trayPicture() const;
     std::string trayTip() const;
 
     // Events, all on the UI thread.

@@ -1,0 +1,22 @@
+// Conversions between the model's values and Qt's.
+#pragma once
+
+#include "platform/ui/types.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+#include <string>
+
+namespace vd::ui {
+
+inline QString toQt(const std::string& text) { return QString::fromStdString(text); }
+inline std::string fromQt(const QString& text) { return text.toStdString(); }
+inline QRect toQt(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+inline QColor toQtColour(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+// UI thread only, as every QPixmap.
+inline QPixmap toPixmap(const Picture& p) { return p.empty() ? QPixmap() : QPixmap::fromImage(p.image()); }
+
+}  // namespace vd::ui

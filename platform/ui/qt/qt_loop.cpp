@@ -1,0 +1,121 @@
+#include "platform/ui/qt/qt_loop.h"
+
+#include "platform/ui/controls/timer.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vd::ui {
+
+QtLoop::QtLoop(QApplication& app) : app_(app), context_(std::make_unique<QObject>()) {
+    // Windows are hidden to the tray and the process ends through its own exits,
+    // so closing or hiding the last window must not end the event loop.
+    app_.setQuitOnLastWindowClosed(false);
+    setLoop(this);
+}
+
+QtLoop::~QtLoop() {
+    setLoop(nullptr);
+    // Deleting the context drops the queued wake-ups and the QTimers with it.
+    context_.reset();
+    qtimers_.clear();
+}
+
+void QtLoop::post(std::function<void()> task) {
+    bool wake;
+    {
+        std::lock_guard guard(lock_);
+        tasks_.push_back(std::move(task));
+        wake = !wakePending_;
+        wakePending_ = true;
+    }
+    // The tasks travel through our own queue; Qt's queue only carries one wake-up at a time.
+    if (wake) QMetaObject::invokeMethod(context_.get(), [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void QtLoop::drain() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard guard(lock_);
+        batch.swap(tasks_);
+        wakePending_ = false;
+    }
+    for (auto& task : batch) task();
+}
+
+bool QtLoop::isUiThread() const { return QThread::currentThread() == context_->thread(); }
+
+int QtLoop::run() { return app_.exec(); }
+
+void QtLoop::timerChanged(Timer& timer) {
+    std::uint64_t serial;
+    {
+        std::lock_guard guard(lock_);
+        std::uint64_t& s = timers_[&timer];
+        if (s == 0) s = nextSerial_++;
+        serial = s;
+    }
+    if (isUiThread()) applyTimer(&timer, serial);
+    else post([this, t = &timer, serial] { applyTimer(t, serial); });
+}
+
+void QtLoop::timerRemoved(Timer& timer) {
+    std::uint64_t serial = 0;
+    {
+        std::lock_guard guard(lock_);
+        auto it = timers_.find(&timer);
+        if (it == timers_.end()) return;
+        serial = it->second;
+        timers_.erase(it);
+    }
+    if (isUiThread()) dropTimer(serial);
+    else post([this, serial] { dropTimer(serial); });
+}
+
+bool QtLoop::registered(Timer* timer, std::uint64_t serial) {
+    std::lock_guard guard(lock_);
+    auto it = timers_.find(timer);
+    return it != timers_.end() && it->second == serial;
+}
+
+void QtLoop::applyTimer(Timer* timer, std::uint64_t serial) {
+    std::uint32_t interval;
+    {
+        // While registered the timer is alive: its destructor unregisters under this lock first.
+        std::lock_guard guard(lock_);
+        auto it = timers_.find(timer);
+        if (it == timers_.end() || it->second != serial) return;
+        interval = timer->interval();
+    }
+    auto it = qtimers_.find(serial);
+    if (interval == 0) {
+        if (it != qtimers_.end()) it->second->stop();
+        return;
+    }
+    if (it == qtimers_.end()) {
+        auto* q = new QTimer(context_.get());
+        QObject::connect(q, &QTimer::timeout, context_.get(), [this, timer, serial] { tickTimer(timer, serial); });
+        it = qtimers_.emplace(serial, q).first;
+    }
+    it->second->start(static_cast<int>(std::min<std::uint32_t>(interval, INT32_MAX)));
+}
+
+void QtLoop::tickTimer(Timer* timer, std::uint64_t serial) {
+    // Timers die on the UI thread with their windows, so one still registered here
+    // stays alive for its tick.
+    if (registered(timer, serial)) timer->tick();
+}
+
+void QtLoop::dropTimer(std::uint64_t serial) {
+    auto it = qtimers_.find(serial);
+    if (it == qtimers_.end()) return;
+    it->second->stop();
+    // Later, not now: the timer may be removed from inside its own tick.
+    it->second->deleteLater();
+    qtimers_.erase(it);
+}
+
+}  // namespace vd::ui

@@ -1,0 +1,109 @@
+// Edit boxes, check boxes, radio buttons and combo boxes.
+#include "platform/ui/qt/control_view.h"
+#include "platform/ui/qt/key_codes.h"
+#include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/window_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace vd::ui {
+namespace {
+
+class EditBoxView final : public TypedView<EditBox, QLineEdit> {
+public:
+    EditBoxView(QtWindowView& window, EditBox& model) : TypedView(window, model, new QLineEdit(window.widget())) {
+        widget_->setFrame(false);
+        // Only what the user types is a change of the user's; our own setText is not.
+        QObject::connect(widget_.data(), &QLineEdit::textEdited, [this](const QString& text) {
+            if (live()) model_.userTyped(fromQt(text));
+        });
+        hook(widget_, [this](QEvent* e) {
+            if (!live()) return false;
+            if (e->type() == QEvent::FocusIn) model_.focusIn();
+            else if (e->type() == QEvent::FocusOut) model_.focusOut();
+            else if (e->type() == QEvent::KeyPress) {
+                int code = windowsKeyCode(static_cast<QKeyEvent*>(e)->key());
+                if (code) model_.key(code);
+            }
+            return false;
+        });
+    }
+    void apply() override {
+        EditBox::State s = model_.snapshot();
+        QString text = toQt(s.text);
+        if (widget_->text() != text) widget_->setText(text);
+        QLineEdit::EchoMode echo = s.password ? QLineEdit::Password : QLineEdit::Normal;
+        if (widget_->echoMode() != echo) widget_->setEchoMode(echo);
+        QPalette p = widget_->palette();
+        if (p.color(QPalette::Text) != toQtColour(s.colour)) {
+            p.setColor(QPalette::Text, toQtColour(s.colour));
+            widget_->setPalette(p);
+        }
+    }
+};
+
+template <ControlKind Kind, class Widget>
+class CheckView final : public TypedView<Checkable<Kind>, Widget> {
+    using Base = TypedView<Checkable<Kind>, Widget>;
+
+public:
+    CheckView(QtWindowView& window, Checkable<Kind>& model) : Base(window, model, new Widget(window.widget())) {
+        // Radio groups are the handlers' business, as in the model.
+        this->widget_->setAutoExclusive(false);
+        QObject::connect(this->widget_.data(), &QAbstractButton::clicked, [this] {
+            if (this->live()) this->model_.click();
+        });
+    }
+    void apply() override {
+        CheckState s = this->model_.snapshot();
+        QString caption = toQt(s.caption);
+        if (this->widget_->text() != caption) this->widget_->setText(caption);
+        this->widget_->setChecked(s.checked);
+    }
+};
+
+class ComboBoxView final : public TypedView<ComboBox, QComboBox> {
+public:
+    ComboBoxView(QtWindowView& window, ComboBox& model) : TypedView(window, model, new QComboBox(window.widget())) {
+        widget_->setEditable(true);
+        widget_->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(widget_.data(), &QComboBox::activated, [this](int index) {
+            if (live()) model_.userSelected(index);
+        });
+        QObject::connect(widget_->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+            if (live()) model_.setText(fromQt(text));
+        });
+    }
+    void apply() override {
+        ComboBox::State s = model_.snapshot();
+        if (s.items != items_) {
+            widget_->clear();
+            for (const ComboItem& item : s.items) widget_->addItem(toQt(item.text));
+            items_ = s.items;
+        }
+        if (widget_->currentIndex() != s.selection) widget_->setCurrentIndex(s.selection);
+        QString text = toQt(s.text);
+        if (widget_->currentText() != text) widget_->setEditText(text);
+    }
+
+private:
+    std::vector<ComboItem> items_;
+};
+
+}  // namespace
+
+ViewPtr makeEditBoxView(QtWindowView& w, EditBox& c) { return std::make_unique<EditBoxView>(w, c); }
+ViewPtr makeCheckBoxView(QtWindowView& w, CheckBox& c) {
+    return std::make_unique<CheckView<ControlKind::CheckBox, QCheckBox>>(w, c);
+}
+ViewPtr makeRadioButtonView(QtWindowView& w, RadioButton& c) {
+    return std::make_unique<CheckView<ControlKind::RadioButton, QRadioButton>>(w, c);
+}
+ViewPtr makeComboBoxView(QtWindowView& w, ComboBox& c) { return std::make_unique<ComboBoxView>(w, c); }
+
+}  // namespace vd::ui

@@ -1,0 +1,256 @@
+// List boxes, list views with columns, and icon lists.
+#include "platform/ui/qt/control_view.h"
+#include "platform/ui/qt/key_codes.h"
+#include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/window_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace vd::ui {
+namespace {
+
+QPixmap iconFrom(const ImageGroup* images, int number, int width = 0, int height = 0) {
+    if (!images || number == 0) return QPixmap();
+    QPixmap p = toPixmap(images->at(number));
+    if (p.isNull() || width <= 0 || height <= 0) return p;
+    return p.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+class ListBoxView final : public TypedView<ListBox, QListWidget> {
+public:
+    ListBoxView(QtWindowView& window, ListBox& model) : TypedView(window, model, new QListWidget(window.widget())) {
+        widget_->setUniformItemSizes(true);
+        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QObject::connect(widget_.data(), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
+            if (live()) model_.choose(widget_->row(item) + 1);
+        });
+    }
+    void apply() override {
+        ListBox::State s = model_.snapshot();
+        QSize itemSize(std::max(model_.rect().width, 1), std::max(s.itemHeight, 1));
+        if (s.items != items_ || s.images != images_ || itemSize != itemSize_) {
+            widget_->clear();
+            for (const ListBoxItem& item : s.items) {
+                auto* row = new QListWidgetItem(toQt(item.text), widget_);
+                QPixmap icon = iconFrom(s.images, item.icon);
+                if (!icon.isNull()) row->setIcon(QIcon(icon));
+                row->setSizeHint(itemSize);
+            }
+            items_ = s.items;
+            images_ = s.images;
+            itemSize_ = itemSize;
+        }
+        if (s.selection == 0) {
+            widget_->clearSelection();
+            widget_->setCurrentRow(-1);
+        } else if (widget_->currentRow() != s.selection - 1) {
+            widget_->setCurrentRow(s.selection - 1);
+        }
+    }
+
+private:
+    std::vector<ListBoxItem> items_;
+    const ImageGroup* images_ = nullptr;
+    QSize itemSize_;
+};
+
+class ListViewView final : public TypedView<ListView, QTableWidget> {
+public:
+    ListViewView(QtWindowView& window, ListView& model) : TypedView(window, model, new QTableWidget(window.widget())) {
+        QTableWidget* t = widget_;
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setWordWrap(false);
+        t->verticalHeader()->hide();
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        t->verticalHeader()->setMinimumSectionSize(1);
+        t->horizontalHeader()->setHighlightSections(false);
+        QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int column) {
+            if (live()) model_.clickCell(row + 1, column + 1);
+        });
+        // A right click selects the row under it, as a Windows list does, then reports the cell (0, 0 for none).
+        hook(t->viewport(), [this](QEvent* e) {
+            if (e->type() != QEvent::MouseButtonPress || !live()) return false;
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            if (mouse->button() != Qt::RightButton) return false;
+            QModelIndex at = widget_->indexAt(mouse->position().toPoint());
+            int row = at.isValid() ? at.row() + 1 : 0;
+            int column = at.isValid() ? at.column() + 1 : 0;
+            if (row) model_.setSelection(row);
+            model_.rightClick(row, column);
+            return true;
+        });
+        hook(t, [this](QEvent* e) {
+            if (e->type() != QEvent::KeyPress || !live()) return false;
+            int code = windowsKeyCode(static_cast<QKeyEvent*>(e)->key());
+            if (code) model_.key(code);
+            return false;
+        });
+    }
+    void apply() override {
+        ListView::State s = model_.snapshot();
+        QTableWidget* t = widget_;
+        bool redrawIcons = false;
+        if (s.columns != columns_) {
+            t->setColumnCount(static_cast<int>(s.columns.size()));
+            for (int c = 0; c < t->columnCount(); ++c) {
+                t->setHorizontalHeaderItem(c, new QTableWidgetItem(toQt(s.columns[c].header)));
+                t->setColumnWidth(c, s.columns[c].width);
+            }
+            columns_ = s.columns;
+            redrawIcons = true;
+        }
+        if (s.images != images_) {
+            images_ = s.images;
+            redrawIcons = true;
+        }
+        if (t->verticalHeader()->defaultSectionSize() != s.rowHeight) t->verticalHeader()->setDefaultSectionSize(s.rowHeight);
+        if (t->rowCount() != static_cast<int>(s.rows.size())) t->setRowCount(static_cast<int>(s.rows.size()));
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const auto& row = s.rows[r];
+            for (int c = 0; c < t->columnCount() && c < static_cast<int>(row.size()); ++c) applyCell(r, c, row[c], redrawIcons);
+        }
+        if (s.selection == 0) t->clearSelection();
+        else if (t->currentRow() != s.selection - 1 || t->selectedItems().isEmpty()) t->selectRow(s.selection - 1);
+    }
+
+private:
+    void applyCell(int r, int c, const ListCell& cell, bool redrawIcon) {
+        QTableWidgetItem* item = widget_->item(r, c);
+        if (!item) {
+            item = new QTableWidgetItem();
+            item->setData(Qt::UserRole, 0);
+            widget_->setItem(r, c, item);
+        }
+        QString text = toQt(cell.text);
+        if (item->text() != text) item->setText(text);
+        if (!redrawIcon && item->data(Qt::UserRole).toInt() == cell.icon) return;
+        // An icon cell draws its icon at the column's icon size; other cells at the picture's own.
+        const ListColumn& column = columns_[c];
+        QPixmap icon = column.iconCell ? iconFrom(images_, cell.icon, column.iconWidth, column.iconHeight)
+                                       : iconFrom(images_, cell.icon);
+        item->setData(Qt::DecorationRole, icon.isNull() ? QVariant() : QVariant(icon));
+        item->setData(Qt::UserRole, cell.icon);
+    }
+
+    std::vector<ListColumn> columns_;
+    const ImageGroup* images_ = nullptr;
+};
+
+// The items of an icon list, each laid out by the list's element layout.
+class IconCanvas final : public QWidget {
+public:
+    IconList::State state;
+
+    QSize itemSize() const {
+        int right = 1, bottom = 1;
+        for (const IconElement& e : layout()) {
+            right = std::max(right, e.rect.left + e.rect.width);
+            bottom = std::max(bottom, e.rect.top + elementHeight(e));
+        }
+        return QSize(right + 3, bottom + 3);
+    }
+    int columns() const { return std::max(1, width() / itemSize().width()); }
+    int contentHeight() const {
+        int count = static_cast<int>(state.items.size());
+        return (count + columns() - 1) / columns() * itemSize().height();
+    }
+    // The item at a point, from 1; 0 for none.
+    int itemAt(QPoint p) const {
+        QSize size = itemSize();
+        int column = p.x() / size.width(), row = p.y() / size.height();
+        if (p.x() < 0 || p.y() < 0 || column >= columns()) return 0;
+        int index = row * columns() + column;
+        return index < static_cast<int>(state.items.size()) ? index + 1 : 0;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        setMinimumHeight(contentHeight());
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize size = itemSize();
+        for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
+            QPoint origin(i % columns() * size.width(), i / columns() * size.height());
+            if (i + 1 == state.selection) painter.fillRect(QRect(origin, size), palette().color(QPalette::Midlight));
+            const IconItem& item = state.items[i];
+            int textLine = 0;
+            for (const IconElement& e : layout()) {
+                QRect r(origin + QPoint(e.rect.left, e.rect.top), QSize(e.rect.width, elementHeight(e)));
+                if (e.picture) {
+                    if (!item.picture.empty()) painter.drawImage(r, item.picture.image());
+                    continue;
+                }
+                const std::string& text = textLine++ == 0 ? item.line1 : item.line2;
+                painter.save();
+                painter.setClipRect(r);
+                painter.setPen(toQtColour(e.colour));
+                painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQt(text));
+                painter.restore();
+            }
+        }
+    }
+
+private:
+    // Without a layout: a picture over two lines of text.
+    std::vector<IconElement> layout() const {
+        if (!state.layout.empty()) return state.layout;
+        int line = fontMetrics().height();
+        return {IconElement{true, Rect{3, 3, 64, 64}, 0}, IconElement{false, Rect{3, 70, 64, line}, 0},
+                IconElement{false, Rect{3, 70 + line, 64, line}, 0}};
+    }
+    // A text element without a height is one line high.
+    int elementHeight(const IconElement& e) const {
+        return e.rect.height > 0 || e.picture ? e.rect.height : fontMetrics().height();
+    }
+};
+
+class IconListView final : public TypedView<IconList, QScrollArea> {
+public:
+    IconListView(QtWindowView& window, IconList& model)
+        : TypedView(window, model, new QScrollArea(window.widget())), canvas_(new IconCanvas) {
+        widget_->setFrameShape(QFrame::NoFrame);
+        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget_->setWidgetResizable(true);
+        widget_->setWidget(canvas_);
+        onLeftClickAt();
+    }
+    void apply() override {
+        canvas_->state = model_.snapshot();
+        canvas_->setMinimumHeight(canvas_->contentHeight());
+        canvas_->update();
+    }
+
+private:
+    void onLeftClickAt() {
+        hook(canvas_, [this](QEvent* e) {
+            if (e->type() != QEvent::MouseButtonRelease || !live()) return false;
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            int item = canvas_->itemAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && item) model_.clickItem(item);
+            return false;
+        });
+    }
+    IconCanvas* canvas_;  // owned by the scroll area
+};
+
+}  // namespace
+
+ViewPtr makeListBoxView(QtWindowView& w, ListBox& c) { return std::make_unique<ListBoxView>(w, c); }
+ViewPtr makeListViewView(QtWindowView& w, ListView& c) { return std::make_unique<ListViewView>(w, c); }
+ViewPtr makeIconListView(QtWindowView& w, IconList& c) { return std::make_unique<IconListView>(w, c); }
+
+}  // namespace vd::ui

@@ -1,0 +1,145 @@
+// Labels, buttons, picture boxes, click overlays and group boxes.
+#include "platform/ui/qt/control_view.h"
+#include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/window_view.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vd::ui {
+namespace {
+
+void setTextColour(QWidget* w, QPalette::ColorRole role, Colour colour) {
+    QPalette p = w->palette();
+    QColor c = toQtColour(colour);
+    if (p.color(role) == c) return;
+    p.setColor(role, c);
+    w->setPalette(p);
+}
+
+class LabelView final : public TypedView<Label, QLabel> {
+public:
+    LabelView(QtWindowView& window, Label& model) : TypedView(window, model, new QLabel(window.widget())) {
+        // Texts come from the server too; they are shown, never read as markup.
+        widget_->setTextFormat(Qt::PlainText);
+        widget_->setWordWrap(true);
+        widget_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        onLeftClick(widget_, [this] { model_.click(); });
+    }
+    void apply() override {
+        Label::State s = model_.snapshot();
+        QString text = toQt(s.text);
+        if (widget_->text() != text) widget_->setText(text);
+        setTextColour(widget_, QPalette::WindowText, s.colour);
+    }
+};
+
+class ButtonView final : public TypedView<Button, QPushButton> {
+public:
+    ButtonView(QtWindowView& window, Button& model) : TypedView(window, model, new QPushButton(window.widget())) {
+        widget_->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(widget_.data(), &QPushButton::clicked, [this] {
+            if (live()) model_.click();
+        });
+        // The hovered and pressed pictures follow the mouse without the model.
+        hook(widget_, [this](QEvent* e) {
+            switch (e->type()) {
+            case QEvent::Enter: hovered_ = true; break;
+            case QEvent::Leave: hovered_ = false; break;
+            case QEvent::MouseButtonPress: pressed_ = true; break;
+            case QEvent::MouseButtonRelease: pressed_ = false; break;
+            default: return false;
+            }
+            showPicture(model_.snapshot());
+            return false;
+        });
+    }
+    void apply() override {
+        Button::State s = model_.snapshot();
+        QString caption = toQt(s.caption);
+        if (widget_->text() != caption) widget_->setText(caption);
+        bool pictured = !s.normal.empty() || !s.hovered.empty() || !s.pressed.empty();
+        if (pictured != pictured_) {
+            // A picture button shows its picture and nothing of the style's own face.
+            widget_->setFlat(pictured);
+            widget_->setStyleSheet(pictured ? QStringLiteral("QPushButton { border: none; background: transparent; }") : QString());
+            pictured_ = pictured;
+        }
+        showPicture(s);
+    }
+
+private:
+    void showPicture(const Button::State& s) {
+        const Picture* p = &s.normal;
+        if (pressed_ && !s.pressed.empty()) p = &s.pressed;
+        else if (hovered_ && !s.hovered.empty()) p = &s.hovered;
+        if (p->empty()) {
+            widget_->setIcon(QIcon());
+            return;
+        }
+        widget_->setIcon(QIcon(toPixmap(*p)));
+        widget_->setIconSize(QSize(p->width(), p->height()));
+    }
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool pictured_ = false;
+};
+
+class PictureBoxView final : public TypedView<PictureBox, QLabel> {
+public:
+    PictureBoxView(QtWindowView& window, PictureBox& model) : TypedView(window, model, new QLabel(window.widget())) {
+        onLeftClick(widget_, [this] { model_.click(); });
+    }
+    void apply() override {
+        PictureBox::State s = model_.snapshot();
+        Rect r = model_.rect();
+        if (s.picture.empty() && s.background.empty()) {
+            widget_->clear();
+            return;
+        }
+        // The background, then the picture, both fitted to the box.
+        QPixmap canvas(std::max(r.width, 1), std::max(r.height, 1));
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!s.background.empty()) painter.drawImage(canvas.rect(), s.background.image());
+        if (!s.picture.empty()) painter.drawImage(canvas.rect(), s.picture.image());
+        painter.end();
+        widget_->setPixmap(canvas);
+    }
+};
+
+class ShapeBoxView final : public TypedView<ShapeBox, QWidget> {
+public:
+    ShapeBoxView(QtWindowView& window, ShapeBox& model) : TypedView(window, model, new QWidget(window.widget())) {
+        onLeftClick(widget_, [this] { model_.click(); });
+    }
+    void apply() override {
+        widget_->setAttribute(Qt::WA_TransparentForMouseEvents, model_.passThrough());
+        widget_->raise();
+    }
+};
+
+class GroupBoxView final : public TypedView<GroupBox, QGroupBox> {
+public:
+    GroupBoxView(QtWindowView& window, GroupBox& model) : TypedView(window, model, new QGroupBox(window.widget())) {}
+    QWidget* container(int) const override { return widget_.data(); }
+    void apply() override {
+        QString caption = toQt(model_.caption());
+        if (widget_->title() != caption) widget_->setTitle(caption);
+    }
+};
+
+}  // namespace
+
+ViewPtr makeLabelView(QtWindowView& w, Label& c) { return std::make_unique<LabelView>(w, c); }
+ViewPtr makeButtonView(QtWindowView& w, Button& c) { return std::make_unique<ButtonView>(w, c); }
+ViewPtr makePictureBoxView(QtWindowView& w, PictureBox& c) { return std::make_unique<PictureBoxView>(w, c); }
+ViewPtr makeShapeBoxView(QtWindowView& w, ShapeBox& c) { return std::make_unique<ShapeBoxView>(w, c); }
+ViewPtr makeGroupBoxView(QtWindowView& w, GroupBox& c) { return std::make_unique<GroupBoxView>(w, c); }
+
+}  // namespace vd::ui

@@ -1,0 +1,119 @@
+// The tree list: rows in display order, each row's cells drawn at their
+// column's place inside the row; group rows are drawn as headers.
+#include "platform/ui/qt/control_view.h"
+#include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/window_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace vd::ui {
+namespace {
+
+class TreeCanvas final : public QWidget {
+public:
+    TreeList::State state;
+
+    int rowHeight() const {
+        int height = 0;
+        for (const TreeColumn& c : state.columns) height = std::max(height, c.rect.top + c.rect.height);
+        return height > 0 ? height : 20;
+    }
+    int contentHeight() const { return static_cast<int>(state.rows.size()) * rowHeight(); }
+    // The row at a height, from 1; 0 below the last row.
+    int rowAt(int y) const {
+        int row = y / rowHeight() + 1;
+        return y >= 0 && row <= static_cast<int>(state.rows.size()) ? row : 0;
+    }
+    // The column id of the element hit in a row: the topmost element showing
+    // something there, else the topmost element at all; 0 for none.
+    int columnAt(int row, QPoint p) const {
+        const TreeRow& r = state.rows[row - 1];
+        QPoint inRow(p.x(), p.y() - (row - 1) * rowHeight());
+        int count = static_cast<int>(state.columns.size());
+        for (int id = count; id >= 1; --id) {
+            auto cell = r.cells.find(id);
+            bool shows = cell != r.cells.end() && (!cell->second.text.empty() || cell->second.icon != 0);
+            if (shows && toQt(state.columns[id - 1].rect).contains(inRow)) return id;
+        }
+        for (int id = count; id >= 1; --id)
+            if (toQt(state.columns[id - 1].rect).contains(inRow)) return id;
+        return 0;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        int height = rowHeight();
+        for (int i = 0; i < static_cast<int>(state.rows.size()); ++i) {
+            const TreeRow& row = state.rows[i];
+            QRect rowRect(0, i * height, width(), height);
+            // Flag 1 is the row's selection mark; the other two flags draw nothing here.
+            if (row.flags[0]) painter.fillRect(rowRect, palette().color(QPalette::Highlight).lighter(160));
+            else if (row.group) painter.fillRect(rowRect, palette().color(QPalette::Button));
+            QFont font = painter.font();
+            font.setBold(row.group);
+            painter.setFont(font);
+            for (const auto& [id, cell] : row.cells) {
+                if (id < 1 || id > static_cast<int>(state.columns.size())) continue;
+                const TreeColumn& column = state.columns[id - 1];
+                QRect r = toQt(column.rect).translated(0, rowRect.top());
+                if (column.picture) {
+                    Picture p = state.images ? state.images->at(cell.icon) : Picture();
+                    if (!p.empty()) painter.drawImage(r, p.image());
+                } else {
+                    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQt(cell.text));
+                }
+            }
+        }
+    }
+};
+
+class TreeListView final : public TypedView<TreeList, QScrollArea> {
+public:
+    TreeListView(QtWindowView& window, TreeList& model)
+        : TypedView(window, model, new QScrollArea(window.widget())), canvas_(new TreeCanvas) {
+        widget_->setFrameShape(QFrame::NoFrame);
+        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget_->setWidgetResizable(true);
+        widget_->setWidget(canvas_);
+        canvas_->setMouseTracking(true);
+        hook(canvas_, [this](QEvent* e) {
+            if (!live()) return false;
+            if (e->type() == QEvent::MouseButtonRelease) {
+                auto* mouse = static_cast<QMouseEvent*>(e);
+                if (mouse->button() != Qt::LeftButton) return false;
+                QPoint at = mouse->position().toPoint();
+                int row = canvas_->rowAt(at.y());
+                model_.clickCell(row, row ? canvas_->columnAt(row, at) : 0);
+            } else if (e->type() == QEvent::MouseMove) {
+                int row = canvas_->rowAt(static_cast<QMouseEvent*>(e)->position().toPoint().y());
+                if (row && row != hovered_) model_.hover(row);
+                hovered_ = row;
+            } else if (e->type() == QEvent::Leave) {
+                hovered_ = 0;
+            }
+            return false;
+        });
+    }
+    void apply() override {
+        canvas_->state = model_.snapshot();
+        canvas_->setMinimumHeight(canvas_->contentHeight());
+        canvas_->update();
+    }
+
+private:
+    TreeCanvas* canvas_;  // owned by the scroll area
+    int hovered_ = 0;
+};
+
+}  // namespace
+
+ViewPtr makeTreeListView(QtWindowView& w, TreeList& c) { return std::make_unique<TreeListView>(w, c); }
+
+}  // namespace vd::ui

@@ -1,0 +1,195 @@
+#include "platform/ui/qt/window_view.h"
+
+#include "platform/ui/qt/control_view.h"
+#include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/view_factory.h"
+
+#include <QCloseEvent>
+#include <QSystemTrayIcon>
+
+namespace vd::ui {
+
+// The top-level widget; the window's controls are its children.
+class FrameWidget final : public QWidget {
+public:
+    explicit FrameWidget(QtWindowView& view) : QWidget(nullptr, Qt::Window), view_(view) {}
+    Qt::WindowFlags appliedFlags = Qt::Window;
+    int appliedAlpha = 255;
+
+protected:
+    // The model decides whether the window goes; Qt never closes it by itself.
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        view_.userClosed();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        view_.userMoved();
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange) view_.stateChanged();
+        else if (e->type() == QEvent::ActivationChange) view_.activationChanged();
+    }
+
+private:
+    QtWindowView& view_;
+};
+
+QtWindowView::QtWindowView(Window& window) : window_(window), frame_(new FrameWidget(*this)) {
+    // Every view first, then the refreshes: a control placed on a tab page finds the tab's view.
+    std::vector<Control*> made;
+    for (Control* c : window_.controls()) {
+        std::unique_ptr<QtControlView> view = makeControlView(*this, *c);
+        if (!view) continue;
+        controls_[c->id()] = std::move(view);
+        made.push_back(c);
+    }
+    window_.setView(this);
+    for (Control* c : made) {
+        controls_[c->id()]->start();
+        c->setView(controls_[c->id()].get());
+    }
+}
+
+QtWindowView::~QtWindowView() {
+    detached_ = true;
+    if (window_.view() == this) window_.setView(nullptr);
+    for (Control* c : window_.controls()) {
+        auto it = controls_.find(c->id());
+        if (it != controls_.end() && c->view() == it->second.get()) c->setView(nullptr);
+    }
+    for (auto& [id, view] : controls_) view->detach();
+    tray_.reset();
+    delete frame_;  // and every control's widget with it
+    controls_.clear();
+}
+
+QWidget* QtWindowView::widget() const { return frame_; }
+
+QtControlView* QtWindowView::viewOf(std::uint32_t controlId) const {
+    auto it = controls_.find(controlId);
+    return it == controls_.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtWindowView::containerFor(const Placement& placement) const {
+    if (placement.parent.control == 0 || placement.parent.window != window_.id()) return frame_;
+    QtControlView* parent = viewOf(placement.parent.control);
+    QWidget* container = parent ? parent->container(placement.page) : nullptr;
+    return container ? container : frame_;
+}
+
+void QtWindowView::controlAdded(Control& control) {
+    std::unique_ptr<QtControlView> view = makeControlView(*this, control);
+    if (!view) return;
+    QtControlView* added = view.get();
+    controls_[control.id()] = std::move(view);
+    added->start();
+    control.setView(added);
+    // Click overlays stay above every control, run-time copies included.
+    for (auto& [id, v] : controls_)
+        if (v->control().kind() == ControlKind::ShapeBox && v->widget()) v->widget()->raise();
+}
+
+void QtWindowView::refresh() {
+    if (detached_) return;
+    refreshing_ = true;
+    if (window_.destroyed()) {
+        frame_->hide();
+        tray_.reset();
+        refreshing_ = false;
+        return;
+    }
+    QString caption = toQt(window_.caption());
+    if (frame_->windowTitle() != caption) frame_->setWindowTitle(caption);
+
+    // Off the taskbar is a tool window; no caption is a frameless one.
+    Qt::WindowFlags flags = window_.onTaskbar() ? Qt::Window : Qt::Tool;
+    if (!window_.hasCaption()) flags |= Qt::FramelessWindowHint;
+    if (frame_->appliedFlags != flags) {
+        frame_->setWindowFlags(flags);  // hides the widget; shown again below
+        frame_->appliedFlags = flags;
+    }
+
+    Rect r = window_.rect();
+    if (frame_->pos() != QPoint(r.left, r.top)) frame_->move(r.left, r.top);
+    if (frame_->size() != QSize(r.width, r.height)) frame_->resize(r.width, r.height);
+
+    int alpha = window_.alpha();
+    if (frame_->appliedAlpha != alpha) {
+        frame_->setWindowOpacity(alpha / 255.0);
+        frame_->appliedAlpha = alpha;
+    }
+
+    if (!window_.visible()) {
+        if (frame_->isVisible()) frame_->hide();
+    } else if (window_.state() == WindowState::Minimised) {
+        if (!frame_->isVisible() || !frame_->isMinimized()) frame_->showMinimized();
+    } else if (!frame_->isVisible() || frame_->isMinimized()) {
+        frame_->showNormal();
+    }
+    applyTray();
+    refreshing_ = false;
+}
+
+void QtWindowView::applyTray() {
+    if (!window_.hasTrayIcon() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_.reset();
+        return;
+    }
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        // Tray operations as the window's tray event reports them: 1 a click,
+        // 2 a double click (restores the window), 3 the context click (opens the panel).
+        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (detached_) return;
+            switch (reason) {
+            case QSystemTrayIcon::Trigger: window_.trayEvent(1); break;
+            case QSystemTrayIcon::DoubleClick: window_.trayEvent(2); break;
+            case QSystemTrayIcon::Context: window_.trayEvent(3); break;
+            default: break;
+            }
+        });
+    }
+    QPixmap icon = toPixmap(window_.trayPicture());
+    if (icon.isNull()) {
+        // No picture: an empty icon, so the tray still has something to click.
+        icon = QPixmap(16, 16);
+        icon.fill(Qt::transparent);
+    }
+    tray_->setIcon(QIcon(icon));
+    QString tip = toQt(window_.trayTip());
+    tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    tray_->setToolTip(tip);
+    tray_->show();
+}
+
+void QtWindowView::userClosed() {
+    if (!detached_) window_.requestClose();
+}
+
+void QtWindowView::userMoved() {
+    if (!live()) return;
+    QPoint at = frame_->pos();
+    Rect r = window_.rect();
+    // The echo of our own move is no user move.
+    if (at != QPoint(r.left, r.top)) window_.userMoved(at.x(), at.y());
+}
+
+void QtWindowView::stateChanged() {
+    if (!live()) return;
+    bool minimised = frame_->isMinimized();
+    if (minimised && window_.state() != WindowState::Minimised) window_.userMinimised();
+    else if (!minimised && window_.state() == WindowState::Minimised && frame_->isVisible())
+        window_.setState(WindowState::Normal);
+}
+
+void QtWindowView::activationChanged() {
+    if (!live() || frame_->isActiveWindow()) return;
+    // Minimising deactivates the window too; userMinimised reported that already.
+    if (frame_->isMinimized()) return;
+    window_.deactivate();
+    window_.loseFocus();
+}
+
+}  // namespace vd::ui

@@ -1,0 +1,127 @@
+#include "common/settings.h"
+#include "platform/ui/controls.h"
+#include "tests/platform/ui_qt/qt_fixture.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace vd::ui::test {
+namespace {
+
+using QtDesktopTest = QtFixture;
+
+// Answers the next modal box, once it shows, with the button showing `text`,
+// or closes it when text is empty.
+void answerNextBox(const QString& text) {
+    auto* poll = new QTimer;
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll->stop();
+        poll->deleteLater();
+        if (text.isEmpty()) return void(box->close());
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove('&') == text) return b->click();
+        ADD_FAILURE() << "no button " << text.toStdString();
+        box->close();
+    });
+    poll->start();
+}
+
+TEST_F(QtDesktopTest, QuestionBoxReturnsTheButtonFromOneAndZeroWhenClosed) {
+    answerNextBox("关闭");
+    EXPECT_EQ(skinnedQuestionBox("是否最小化 VEdodor 畅享无限音乐快感？", "温馨提示：", {"最小化", "关闭"}), 2);
+    answerNextBox("");
+    EXPECT_EQ(skinnedQuestionBox("是否最小化 VEdodor 畅享无限音乐快感？", "温馨提示：", {"最小化", "关闭"}), 0);
+}
+
+TEST_F(QtDesktopTest, MessageBoxStylesAnswerWithWindowsButtonIds) {
+    struct Case {
+        int style;
+        QString press;  // empty: closed
+        int id;
+    };
+    const Case cases[] = {
+        {0, "OK", 1}, {0, "", 0}, {1, "OK", 1}, {1, "Cancel", 2}, {1, "", 0},
+        {3, "Yes", 6}, {3, "No", 7}, {3, "Cancel", 2}, {4, "Yes", 6}, {4, "No", 7},
+    };
+    for (const Case& c : cases) {
+        answerNextBox(c.press);
+        EXPECT_EQ(skinnedMessageBox("确定删除 x？ 删除后将无法恢复", c.style, "告警 :"), c.id)
+            << "style " << c.style << " pressing " << c.press.toStdString();
+    }
+}
+
+TEST_F(QtDesktopTest, BoxAskedFromAWorkerIsShownOnTheUiThreadAndAnswered) {
+    int answer = -1;
+    std::atomic<bool> done{false};
+    answerNextBox("OK");
+    std::thread worker([&] {
+        answer = skinnedMessageBox("登录失败，请检查网络链接是否正常！");
+        done = true;
+    });
+    bool finished = waitFor([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(QtDesktopTest, OpenFileFiltersBecomeQtFilters) {
+    struct Case {
+        std::string windows;
+        QString qt;
+    };
+    const Case cases[] = {
+        {"10多种音频文件|*.mp3;*.mp4;*.m4a", "10多种音频文件 (*.mp3 *.mp4 *.m4a)"},
+        {"支持文件(jpg;gif)|*.jpg;*.gif|", "支持文件(jpg;gif) (*.jpg *.gif)"},
+        {"音频|*.mp3|全部|*.*", "音频 (*.mp3);;全部 (*.*)"},
+        {"", ""},
+        {"没有图样|", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qtFileFilter(c.windows), c.qt) << c.windows;
+}
+
+TEST_F(QtDesktopTest, ScreenIsTheRealOneOrUnderOffscreenTheSettingsOne) {
+    settings::set("ui.screen_width", "1024");
+    settings::set("ui.screen_height", "768");
+    Rect screen = screenRect();
+    settings::resetToDefaults();
+    if (QGuiApplication::platformName() == "offscreen") {
+        EXPECT_EQ(screen, (Rect{0, 0, 1024, 768}));
+    } else {
+        QRect real = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(screen, (Rect{real.x(), real.y(), real.width(), real.height()}));
+    }
+}
+
+TEST_F(QtDesktopTest, ClipboardWrittenFromAWorkerReadsBackOnEveryThread) {
+    std::thread([] { setClipboardText("http://127.0.0.1:6875/song.mp3?t=1"); }).join();
+    ASSERT_TRUE(waitFor([] { return clipboardText() == "http://127.0.0.1:6875/song.mp3?t=1"; }));
+    std::string fromWorker;
+    std::thread([&] { fromWorker = clipboardText(); }).join();
+    EXPECT_EQ(fromWorker, "http://127.0.0.1:6875/song.mp3?t=1");
+}
+
+TEST_F(QtDesktopTest, PopUpMenuReportsTheItemChosenFromOne) {
+    PopupMenu menu("文件", {"下载", "收藏"});
+    std::vector<int> chosen;
+    menu.onItemChosen = [&](int item) { chosen.push_back(item); };
+    QTimer::singleShot(0, [] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(shown, nullptr);
+        shown->setActiveAction(shown->actions().at(1));
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    menu.popUp(Point{20, 20});
+    EXPECT_EQ(chosen, std::vector<int>{2});
+}
+
+}  // namespace
+}  // namespace vd::ui::test

@@ -1,0 +1,275 @@
+#include "platform/ui/controls.h"
+#include "tests/platform/ui_qt/qt_fixture.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include <thread>
+
+namespace vd::ui::test {
+namespace {
+
+QImage solid(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+class ViewTest : public QtFixture {
+protected:
+    Window window_{WindowSpec{"窗口", Rect{10, 10, 400, 300}}};
+};
+
+TEST_F(ViewTest, LabelWrittenFromWorkerShowsInItsQLabel) {
+    Label label(window_, "透明标签歌标题", Rect{8, 8, 139, 40}, "旧标题");
+    ViewGuard view(window_);
+    auto* q = qobject_cast<QLabel*>(widgetOf(label));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->text(), "旧标题");
+    EXPECT_EQ(q->geometry(), QRect(8, 8, 139, 40));
+
+    std::thread([&] {
+        for (int i = 0; i < 100; ++i) label.setText("歌曲 " + std::to_string(i));
+        label.setColour(rgb(255, 0, 0));
+    }).join();
+    ASSERT_TRUE(waitFor([&] { return q->text() == "歌曲 99"; }));
+    EXPECT_EQ(q->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Server texts are shown as they are, never as markup.
+    label.setText("<b>x</b>");
+    settle();
+    EXPECT_EQ(q->textFormat(), Qt::PlainText);
+    EXPECT_EQ(q->text(), "<b>x</b>");
+}
+
+TEST_F(ViewTest, ButtonClickedInQtReachesItsHandlerOnTheUiThread) {
+    Button button(window_, "按钮播放", Rect{59, 60, 38, 38}, "播放");
+    int clicks = 0;
+    bool onUi = false;
+    button.onClick = [&] {
+        ++clicks;
+        onUi = loop().isUiThread();
+    };
+    ViewGuard view(window_);
+    auto* q = qobject_cast<QPushButton*>(widgetOf(button));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->text(), "播放");
+    QTest::mouseClick(q, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(onUi);
+
+    // A picture becomes the face of the button at its own size.
+    button.setPicture(Picture(solid(25, 25, Qt::blue)));
+    settle();
+    EXPECT_FALSE(q->icon().isNull());
+    EXPECT_EQ(q->iconSize(), QSize(25, 25));
+}
+
+// The model's writes show in the widgets but never run the handlers that the
+// user's own input runs.
+TEST_F(ViewTest, ProgrammaticWritesUpdateWidgetsWithoutCallingHandlers) {
+    EditBox edit(window_, "编辑框搜索", Rect{0, 0, 100, 20});
+    TabControl tabs(window_, "选择夹主", Rect{0, 30, 300, 200}, {"推荐走势", "我的DJ"});
+    Slider slider(window_, "音量", Rect{0, 240, 100, 20});
+    ComboBox combo(window_, "组合框_储存路径", Rect{110, 0, 100, 20});
+    CheckBox check(window_, "选择框", Rect{110, 240, 100, 20}, "自动");
+    int handlers = 0;
+    edit.onTextChanged = [&] { ++handlers; };
+    tabs.onTabChanged = [&](int) { ++handlers; };
+    slider.onPositionChanged = [&] { ++handlers; };
+    combo.onSelectionChanged = [&] { ++handlers; };
+    check.onClick = [&] { ++handlers; };
+    ViewGuard view(window_);
+
+    edit.setText("代码写的");
+    tabs.setCurrent(2);
+    slider.setPosition(40);
+    combo.addItem("/music");
+    combo.addItem("/downloads");
+    combo.setSelection(1);
+    check.setChecked(true);
+    settle();
+
+    EXPECT_EQ(qobject_cast<QLineEdit*>(widgetOf(edit))->text(), "代码写的");
+    EXPECT_EQ(widgetOf(tabs)->findChild<QTabBar*>()->currentIndex(), 1);
+    EXPECT_EQ(qobject_cast<QSlider*>(widgetOf(slider))->value(), 40);
+    EXPECT_EQ(qobject_cast<QComboBox*>(widgetOf(combo))->currentText(), "/downloads");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(widgetOf(check))->isChecked());
+    EXPECT_EQ(handlers, 0);
+
+    // The user's own input does run them.
+    QTest::keyClicks(qobject_cast<QLineEdit*>(widgetOf(edit)), "ab");
+    EXPECT_EQ(edit.text(), "代码写的ab");
+    EXPECT_EQ(handlers, 2);
+}
+
+TEST_F(ViewTest, EditBoxReportsFocusAndTheKeysAsWindowsCodes) {
+    EditBox edit(window_, "编辑框搜索", Rect{0, 0, 100, 20});
+    std::vector<int> keys;
+    int focusOut = 0;
+    edit.onKey = [&](int code) { keys.push_back(code); };
+    edit.onFocusOut = [&] { ++focusOut; };
+    edit.setPassword(true);
+    ViewGuard view(window_);
+    auto* q = qobject_cast<QLineEdit*>(widgetOf(edit));
+    EXPECT_EQ(q->echoMode(), QLineEdit::Password);
+    QTest::keyClick(q, Qt::Key_Return);
+    QTest::keyClick(q, Qt::Key_Up);
+    QTest::keyClick(q, Qt::Key_Down);
+    EXPECT_EQ(keys, (std::vector<int>{13, 38, 40}));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(q, &out);
+    EXPECT_EQ(focusOut, 1);
+}
+
+TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {
+    ImageGroup icons;
+    icons.add(Picture(solid(40, 24, Qt::red)));
+    ListView list(window_, "超级列表框", Rect{0, 0, 300, 200});
+    list.addColumn(ListColumn{"趋势", 50, true, 15, 24});
+    list.addColumn(ListColumn{"音乐名称", 244});
+    list.setImages(&icons);
+    list.addRow({"", "第一首"});
+    list.addRow({"", "第二首"});
+    list.setCellIcon(2, 1, 1);
+    list.setRowHeight(26);
+    std::vector<std::pair<int, int>> clicks, rightClicks;
+    list.onCellClick = [&](int r, int c) { clicks.push_back({r, c}); };
+    list.onRightClick = [&](int r, int c) { rightClicks.push_back({r, c}); };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    auto* table = qobject_cast<QTableWidget*>(widgetOf(list));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "音乐名称");
+    EXPECT_EQ(table->columnWidth(0), 50);
+    EXPECT_EQ(table->rowHeight(1), 26);
+    EXPECT_EQ(table->item(1, 1)->text(), "第二首");
+    // The icon cell draws the 40 × 24 picture at the column's 15 × 24.
+    EXPECT_EQ(table->item(1, 0)->data(Qt::DecorationRole).value<QPixmap>().size(), QSize(15, 24));
+    EXPECT_TRUE(table->item(0, 0)->data(Qt::DecorationRole).isNull());
+
+    QPoint cell = table->visualRect(table->model()->index(1, 1)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(rightClicks, (std::vector<std::pair<int, int>>{{1, 1}}));
+    // A right click selects the row under it.
+    EXPECT_EQ(list.selection(), 1);
+}
+
+TEST_F(ViewTest, ControlsPlacedOnATabPageLiveOnThatPage) {
+    TabControl tabs(window_, "选择夹主", Rect{0, 0, 300, 250}, {"推荐走势", "我的DJ"});
+    Label label(window_, "标签", Rect{});
+    label.placeOn(tabs, 2, 0, 26);
+    std::vector<int> chosen;
+    tabs.onTabChanged = [&](int page) { chosen.push_back(page); };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    QWidget* q = widgetOf(label);
+    QWidget* frame = widgetOf(tabs);
+    EXPECT_EQ(q->parentWidget()->parentWidget(), frame);
+    EXPECT_EQ(q->pos(), QPoint(0, 26));
+    EXPECT_FALSE(q->isVisible());
+
+    auto* bar = frame->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(chosen, (std::vector<int>{2}));
+    EXPECT_EQ(tabs.current(), 2);
+    EXPECT_TRUE(q->isVisible());
+}
+
+TEST_F(ViewTest, TreeListReportsTheRowAndTheColumnIdOfTheElementHit) {
+    ImageGroup icons;
+    icons.add(Picture(solid(23, 23, Qt::darkGray)));
+    TreeList tree(window_, "树形列表框歌曲专辑", Rect{0, 0, 304, 200});
+    int caption = tree.addColumn(TreeColumn{false, Rect{0, 0, 244, 20}});
+    int title = tree.addColumn(TreeColumn{false, Rect{25, 0, 244, 20}});
+    int mark = tree.addColumn(TreeColumn{true, Rect{240, 0, 23, 23}});
+    tree.setImages(&icons);
+    int group = tree.addGroupRow();
+    tree.setCellText(group, caption, "本地和网络播放歌曲");
+    int song = tree.appendChildRow(group);
+    tree.setCellText(song, title, "歌");
+    tree.setCellIcon(song, mark, 1);
+    std::vector<std::pair<int, int>> clicks;
+    std::vector<int> hovers;
+    tree.onCellClick = [&](int r, int c) { clicks.push_back({r, c}); };
+    tree.onHover = [&](int r) { hovers.push_back(r); };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    QWidget* canvas = qobject_cast<QScrollArea*>(widgetOf(tree))->widget();
+    const int rowHeight = 23;  // the tallest element
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowHeight + 5));   // the title
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(250, rowHeight + 5));   // the mark drawn over it
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 5));                // the group's caption
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 3 * rowHeight));    // below the rows
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, title}, {2, mark}, {1, caption}, {0, 0}}));
+
+    auto moveTo = [canvas](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    };
+    moveTo(QPoint(100, 5));
+    moveTo(QPoint(120, 6));
+    moveTo(QPoint(100, rowHeight + 2));
+    EXPECT_EQ(hovers, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ViewTest, ClickOverlayTakesClicksOnlyWhilePassThroughIsOff) {
+    Button below(window_, "按钮", Rect{10, 10, 80, 30}, "下面");
+    ShapeBox overlay(window_, "外形框穿透", Rect{0, 0, 400, 300});
+    int belowClicks = 0, overlayClicks = 0;
+    below.onClick = [&] { ++belowClicks; };
+    overlay.onClick = [&] {
+        ++overlayClicks;
+        overlay.setPassThrough(true);
+    };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    QWindow* native = widgetOf(below)->window()->windowHandle();
+    ASSERT_NE(native, nullptr);
+
+    QTest::mouseClick(native, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_EQ(belowClicks, 1);
+    overlay.setPassThrough(false);
+    settle();
+    QTest::mouseClick(native, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_EQ(belowClicks, 1);
+    EXPECT_EQ(overlayClicks, 1);
+    settle();
+    QTest::mouseClick(native, Qt::LeftButton, {}, QPoint(50, 25));
+    EXPECT_EQ(belowClicks, 2);
+}
+
+TEST_F(ViewTest, RunTimeCopiesGetAWidgetOfTheirOwn) {
+    PictureBox cover(window_, "图片框封面", Rect{17, 0, 80, 80});
+    int clicks = 0;
+    cover.onClick = [&] { ++clicks; };
+    ViewGuard view(window_);
+    Control& copy = window_.copyControl(cover);
+    copy.move(107, 0);
+    settle();
+    QWidget* q = widgetOf(copy);
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, widgetOf(cover));
+    EXPECT_EQ(q->geometry(), QRect(107, 0, 80, 80));
+    QTest::mouseClick(q, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace vd::ui::test

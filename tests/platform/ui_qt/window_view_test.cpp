@@ -1,0 +1,117 @@
+#include "platform/ui/controls.h"
+#include "tests/platform/ui_qt/qt_fixture.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <thread>
+
+namespace vd::ui::test {
+namespace {
+
+class WindowViewTest : public QtFixture {
+protected:
+    QWidget* frame() { return widgetOf(label_)->window(); }
+
+    Window window_{WindowSpec{"岚川DJ音乐-播放器", Rect{50, 50, 978, 603}}};
+    Label label_{window_, "标签", Rect{0, 0, 10, 10}};
+};
+
+TEST_F(WindowViewTest, FrameFollowsTheModelFromAnyThread) {
+    ViewGuard view(window_);
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_EQ(frame()->windowTitle(), "岚川DJ音乐-播放器");
+    EXPECT_EQ(frame()->size(), QSize(978, 603));
+
+    std::thread([&] {
+        window_.show();
+        window_.setCaption("专辑");
+        window_.move(100, 120);
+        window_.setAlpha(128);
+        window_.setOnTaskbar(false);
+    }).join();
+    ASSERT_TRUE(waitFor([&] { return frame()->isVisible(); }));
+    EXPECT_EQ(frame()->windowTitle(), "专辑");
+    EXPECT_EQ(frame()->pos(), QPoint(100, 120));
+    EXPECT_NEAR(frame()->windowOpacity(), 128 / 255.0, 0.01);
+    EXPECT_EQ(frame()->windowType(), Qt::Tool);
+
+    window_.hide();
+    settle();
+    EXPECT_FALSE(frame()->isVisible());
+}
+
+TEST_F(WindowViewTest, ClosingAsksTheModelWhichMayRefuse) {
+    int asked = 0;
+    bool allow = false;
+    window_.onCloseRequest = [&] {
+        ++asked;
+        return allow;
+    };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    frame()->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_FALSE(window_.destroyed());
+
+    allow = true;
+    frame()->close();
+    settle();
+    EXPECT_TRUE(window_.destroyed());
+    EXPECT_FALSE(frame()->isVisible());
+}
+
+TEST_F(WindowViewTest, UserMovesAndMinimisingReachTheEventsButOurOwnChangesDoNot) {
+    int moved = 0, deactivated = 0;
+    window_.onMoved = [&] { ++moved; };
+    window_.onDeactivated = [&] { ++deactivated; };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    window_.move(200, 210);  // the model's own move
+    settle();
+    EXPECT_EQ(moved, 0);
+
+    frame()->move(300, 310);  // as the user drags it
+    settle();
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(window_.left(), 300);
+    EXPECT_EQ(window_.top(), 310);
+
+    frame()->showMinimized();  // the frame's own minimise button
+    settle();
+    EXPECT_EQ(window_.state(), WindowState::Minimised);
+    EXPECT_EQ(deactivated, 1);
+
+    window_.setState(WindowState::Normal);  // back from the tray by code
+    settle();
+    EXPECT_FALSE(frame()->isMinimized());
+    EXPECT_EQ(deactivated, 1);
+}
+
+TEST_F(WindowViewTest, LosingActivationDeactivatesTheWindowAndLosesItsFocus) {
+    Window panel(WindowSpec{"", Rect{0, 0, 155, 171}, false});
+    Label panelLabel(panel, "透明标签歌标题1", Rect{8, 8, 139, 40});
+    int deactivated = 0, focusLost = 0;
+    panel.onDeactivated = [&] { ++deactivated; };
+    panel.onFocusLost = [&] { ++focusLost; };
+    ViewGuard mainView(window_);
+    ViewGuard panelView(panel);
+    window_.show();
+    panel.show();
+    settle();
+    QWidget* panelFrame = widgetOf(panelLabel)->window();
+    panelFrame->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return panelFrame->isActiveWindow(); }));
+    EXPECT_EQ(focusLost, 0);
+
+    frame()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return focusLost == 1; }));
+    EXPECT_EQ(deactivated, 1);
+}
+
+}  // namespace
+}  // namespace vd::ui::test
