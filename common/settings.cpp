@@ -18,6 +18,8 @@ constexpr std::array kDefinitions{
     Definition{"server.web_port", "6875", "web port: update page, clock page, songs, pictures, packages"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
+    Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},
+    Definition{"audio.network_timeout_ms", "5000", "time-out of a URL stream's connect, header and every read"},
 };
 
 struct Store {

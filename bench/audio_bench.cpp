@@ -1,0 +1,152 @@
+// The audio engine against plain FFmpeg, in the same run:
+// - decoding a 60 s MP3 through the engine's decoder (with its conversion to
+//   16-bit stereo) against FFmpeg's own read-and-decode loop; goal: a speed
+//   ratio of at least 0.9;
+// - one minute of playback with the spectrum painted every 40 ms, as the player
+//   does; goal: under 2 % of one core (process CPU time over wall time).
+#include "common/settings.h"
+#include "platform/audio/decoder.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/headless_loop.h"
+#include "player/media/audio_player.h"
+#include "player/media/spectrum_background.h"
+#include "tests/support/audio_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string& minuteOfMp3() {
+    static vd::test::TempDir dir;
+    static const std::string file = [] {
+        std::string path = dir.file("minute.mp3");
+        if (!vd::test::encodeSine(path, "mp3", "libmp3lame", 440, 60)) path.clear();
+        return path;
+    }();
+    return file;
+}
+
+// Packets read and decoded, nothing more: what `ffmpeg -f null` does for audio.
+std::int64_t ffmpegDecode(const std::string& file) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return 0;
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* codec = nullptr;
+    int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, format->streams[index]->codecpar);
+    context->pkt_timebase = format->streams[index]->time_base;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::int64_t samples = 0;
+    auto receive = [&] {
+        while (avcodec_receive_frame(context, frame) == 0) samples += frame->nb_samples;
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        receive();
+    }
+    avcodec_send_packet(context, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return samples;
+}
+
+std::int64_t engineDecode(const std::string& file) {
+    auto decoder = vd::audio::Decoder::open(vd::audio::ByteSource::file(file, 0), file, 44100);
+    if (!decoder) return 0;
+    std::vector<std::int16_t> pcm;
+    std::int64_t frames = 0;
+    for (;;) {
+        pcm.clear();
+        std::size_t got = decoder->decode(pcm);
+        if (got == 0) break;
+        frames += static_cast<std::int64_t>(got);
+    }
+    return frames;
+}
+
+void DecodeMinuteOfMp3(benchmark::State& state) {
+    const std::string& file = minuteOfMp3();
+    if (file.empty()) {
+        state.SkipWithError("this FFmpeg has no MP3 encoder");
+        return;
+    }
+    double ffmpegSeconds = 0, engineSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(ffmpegDecode(file));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(engineDecode(file));
+        auto t2 = Clock::now();
+        ffmpegSeconds += std::chrono::duration<double>(t1 - t0).count();
+        engineSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ffmpeg_ms"] = 1000 * ffmpegSeconds / state.iterations();
+    state.counters["engine_ms"] = 1000 * engineSeconds / state.iterations();
+    state.counters["speed_vs_ffmpeg"] = ffmpegSeconds / engineSeconds;  // goal >= 0.9
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void MinuteOfPlaybackWithSpectrum(benchmark::State& state) {
+    const std::string& file = minuteOfMp3();
+    if (file.empty()) {
+        state.SkipWithError("this FFmpeg has no MP3 encoder");
+        return;
+    }
+    vd::settings::set("audio.driver", "dummy");  // paced in real time like a sound card
+    vd::hooks::FakeClock clock;
+    vd::ui::HeadlessLoop loop{clock};
+    vd::ui::Window window{vd::ui::WindowSpec{"bench", {50, 50, 978, 603}}};
+    vd::ui::DrawingBoard board{window, "画板频谱", {178, 142, 138, 50}};
+    board.setBackground(vd::blankSpectrumPicture());
+    vd::AudioPlayer player;
+    player.init();
+    for (auto _ : state) {
+        auto stream = player.createStream(file);
+        double cpuBefore = processCpuSeconds();
+        auto start = Clock::now();
+        player.play(stream);
+        auto next = start;
+        while (player.isActive(stream) != 0) {
+            next += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(next);
+            player.drawSpectrum(board, stream, 0, 0, 0x00ff80);
+            loop.pump();
+        }
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["wall_s"] = wall;
+        state.counters["cpu_percent_of_a_core"] = 100 * (processCpuSeconds() - cpuBefore) / wall;  // goal < 2
+        player.freeStream(stream);
+    }
+    player.free();
+}
+
+BENCHMARK(DecodeMinuteOfMp3)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(MinuteOfPlaybackWithSpectrum)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,50 @@
+// One compressed source decoded to interleaved stereo 16-bit frames at the
+// engine's rate. Used by one thread at a time, except abort().
+#pragma once
+
+#include "platform/audio/byte_source.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vd::audio {
+
+class Decoder {
+public:
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // A local source; `nameHint` (a file name or empty) only helps to guess the format.
+    // Null when it holds no decodable audio.
+    static std::unique_ptr<Decoder> open(std::unique_ptr<ByteSource> source, const std::string& nameHint, int rate);
+    // An http or https address, connected and its header read before this returns;
+    // gives up after `timeout`. Null on failure or for any other kind of address.
+    static std::unique_ptr<Decoder> openUrl(const std::string& url, std::int64_t offset, int rate,
+                                            std::chrono::milliseconds timeout);
+
+    int rate() const;
+    // Frames of the whole stream; -1 when unknown (a URL whose server sent no length).
+    std::int64_t lengthFrames() const;
+    bool seekable() const;
+    bool isNetwork() const;
+    // The ID3v1 block of a local source, or empty.
+    const std::string& id3v1() const;
+
+    // Appends the next decoded frames to `out`; returns how many, 0 at the end or on failure.
+    std::size_t decode(std::vector<std::int16_t>& out);
+    // The next decode() starts at `frame` (as near as the format allows).
+    bool seek(std::int64_t frame);
+    // Any thread: a network read waiting now, and every later one, gives up.
+    void abort();
+
+private:
+    struct Impl;
+    explicit Decoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vd::audio

@@ -1,0 +1,79 @@
+// One open stream: its decoder, the buffer a decoding thread keeps filled, what
+// the mixer has taken from it (the play position) and its play state.
+#pragma once
+
+#include "platform/audio/audio_types.h"
+#include "platform/audio/decoder.h"
+#include "platform/audio/fft.h"
+#include "platform/audio/sample_ring.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vd::audio {
+
+class Stream {
+public:
+    explicit Stream(std::unique_ptr<Decoder> decoder);
+    ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Stops the decoding thread and lets go of the decoder; every later call fails.
+    void close();
+    bool closed() const { return closed_.load(); }
+
+    bool play(bool restart);
+    bool pause();
+    bool stop();
+    Activity activity();
+
+    int rate() const { return rate_; }
+    std::int64_t lengthFrames() const { return length_; }
+    // What has been handed to the output; the length once the stream has ended.
+    std::int64_t positionFrames();
+    bool seekFrames(std::int64_t frame);
+
+    bool setVolume(float volume);
+    float volume() const { return volume_.load(); }
+    // The last samples handed out, mono, oldest first; false unless playing.
+    bool recentSamples(FftSamples& samples);
+    const std::string& id3v1() const { return id3v1_; }
+
+    // The mixer: adds what plays next (up to `frames` stereo frames) into `mix`, at the volume.
+    void mixInto(float* mix, std::size_t frames);
+
+private:
+    void run();
+    void requestSeekLocked(std::int64_t frame);
+
+    const int rate_;
+    const std::int64_t length_;
+    const bool network_;
+    const bool seekable_;
+    const std::string id3v1_;
+    std::unique_ptr<Decoder> decoder_;  // the decoding thread's alone once it runs
+
+    std::mutex lock_;
+    std::condition_variable wake_;  // the decoding thread waits on it
+    std::thread worker_;
+    std::atomic<bool> closed_{false};
+    bool quit_ = false;
+    Activity state_ = Stopped;
+    bool ended_ = false;       // everything was played
+    bool endOfInput_ = false;  // the decoder has nothing more since the last seek
+    bool seekPending_ = false;
+    std::int64_t seekTarget_ = 0;
+    std::int64_t base_ = 0;      // position of the first frame after the last seek
+    std::int64_t consumed_ = 0;  // frames handed out since then
+    SampleRing ring_;
+    FftSamples history_{};
+    std::size_t historyNext_ = 0;
+    std::atomic<float> volume_{1.0f};
+};
+
+}  // namespace vd::audio

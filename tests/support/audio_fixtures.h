@@ -1,0 +1,21 @@
+// Sound files made by the tests themselves: sines of known frequency and length.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace vd::test {
+
+// A 16-bit PCM WAV file's bytes.
+std::string sineWav(double frequency, double seconds, int rate = 44100, int channels = 2, double amplitude = 0.5);
+
+// Encodes a stereo sine with one of FFmpeg's encoders into a container. False when
+// this FFmpeg lacks the encoder or the container, or the encoding fails.
+bool encodeSine(const std::string& path, const std::string& container, const std::string& encoder, double frequency,
+                double seconds, int rate = 44100);
+
+// Waits in real time until pred() holds; false on time-out.
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+}  // namespace vd::test
