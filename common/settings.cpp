@@ -16,6 +16,7 @@ constexpr std::array kDefinitions{
     Definition{"server.host", "127.0.0.1", "the operator's server: host of the TCP protocol and of the web port"},
     Definition{"server.port", "6872", "TCP port of the framed protocol"},
     Definition{"server.web_port", "6875", "web port: update page, clock page, songs, pictures, packages"},
+    Definition{"http.timeout_ms", "10000", "time-out of one HTTP GET of a page (update page, clock page, pictures), in ms"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
     Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},

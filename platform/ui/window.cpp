@@ -187,6 +187,43 @@ std::string Window::trayTip() const {
     return trayTip_;
 }
 
+QImage Window::capture() {
+    WindowView* view = view_.load();
+    QImage picture = view ? view->capture() : QImage();
+    if (!picture.isNull()) return picture;
+    Rect r = rect();
+    QImage blank(std::max(r.width, 1), std::max(r.height, 1), QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+void Window::presentFrame(const QImage& frame) {
+    {
+        std::lock_guard guard(lock_);
+        overlay_ = frame.copy();
+        ++framesPresented_;
+    }
+    changed();
+}
+
+void Window::endFrames() {
+    {
+        std::lock_guard guard(lock_);
+        overlay_ = QImage();
+    }
+    changed();
+}
+
+QImage Window::presentedFrame() const {
+    std::lock_guard guard(lock_);
+    return overlay_;
+}
+
+int Window::framesPresented() const {
+    std::lock_guard guard(lock_);
+    return framesPresented_;
+}
+
 void Window::requestClose() {
     if (destroyed()) return;
     if (onCloseRequest && !onCloseRequest()) return;
@@ -231,6 +268,10 @@ void Window::trayEvent(int operation) {
     if (onTrayEvent) onTrayEvent(operation);
 }
 
+bool Window::filterRightButton(ButtonAction action, const Control* on, Point at) {
+    return rightButtonFilter && rightButtonFilter(action, on, at);
+}
+
 std::vector<Control*> Window::controls() const {
     std::lock_guard guard(lock_);
     return controls_;
@@ -257,13 +298,13 @@ Control& Window::copyControl(const Control& templ) {
         std::lock_guard guard(lock_);
         copies_.push_back(std::move(copy));
     }
-    if (view_) view_->controlAdded(result);
+    if (WindowView* view = view_.load()) view->controlAdded(result);
     return result;
 }
 
 void Window::setView(WindowView* view) {
-    view_ = view;
-    if (view_) view_->refresh();
+    view_.store(view);
+    if (view) view->refresh();
 }
 
 void Window::adopt(Control& control) {
@@ -285,7 +326,7 @@ void Window::changed() {
     loop().post([this, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         refreshPending_ = false;
-        if (view_) view_->refresh();
+        if (WindowView* view = view_.load()) view->refresh();
     });
 }
 

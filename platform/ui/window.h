@@ -6,6 +6,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/types.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace vd::ui {
 class WindowView;
 
 enum class WindowState { Normal, Minimised };
+enum class ButtonAction { Press, Release };
 
 struct WindowSpec {
     std::string caption;
@@ -67,6 +69,15 @@ public:
     Picture trayPicture() const;
     std::string trayTip() const;
 
+    // Effects drawn over the window: `capture` gives its current picture (any
+    // thread; a window without a view is plain white), `presentFrame` shows a frame
+    // instead of the window's own painting until `endFrames`.
+    QImage capture();
+    void presentFrame(const QImage& frame);
+    void endFrames();
+    QImage presentedFrame() const;
+    int framesPresented() const;
+
     // Events, all on the UI thread.
     std::function<void()> onCreate;
     std::function<void()> onShown;
@@ -76,6 +87,11 @@ public:
     std::function<void()> onDeactivated;
     std::function<void()> onFocusLost;
     std::function<void(int operation)> onTrayEvent;
+    // Sees every right-button press and release on this window and on its controls
+    // before they do: `on` is the control under the pointer (null for the window
+    // itself), `at` the position inside it. True swallows the event, and with a
+    // swallowed press the context menu it would open.
+    std::function<bool(ButtonAction action, const Control* on, Point at)> rightButtonFilter;
 
     // What the user does to the frame; the view and tests call these on the UI thread.
     void requestClose();         // asks onCloseRequest, destroys when allowed
@@ -86,6 +102,8 @@ public:
     void deactivate();
     void loseFocus();
     void trayEvent(int operation);
+    // False when nothing swallowed the event.
+    bool filterRightButton(ButtonAction action, const Control* on, Point at);
 
     // Controls in creation order, form controls first, then run-time copies.
     std::vector<Control*> controls() const;
@@ -96,7 +114,7 @@ public:
 
     // UI thread only.
     void setView(WindowView* view);
-    WindowView* view() const { return view_; }
+    WindowView* view() const { return view_.load(); }
 
     // Called by Control's constructor and destructor.
     void adopt(Control& control);
@@ -120,10 +138,12 @@ private:
     int alpha_ = 255;
     bool trayIcon_ = false;
     Picture trayPicture_;
+    QImage overlay_;
+    int framesPresented_ = 0;
     std::string trayTip_;
     std::vector<Control*> controls_;
     std::vector<std::unique_ptr<Control>> copies_;
-    WindowView* view_ = nullptr;
+    std::atomic<WindowView*> view_{nullptr};
     std::atomic<bool> refreshPending_{false};
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -133,6 +153,8 @@ public:
     virtual ~WindowView() = default;
     virtual void refresh() = 0;
     virtual void controlAdded(Control& control) = 0;
+    // The window's current picture; any thread. Empty when it cannot be had.
+    virtual QImage capture() { return {}; }
 };
 
 // Finds a window or a control by id; null when it does not exist or was destroyed.

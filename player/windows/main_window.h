@@ -7,7 +7,41 @@ namespace vd {
 
 class MainWindow : public ui::Window {
 public:
-    MainWindow() : ui::Window(ui::WindowSpec{"岚川DJ音乐-播放器", {50, 50, 978, 603}, true}) {}
+    MainWindow() : ui::Window(ui::WindowSpec{"岚川DJ音乐-播放器", {50, 50, 978, 603}, true}) {
+        // The pop-ups start hidden.
+        画板登录.setVisible(false);
+        列表框显示搜索.setVisible(false);
+    }
+
+    // The skinned frame.
+    ui::PictureBox 窗口EXone{*this, "窗口EXone", {1, -22, 60, 60}};
+    ui::PictureBox 图片框头像{*this, "图片框头像", {889, 33, 71, 78}};
+    ui::Button 超级按钮EX1{*this, "超级按钮EX1", {141, 167, 24, 18}};
+    ui::Button 按钮打开{*this, "按钮打开", {280, 112, 26, 20}};
+    ui::PopupMenu 右键{"右键", {"添加歌曲", "保存"}};
+
+    // The catalogue area; the lists and boxes are copied and placed at start-up.
+    ui::GroupBox 分组框推荐{*this, "分组框推荐", {320, 100, 561, 92}, "专辑热推"};
+    ui::PictureBox 图片框EX1{*this, "图片框EX1", {4, 20, 553, 68}};
+    ui::PictureBox 图片框专辑{*this, "图片框专辑", {17, 25, 75, 58}};
+    ui::TabControl 选择夹副{*this, "选择夹副", {320, 195, 640, 405},
+                            {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"}};
+    ui::TabControl 选择夹主{*this, "选择夹主", {8, 198, 304, 402}, {"推荐走势", "我的DJ"}};
+    ui::ListView 超级列表框ex{*this, "超级列表框ex", {0, 0, 629, 356}};
+    ui::IconList 图标列表框原创大碟{*this, "图标列表框原创大碟", {0, 0, 629, 390}};
+    ui::TreeList 树形列表框歌曲专辑{*this, "树形列表框歌曲专辑", {0, 0, 304, 372}};
+
+    // Pop-ups of the account and search panels that the frame hides and shows.
+    ui::DrawingBoard 画板登录{*this, "画板登录", {314, 126, 350, 350}};
+    ui::ListBox 列表框显示搜索{*this, "列表框显示搜索", {600, 60, 240, 0}};
+
+    ui::Timer 时钟播放{*this, "时钟播放"};
+    ui::Timer 时钟画频谱{*this, "时钟画频谱"};
+    ui::Timer 时钟心跳{*this, "时钟心跳"};
+    ui::Timer 时钟上传统计{*this, "时钟上传统计"};
+
+    // Last, so it lies over every other control.
+    ui::ShapeBox 外形框穿透{*this, "外形框穿透", {0, 0, 0, 0}};
 };
 
 }  // namespace vd

@@ -4,8 +4,17 @@
 #include "platform/ui/qt/qt_convert.h"
 #include "platform/ui/qt/view_factory.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QSystemTrayIcon>
+
+#include "platform/ui/loop.h"
+
+#include <chrono>
+#include <future>
 
 namespace vd::ui {
 
@@ -36,7 +45,23 @@ private:
     QtWindowView& view_;
 };
 
+namespace {
+
+// An application-wide filter: it runs before any filter installed on a widget, so a
+// swallowed right click never reaches a control's own handling.
+class RightButtonWatch final : public QObject {
+public:
+    explicit RightButtonWatch(QtWindowView& view) : view_(view) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* target, QEvent* event) override { return view_.rightButtonEvent(target, event); }
+
+private:
+    QtWindowView& view_;
+};
+
+}  // namespace
+
 QtWindowView::QtWindowView(Window& window) : window_(window), frame_(new FrameWidget(*this)) {
+    rightButtonWatch_ = std::make_unique<RightButtonWatch>(*this);
     // Every view first, then the refreshes: a control placed on a tab page finds the tab's view.
     std::vector<Control*> made;
     for (Control* c : window_.controls()) {
@@ -54,6 +79,7 @@ QtWindowView::QtWindowView(Window& window) : window_(window), frame_(new FrameWi
 
 QtWindowView::~QtWindowView() {
     detached_ = true;
+    rightButtonWatch_.reset();
     if (window_.view() == this) window_.setView(nullptr);
     for (Control* c : window_.controls()) {
         auto it = controls_.find(c->id());
@@ -129,7 +155,36 @@ void QtWindowView::refresh() {
         frame_->showNormal();
     }
     applyTray();
+    applyOverlay();
     refreshing_ = false;
+}
+
+void QtWindowView::applyOverlay() {
+    QImage frame = window_.presentedFrame();
+    if (frame.isNull()) {
+        if (overlay_) overlay_->hide();
+        return;
+    }
+    if (!overlay_) {
+        overlay_ = new QLabel(frame_);
+        overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        overlay_->setAutoFillBackground(true);
+    }
+    overlay_->setGeometry(0, 0, frame_->width(), frame_->height());
+    overlay_->setPixmap(QPixmap::fromImage(frame));
+    overlay_->raise();
+    overlay_->show();
+}
+
+QImage QtWindowView::capture() {
+    if (loop().isUiThread()) return detached_ ? QImage() : frame_->grab().toImage();
+    auto picture = std::make_shared<std::promise<QImage>>();
+    std::future<QImage> result = picture->get_future();
+    loop().post([this, picture, alive = std::weak_ptr<bool>(alive_)] {
+        picture->set_value(alive.expired() || detached_ ? QImage() : frame_->grab().toImage());
+    });
+    if (result.wait_for(std::chrono::seconds(1)) != std::future_status::ready) return {};
+    return result.get();
 }
 
 void QtWindowView::applyTray() {
@@ -182,6 +237,35 @@ void QtWindowView::stateChanged() {
     if (minimised && window_.state() != WindowState::Minimised) window_.userMinimised();
     else if (!minimised && window_.state() == WindowState::Minimised && frame_->isVisible())
         window_.setState(WindowState::Normal);
+}
+
+bool QtWindowView::rightButtonEvent(QObject* target, QEvent* event) {
+    QEvent::Type type = event->type();
+    bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                 type == QEvent::MouseButtonRelease;
+    if ((!mouse && type != QEvent::ContextMenu) || !live() || !target->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(target);
+    if (widget->window() != frame_) return false;
+    if (type == QEvent::ContextMenu)
+        return swallowContextMenu_ && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::RightButton) return false;
+
+    // The innermost control whose widget holds the one clicked; none is the window itself.
+    const Control* on = nullptr;
+    QWidget* inside = frame_;
+    for (QWidget* w = widget; w && w != frame_ && !on; w = w->parentWidget())
+        for (auto& [id, view] : controls_)
+            if (view->widget() == w) {
+                on = &view->control();
+                inside = w;
+                break;
+            }
+    QPoint at = widget->mapTo(inside, press->position().toPoint());
+    ButtonAction action = type == QEvent::MouseButtonRelease ? ButtonAction::Release : ButtonAction::Press;
+    bool swallowed = window_.filterRightButton(action, on, Point{at.x(), at.y()});
+    if (action == ButtonAction::Press) swallowContextMenu_ = swallowed;
+    return swallowed;
 }
 
 void QtWindowView::activationChanged() {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+class QLabel;
 class QSystemTrayIcon;
 
 namespace vd::ui {
@@ -36,21 +37,31 @@ public:
 
     void refresh() override;
     void controlAdded(Control& control) override;
+    // From a worker the picture is taken on the UI thread; a UI thread that does not
+    // answer within a second gives no picture rather than a stuck worker.
+    QImage capture() override;
 
     // What the user did to the frame; called by the widget.
     void userClosed();
     void userMoved();
     void stateChanged();
     void activationChanged();
+    // Offers a right-button event of any widget to the window's filter; true swallows it.
+    bool rightButtonEvent(QObject* target, QEvent* event);
 
 private:
     void applyTray();
+    void applyOverlay();
     bool live() const { return !refreshing_ && !detached_; }
 
     Window& window_;
     FrameWidget* frame_ = nullptr;  // deleted by the destructor, with every control's widget
     std::map<std::uint32_t, std::unique_ptr<QtControlView>> controls_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QObject> rightButtonWatch_;  // sees events before the widgets' own filters
+    bool swallowContextMenu_ = false;            // the last right press was swallowed
+    QLabel* overlay_ = nullptr;  // shows a presented frame over the controls
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted captures skip a view that is gone
     bool refreshing_ = false;
     bool detached_ = false;
 };

@@ -113,5 +113,30 @@ TEST_F(WindowViewTest, LosingActivationDeactivatesTheWindowAndLosesItsFocus) {
     EXPECT_EQ(deactivated, 1);
 }
 
+TEST_F(WindowViewTest, PresentedFramesCoverTheWindowAndAWorkerCanCaptureIt) {
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    QImage captured;
+    std::thread worker([&] { captured = window_.capture(); });
+    // The capture is taken on the UI thread while the worker waits for it.
+    for (int i = 0; i < 200 && captured.isNull(); ++i) QTest::qWait(5);
+    worker.join();
+    EXPECT_EQ(captured.size(), QSize(978, 603));
+
+    QImage frame(978, 603, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::red);
+    std::thread([&] { window_.presentFrame(frame); }).join();
+    settle();
+    QImage shown = this->frame()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(500, 300)), QColor(Qt::red));
+
+    window_.endFrames();
+    settle();
+    shown = this->frame()->grab().toImage();
+    EXPECT_NE(QColor(shown.pixel(500, 300)), QColor(Qt::red)) << "the window paints itself again";
+}
+
 }  // namespace
 }  // namespace vd::ui::test

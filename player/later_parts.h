@@ -1,0 +1,42 @@
+// What the start-up and the frame call in parts of the player that are built
+// elsewhere: each is filled in by the code that owns it, and an empty one does
+// nothing.
+#pragma once
+
+#include <functional>
+
+namespace vd {
+
+struct LaterParts {
+    // Transport.
+    std::function<void()> pressPlay;
+    std::function<void()> requestPreviousTrack;
+    std::function<void()> requestNextTrack;
+    // Local playlists.
+    std::function<void()> addLocalFiles;
+    std::function<void(int showMessage)> savePlaylists;
+    std::function<void()> loadPlaylists;
+    // The video panel of the media engines.
+    std::function<void()> createVideoPanel;
+    // Network module start-up, run by the program entry before the main window.
+    std::function<void()> startNetworkModule;
+    // Account and session.
+    std::function<void()> loadSavedLogin;
+    std::function<void()> connectToServer;
+    std::function<void()> showTopUpPanel;
+    std::function<void()> reportOnlineTime;
+    std::function<void()> disconnectFromServer;
+    // Creation handlers of satellite windows owned elsewhere.
+    std::function<void()> initAlbumWindow;
+    std::function<void()> initInfoCenterWindow;
+    std::function<void()> initRandomAlbumChartWindow;
+    std::function<void()> initLauncherUpdateWindow;
+};
+
+LaterParts& laterParts();
+
+inline void callIfBuilt(const std::function<void()>& part) {
+    if (part) part();
+}
+
+}  // namespace vd

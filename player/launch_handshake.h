@@ -1,0 +1,19 @@
+// The player's side of the handshake with the launcher, through the keys "dk"
+// and "sn" of section "系统" in "配置.ini".
+#pragma once
+
+#include <string>
+
+namespace vd {
+
+// Writes "dk" := this player's process id; a failed write is ignored.
+void writePlayerProcessId();
+
+// The launcher that started this player is ended and the start goes on. When
+// "sn" names no live launcher the user is told and the player ends itself.
+void checkLaunchHandshake();
+
+// Where the launcher lies: the folder above the player's, same file name.
+std::string launcherPath();
+
+}  // namespace vd

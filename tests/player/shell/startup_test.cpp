@@ -1,0 +1,168 @@
+#include "common/ini.h"
+#include "common/settings.h"
+#include "platform/process/process.h"
+#include "player/catalogue_widgets.h"
+#include "player/launch_handshake.h"
+#include "tests/player/shell/player_fixture.h"
+#include "tests/support/http_test_server.h"
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+using Startup = PlayerFixture;
+
+const char* kRefusal = "需要更新后启动，岚川VEdodor感谢您的支持！";
+
+// Starts the player as far as it gets; true when initMainWindow ran to its end.
+bool start(PlayerFixture& f, PlayerWindows& w) {
+    try {
+        startPlayer(w);
+        return true;
+    } catch (const hooks::ProcessExit&) {
+        return false;
+    }
+}
+
+int startProgram(const std::filesystem::path& path) {
+    std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+    return process::startDetached(path.string(), {"30"});
+}
+
+void reap(int id) {
+    process::kill(id);
+    ::waitpid(id, nullptr, 0);
+}
+
+TEST_F(Startup, WithoutALiveLauncherThePlayerRefusesToRun) {
+    int stranger = startProgram(std::filesystem::path(dir.path()) / "其他程序");
+    int dead = process::startDetached("/bin/true");
+    ::waitpid(dead, nullptr, 0);
+    const std::string cases[] = {"", "0", "abc", std::to_string(dead), std::to_string(stranger),
+                                 std::to_string(process::ownId())};
+    for (const std::string& sn : cases) {
+        std::filesystem::remove(center / "配置.ini");
+        if (!sn.empty()) ini::writeText((center / "配置.ini").string(), "系统", "sn", sn);
+        exits.clear();
+        PlayerWindows w;
+        desktop.answer(1);
+        EXPECT_FALSE(start(*this, w)) << "sn=" << sn;
+        ASSERT_EQ(exits.size(), 1u) << "sn=" << sn;
+        EXPECT_EQ(exits[0].first, hooks::ExitKind::Immediate);
+        EXPECT_EQ(desktop.boxes().back().text, kRefusal);
+        EXPECT_EQ(desktop.boxes().back().title, "软件需要更新");
+        EXPECT_EQ(ini::readInt((center / "配置.ini").string(), "系统", "dk"), process::ownId()) << "dk comes first";
+        EXPECT_FALSE(w.albumWindow.loaded()) << "no satellite window after a refusal";
+    }
+    EXPECT_TRUE(process::exists(stranger)) << "a process that is not the launcher is left alone";
+    reap(stranger);
+}
+
+TEST_F(Startup, ALiveLauncherIsEndedAndTheStartGoesOn) {
+    int launcher = startProgram(software / "岚川VEdodor");
+    ASSERT_GT(launcher, 0);
+    ASSERT_EQ(launcherPath(), (software / "岚川VEdodor").string());
+    ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
+
+    PlayerWindows& w = *windows;
+    EXPECT_TRUE(start(*this, w));
+    ::waitpid(launcher, nullptr, 0);
+    EXPECT_FALSE(process::exists(launcher));
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(w.mainWindow.visible());
+    EXPECT_TRUE(w.trayPopupWindow.loaded());
+    EXPECT_FALSE(w.trayPopupWindow.visible());
+    EXPECT_TRUE(std::filesystem::is_directory(center / "picture"));
+    EXPECT_EQ(pictureCacheDir, (center / "picture").string() + "/");
+    EXPECT_EQ(w.mainWindow.外形框穿透.rect(), (ui::Rect{0, 0, 978, 603}));
+    EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
+    EXPECT_EQ(w.mainWindow.时钟上传统计.interval(), 600000u);
+    EXPECT_EQ(w.infoCenterWindow.时钟在线时长.interval(), 1000u);
+    EXPECT_EQ(w.mainWindow.时钟播放.interval(), 0u);
+    EXPECT_EQ(spawned.size(), 2u) << "the zip sweep and the clock fetch run on threads of their own";
+}
+
+TEST_F(Startup, StepsRunInTheirOrder) {
+    int launcher = startProgram(software / "岚川VEdodor");
+    ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
+    std::vector<std::string> steps;
+    PlayerWindows& w = *windows;
+    auto record = [&](std::string name) { return [&steps, name] { steps.push_back(name); }; };
+    laterParts().initAlbumWindow = [&] {
+        steps.push_back("satellites");
+        // SIGKILL lands a moment later; a killed child stays a zombie with no executable.
+        bool ended = false;
+        for (int i = 0; i < 500 && !ended; ++i) {
+            ended = process::executableOf(launcher).empty();
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(ended) << "the handshake ended the launcher before the satellite windows";
+    };
+    laterParts().loadSavedLogin = record("login");
+    laterParts().createVideoPanel = record("media");
+    laterParts().connectToServer = [&] {
+        steps.push_back("connect");
+        EXPECT_EQ(listPages.get()[1].currentPage, 1) << "the catalogue widgets exist before the server is connected";
+        EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
+    };
+    laterParts().loadPlaylists = [&] {
+        steps.push_back("playlists");
+        EXPECT_EQ(w.mainWindow.树形列表框歌曲专辑.rowCount(), 2) << "the tree's two group rows exist";
+    };
+    EXPECT_TRUE(start(*this, w));
+    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "media", "login", "connect", "playlists"}));
+    reap(launcher);
+}
+
+TEST_F(Startup, TheScreenCheckWarnsBelow1024By768) {
+    struct Case { int width; int height; bool warns; };
+    const Case cases[] = {{1000, 800, true}, {1280, 720, true}, {1024, 768, false}, {1920, 1080, false}};
+    for (const Case& c : cases) {
+        int launcher = startProgram(software / "岚川VEdodor");
+        ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
+        desktop.setScreen({0, 0, c.width, c.height});
+        size_t before = desktop.boxes().size();
+        PlayerWindows w;
+        EXPECT_TRUE(start(*this, w));
+        auto boxes = desktop.boxes();
+        bool warned = boxes.size() > before && boxes[before].text == "当前分辨率过低，本VEdodor最低要求为1024×768";
+        EXPECT_EQ(warned, c.warns) << c.width << "x" << c.height;
+        if (warned) EXPECT_EQ(boxes[before].style, 1);
+        reap(launcher);
+    }
+}
+
+TEST_F(Startup, LeftoverZipsAreSweptAndAMissingClockKeepsNoTime) {
+    test::writeAll((center / "岚川VEdodor.zip").string(), "old");
+    test::writeAll((center / "b.ZIP").string(), "old");
+    test::writeAll((center / "keep.txt").string(), "keep");
+    deleteLeftoverZips();
+    EXPECT_FALSE(std::filesystem::exists(center / "岚川VEdodor.zip"));
+    EXPECT_FALSE(std::filesystem::exists(center / "b.ZIP"));
+    EXPECT_TRUE(std::filesystem::exists(center / "keep.txt"));
+
+    struct Case { std::string body; std::optional<DateTime> time; };
+    const Case pages[] = {
+        {"2026-12-12 14:20:51", DateTime{2026, 12, 12, 14, 20, 51}},
+        {"<html>busy</html>", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& page : pages) {
+        HttpTestServer server(page.body);
+        settings::set("server.web_port", std::to_string(server.port()));
+        startServerTime.set(std::nullopt);
+        fetchServerTime();
+        EXPECT_EQ(startServerTime.get(), page.time) << page.body;
+    }
+    settings::set("server.web_port", "1");  // nothing listens there
+    fetchServerTime();
+    EXPECT_FALSE(startServerTime.get().has_value());
+    settings::resetToDefaults();
+}
+
+}  // namespace
+}  // namespace vd::test
