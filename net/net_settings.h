@@ -1,0 +1,15 @@
+// The networking module's settings, read and clamped in one place.
+#pragma once
+
+#include <cstddef>
+
+namespace vd::net {
+
+// How long a connect may block, in ms; 0 or less waits as long as the system does.
+int connectTimeoutMs();
+// A send that would take the unconfirmed bytes of a connection past this is refused.
+long long maxUnconfirmedBytes();
+// Longest frame payload accepted from the peer.
+std::size_t maxFrameLength();
+
+}  // namespace vd::net

@@ -1,0 +1,29 @@
+// Completion ports over epoll. The thread that waits does the I/O itself; there
+// is no thread of the layer's own.
+#pragma once
+
+#include "net/platform/overlapped.h"
+#include "net/platform/sockets.h"
+
+#include <cstdint>
+
+namespace vd::net::platform {
+
+using PortId = std::uint32_t;
+
+// 0 when no port could be made.
+PortId createCompletionPort();
+
+// Completions of the socket's operations go to the port from now on, with key.
+// Returns 0 or an io_error number (a socket belongs to one port only).
+int associateSocket(PortId port, SocketId socket, std::uintptr_t key);
+
+// Wakes every waiter with a failure (kAbandonedWait) that carries no operation;
+// completions not yet taken are dropped. Returns 0, or kInvalidHandle.
+int closeCompletionPort(PortId port);
+
+// Waits without limit for the next completion. A failure without an operation
+// means the port is closed or unknown (kInvalidHandle).
+Completion waitForCompletion(PortId port);
+
+}  // namespace vd::net::platform

@@ -1,0 +1,26 @@
+// What a caller hands over with each posted operation, and what the port hands
+// back when it completes.
+#pragma once
+
+#include <cstdint>
+
+namespace vd::net::platform {
+
+// Put this first in a context record: a completion returns the address that was
+// posted, and so the record's own address.
+struct Overlapped {
+    // The layer's bookkeeping while the operation is in flight; callers leave it alone.
+    char* data = nullptr;
+    std::uint32_t length = 0;
+    std::uint32_t done = 0;
+};
+
+struct Completion {
+    bool ok = false;
+    int error = 0;  // io_error number when !ok
+    std::uint32_t bytes = 0;
+    std::uintptr_t key = 0;
+    Overlapped* overlapped = nullptr;  // null when the wait itself failed
+};
+
+}  // namespace vd::net::platform

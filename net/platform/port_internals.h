@@ -1,0 +1,63 @@
+// Shared state behind socket and port ids; private to the completion port layer.
+#pragma once
+
+#include "net/platform/handle_table.h"
+#include "net/platform/overlapped.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <sys/epoll.h>
+
+namespace vd::net::platform::detail {
+
+struct PortState {
+    PortState() = default;
+    ~PortState();
+    PortState(const PortState&) = delete;
+    PortState& operator=(const PortState&) = delete;
+
+    // Queues a completion and wakes a waiter blocked in epoll. Dropped once closed.
+    void push(const Completion& completion);
+    void signalLocked();
+
+    int epollFd = -1;
+    int wakeFd = -1;  // eventfd, registered under data 0
+    std::mutex lock;
+    std::deque<Completion> queue;
+    bool closed = false;
+    int blockedWaiters = 0;
+    bool wakeSignalled = false;
+};
+
+struct SocketState {
+    SocketState() = default;
+    ~SocketState();
+    SocketState(const SocketState&) = delete;
+    SocketState& operator=(const SocketState&) = delete;
+
+    // Every field, and every use of fd, is under this lock; once closed, fd is -1.
+    std::mutex lock;
+    int fd = -1;
+    std::uint32_t id = 0;
+    bool closed = false;
+    std::shared_ptr<PortState> port;
+    std::uintptr_t key = 0;
+    Overlapped* receive = nullptr;    // at most one receive outstanding
+    std::deque<Overlapped*> sends;    // written whole, front first
+    bool watchingWrites = false;      // EPOLLOUT asked for, while sends wait
+};
+
+// Readiness asked of epoll for every associated socket. Edge-triggered: a post
+// always tries the socket first, and a waiter re-checks under the socket's lock,
+// so an edge that finds nothing outstanding is not lost work.
+constexpr std::uint32_t kSocketEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+
+// Never destroyed: detached workers may still look ids up while the process ends.
+HandleTable<SocketState>& socketTable();
+HandleTable<PortState>& portTable();
+
+// Runs the socket's outstanding operations after epoll reported events for it.
+void serviceSocket(SocketState& socket, std::uint32_t events);
+
+}  // namespace vd::net::platform::detail

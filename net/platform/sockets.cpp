@@ -1,0 +1,233 @@
+#include "net/platform/sockets.h"
+
+#include "net/platform/io_errors.h"
+#include "net/platform/port_internals.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vd::net::platform {
+namespace detail {
+
+namespace {
+
+// Writes what the socket takes now. kSuccess once the whole send is out.
+int writeSome(int fd, Overlapped& op) {
+    while (op.done < op.length) {
+        ssize_t n = ::send(fd, op.data + op.done, op.length - op.done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            op.done += static_cast<std::uint32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return io_error::kIoPending;
+        return io_error::fromErrno(n < 0 ? errno : EPIPE);
+    }
+    return io_error::kSuccess;
+}
+
+// kSuccess with the byte count (0: the peer closed), kIoPending, or an error.
+int readSome(int fd, Overlapped& op, std::uint32_t& bytes) {
+    for (;;) {
+        ssize_t n = ::recv(fd, op.data, op.length, MSG_DONTWAIT);
+        if (n >= 0) {
+            bytes = static_cast<std::uint32_t>(n);
+            return io_error::kSuccess;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return io_error::kIoPending;
+        return io_error::fromErrno(errno);
+    }
+}
+
+Completion completionOf(const SocketState& s, Overlapped* op, int error, std::uint32_t bytes) {
+    return Completion{error == io_error::kSuccess, error, bytes, s.key, op};
+}
+
+// Watches for writability only while sends wait, so an idle socket's
+// acknowledgements do not wake anyone.
+void rearm(SocketState& s) {
+    const bool wantWrites = !s.sends.empty();
+    if (wantWrites == s.watchingWrites || !s.port || s.closed) return;
+    epoll_event ev{};
+    ev.events = kSocketEvents | (wantWrites ? EPOLLOUT : 0u);
+    ev.data.u64 = s.id;
+    if (::epoll_ctl(s.port->epollFd, EPOLL_CTL_MOD, s.fd, &ev) == 0) s.watchingWrites = wantWrites;
+}
+
+void flushSends(SocketState& s) {
+    while (!s.sends.empty()) {
+        Overlapped* op = s.sends.front();
+        int result = writeSome(s.fd, *op);
+        if (result == io_error::kIoPending) return;
+        s.sends.pop_front();
+        s.port->push(completionOf(s, op, result, result == io_error::kSuccess ? op->length : 0));
+        if (result != io_error::kSuccess) {
+            // The stream is broken: nothing queued behind may go out.
+            for (Overlapped* later : s.sends) s.port->push(completionOf(s, later, result, 0));
+            s.sends.clear();
+        }
+    }
+}
+
+}  // namespace
+
+SocketState::~SocketState() {
+    if (fd >= 0) ::close(fd);
+}
+
+HandleTable<SocketState>& socketTable() {
+    static auto* table = new HandleTable<SocketState>;
+    return *table;
+}
+
+void serviceSocket(SocketState& s, std::uint32_t events) {
+    std::lock_guard guard(s.lock);
+    if (s.closed || !s.port) return;
+    if (s.receive && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+        std::uint32_t bytes = 0;
+        int result = readSome(s.fd, *s.receive, bytes);
+        if (result != io_error::kIoPending) {
+            Overlapped* op = s.receive;
+            s.receive = nullptr;
+            s.port->push(completionOf(s, op, result, bytes));
+        }
+    }
+    if (!s.sends.empty() && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) flushSends(s);
+    rearm(s);
+}
+
+}  // namespace detail
+
+using detail::SocketState;
+using detail::socketTable;
+
+SocketId createTcpSocket(int* error) {
+    auto fail = [&](int e) {
+        if (error) *error = e;
+        return SocketId{0};
+    };
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) return fail(io_error::fromErrno(errno));
+    std::shared_ptr<SocketState> s;
+    try {
+        s = std::make_shared<SocketState>();
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return fail(io_error::kNotEnoughMemory);
+    }
+    s->fd = fd;
+    std::lock_guard guard(s->lock);
+    SocketId id = socketTable().add(s);
+    if (!id) return fail(io_error::kGeneralFailure);
+    s->id = id;
+    if (error) *error = io_error::kSuccess;
+    return id;
+}
+
+int connectSocket(SocketId socket, Ipv4Address address, int port, int timeoutMs) {
+    if (port < 0 || port > 65535) return io_error::kInvalidParameter;
+    auto s = socketTable().find(socket);
+    if (!s) return io_error::kInvalidHandle;
+    // Held throughout: a close from another thread waits rather than pulling the
+    // descriptor away from under the poll.
+    std::lock_guard guard(s->lock);
+    if (s->closed) return io_error::kInvalidHandle;
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = address.networkOrder;
+    if (::connect(s->fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return io_error::kSuccess;
+    if (errno != EINPROGRESS) return io_error::fromErrno(errno);
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return io_error::kSemaphoreTimeout;
+            wait = static_cast<int>(left);
+        }
+        pollfd p{s->fd, POLLOUT, 0};
+        int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return io_error::fromErrno(errno);
+        if (ready == 0) continue;  // the deadline check above decides
+        int soError = 0;
+        socklen_t size = sizeof soError;
+        if (::getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &soError, &size) != 0) return io_error::fromErrno(errno);
+        return io_error::fromErrno(soError);
+    }
+}
+
+int closeSocket(SocketId socket) {
+    auto s = socketTable().remove(socket);
+    if (!s) return io_error::kInvalidHandle;
+    std::lock_guard guard(s->lock);
+    s->closed = true;
+    if (s->port) {
+        for (Overlapped* op : s->sends)
+            s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, op});
+        if (s->receive) s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, s->receive});
+        ::epoll_ctl(s->port->epollFd, EPOLL_CTL_DEL, s->fd, nullptr);
+    }
+    s->sends.clear();
+    s->receive = nullptr;
+    ::close(s->fd);
+    s->fd = -1;
+    return io_error::kSuccess;
+}
+
+int postReceive(SocketId socket, Overlapped* operation, char* buffer, std::uint32_t length) {
+    if (!operation || (!buffer && length)) return io_error::kInvalidParameter;
+    auto s = socketTable().find(socket);
+    if (!s) return io_error::kInvalidHandle;
+    std::lock_guard guard(s->lock);
+    if (s->closed) return io_error::kInvalidHandle;
+    if (!s->port || s->receive) return io_error::kInvalidParameter;
+    *operation = Overlapped{buffer, length, 0};
+    std::uint32_t bytes = 0;
+    int result = detail::readSome(s->fd, *operation, bytes);
+    if (result == io_error::kSuccess) {
+        s->port->push(detail::completionOf(*s, operation, result, bytes));
+        return io_error::kSuccess;
+    }
+    if (result != io_error::kIoPending) return result;
+    s->receive = operation;  // the next readable edge finds it
+    return io_error::kIoPending;
+}
+
+int postSend(SocketId socket, Overlapped* operation, const char* bytes, std::uint32_t length) {
+    if (!operation || (!bytes && length)) return io_error::kInvalidParameter;
+    auto s = socketTable().find(socket);
+    if (!s) return io_error::kInvalidHandle;
+    std::lock_guard guard(s->lock);
+    if (s->closed) return io_error::kInvalidHandle;
+    if (!s->port) return io_error::kInvalidParameter;
+    // The layer only reads through data; it is a char* to share the record with receives.
+    *operation = Overlapped{const_cast<char*>(bytes), length, 0};
+    if (!s->sends.empty()) {  // behind others: keeps the posting order
+        s->sends.push_back(operation);
+        return io_error::kIoPending;
+    }
+    int result = detail::writeSome(s->fd, *operation);
+    if (result == io_error::kSuccess) {
+        s->port->push(detail::completionOf(*s, operation, result, length));
+        return io_error::kSuccess;
+    }
+    if (result != io_error::kIoPending) return result;
+    s->sends.push_back(operation);
+    detail::rearm(*s);
+    return io_error::kIoPending;
+}
+
+}  // namespace vd::net::platform

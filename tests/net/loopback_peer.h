@@ -1,0 +1,154 @@
+// The far end of a test connection: a listening socket on 127.0.0.1 written with
+// plain POSIX calls, so the client is checked against something that is not the
+// module's own code.
+#pragma once
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vd::test {
+
+class LoopbackPeer {
+public:
+    LoopbackPeer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(listener_, 64);
+        socklen_t size = sizeof at;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+        port_ = ntohs(at.sin_port);
+    }
+    ~LoopbackPeer() {
+        closeClient();
+        ::close(listener_);
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    int port() const { return port_; }
+
+    // Takes the next client; false when none came in time.
+    bool accept(int timeoutMs = 10000) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) != 1) return false;
+        closeClient();
+        client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        return client_ >= 0;
+    }
+
+    // Up to n bytes: fewer when the client closed or nothing came for timeoutMs.
+    std::string read(std::size_t n, int timeoutMs = 10000) {
+        std::string got;
+        char buffer[65536];
+        while (got.size() < n) {
+            pollfd p{client_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) != 1) break;
+            ssize_t r = ::recv(client_, buffer, std::min(sizeof buffer, n - got.size()), 0);
+            if (r <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(r));
+        }
+        return got;
+    }
+
+    // True once the client has closed (everything before it is read and dropped).
+    bool seesEnd(int timeoutMs = 10000) {
+        char buffer[65536];
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{client_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
+            ssize_t r = ::recv(client_, buffer, sizeof buffer, 0);
+            if (r == 0) return true;
+            if (r < 0) return errno == ECONNRESET;
+        }
+    }
+
+    // Nothing arrives and the connection stays open for this long.
+    bool staysQuiet(int ms) {
+        pollfd p{client_, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 0;
+    }
+
+    bool write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t w = ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (w <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(w));
+        }
+        return true;
+    }
+
+    void closeClient() {
+        if (client_ >= 0) ::close(client_);
+        client_ = -1;
+    }
+
+    // Ends the connection with a reset instead of an orderly close.
+    void resetClient() {
+        linger hard{1, 0};
+        ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        closeClient();
+    }
+
+private:
+    int listener_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+// A frame as the peer sees it on the wire, read by its own small parser.
+struct WireFrame {
+    int kind = -1;  // -1: the stream ended first
+    std::string payload;
+};
+
+inline std::uint32_t wireU32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+inline WireFrame readWireFrame(LoopbackPeer& peer, int timeoutMs = 10000) {
+    std::string header = peer.read(10, timeoutMs);
+    if (header.size() != 10 || header.compare(0, 5, std::string("QVTN\0", 5)) != 0) return {};
+    std::uint32_t length = wireU32(header.data() + 6);
+    WireFrame frame{static_cast<unsigned char>(header[5]), peer.read(length, timeoutMs)};
+    if (frame.payload.size() != length) frame.kind = -1;
+    return frame;
+}
+
+inline std::string wireFrame(int kind, std::string_view payload) {
+    std::string f("QVTN\0", 5);
+    f.push_back(static_cast<char>(kind));
+    std::uint32_t n = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    f.append(payload);
+    return f;
+}
+
+inline std::string wireFields(std::initializer_list<std::string_view> elements) {
+    auto u32 = [](std::uint32_t n) {
+        std::string b;
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+        return b;
+    };
+    std::string p = u32(static_cast<std::uint32_t>(elements.size()));
+    for (std::string_view e : elements) p += u32(static_cast<std::uint32_t>(e.size())) + std::string(e);
+    return p;
+}
+
+}  // namespace vd::test
