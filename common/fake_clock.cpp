@@ -1,5 +1,7 @@
 #include "common/fake_clock.h"
 
+#include <chrono>
+
 namespace vd::hooks {
 
 DateTime FakeClock::localNow() {
@@ -14,8 +16,42 @@ std::uint32_t FakeClock::tickMs() {
 }
 
 void FakeClock::advance(std::uint64_t ms) {
+    {
+        std::lock_guard guard(lock_);
+        elapsed_ += ms;
+    }
+    moved_.notify_all();
+}
+
+void FakeClock::sleepMs(std::uint32_t ms) {
+    std::unique_lock guard(lock_);
+    if (!othersWait_ || std::this_thread::get_id() == driver_) {
+        elapsed_ += ms;
+        guard.unlock();
+        moved_.notify_all();
+        return;
+    }
+    std::uint64_t wake = elapsed_ + ms;
+    ++sleepers_;
+    moved_.notify_all();
+    moved_.wait(guard, [&] { return elapsed_ >= wake; });
+    --sleepers_;
+}
+
+void FakeClock::makeOtherThreadsWait() {
     std::lock_guard guard(lock_);
-    elapsed_ += ms;
+    othersWait_ = true;
+    driver_ = std::this_thread::get_id();
+}
+
+int FakeClock::sleepers() {
+    std::lock_guard guard(lock_);
+    return sleepers_;
+}
+
+bool FakeClock::waitForSleepers(int count) {
+    std::unique_lock guard(lock_);
+    return moved_.wait_for(guard, std::chrono::seconds(10), [&] { return sleepers_ >= count; });
 }
 
 void FakeClock::setLocal(DateTime now) {

@@ -1,10 +1,13 @@
 // A clock that moves only when told to, for tests. Sleeping on it advances it
-// at once, so nothing really waits.
+// at once, so nothing really waits - unless other threads are told to wait:
+// then their sleeps last until the test has moved the clock past their end.
 #pragma once
 
 #include "common/hooks.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace vd::hooks {
 
@@ -15,15 +18,26 @@ public:
 
     DateTime localNow() override;
     std::uint32_t tickMs() override;
-    void sleepMs(std::uint32_t ms) override { advance(ms); }
+    void sleepMs(std::uint32_t ms) override;
 
     void advance(std::uint64_t ms);
     // Sets the calendar time; the tick keeps running on from where it is.
     void setLocal(DateTime now);
     std::uint64_t elapsedMs();
 
+    // From now on, sleeps of threads other than the calling one wait for advance().
+    void makeOtherThreadsWait();
+    // How many threads are waiting in sleepMs now.
+    int sleepers();
+    // Waits in real time until `count` threads sleep; false after a few seconds.
+    bool waitForSleepers(int count);
+
 private:
     std::mutex lock_;
+    std::condition_variable moved_;
+    bool othersWait_ = false;
+    std::thread::id driver_;
+    int sleepers_ = 0;
     DateTime start_;
     std::uint32_t startTick_;
     std::uint64_t elapsed_ = 0;

@@ -24,6 +24,9 @@ constexpr std::array kDefinitions{
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
     Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},
     Definition{"audio.network_timeout_ms", "5000", "time-out of a URL stream's connect, header and every read"},
+    Definition{"playlist.key", "kq7^Zr!m2%Tb@w9#Lx4=", "key text of the playlist files \"music.dll\" and \"music2.dll\""},
+    Definition{"token.key", "Vd8#qT3m!Lr6@Zx1$Wn5%Kp2", "default key of the stream token's byte cipher (24 single-byte characters; the server uses the same)"},
+    Definition{"flash.max_rerequests", "3", "how often a missing FLV stream is asked for again (with \"?start=\") before it stays \"not found\""},
 };
 
 struct Store {

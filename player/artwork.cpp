@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 #include <functional>
 
@@ -103,6 +104,116 @@ ui::Picture listIcon(int number) {
         });
     default: return ui::Picture();
     }
+}
+
+namespace {
+
+void roundButton(QPainter& p, bool hovered) {
+    QRadialGradient g(QPointF(24.5, 18), 30);
+    g.setColorAt(0, hovered ? QColor(120, 200, 255) : QColor(90, 150, 220));
+    g.setColorAt(1, hovered ? QColor(30, 110, 210) : QColor(30, 70, 150));
+    p.setPen(QPen(QColor(255, 255, 255, 160), 1.5));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(1.5, 1.5, 46, 46));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+}
+
+void triangle(QPainter& p, double left, double right, double top, double bottom) {
+    QPainterPath path;
+    path.moveTo(left, top);
+    path.lineTo(right, (top + bottom) / 2);
+    path.lineTo(left, bottom);
+    path.closeSubpath();
+    p.drawPath(path);
+}
+
+void speaker(QPainter& p, double scale, int waves) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 70, 70));
+    QPainterPath body;
+    body.moveTo(2 * scale, 7 * scale);
+    body.lineTo(6 * scale, 7 * scale);
+    body.lineTo(11 * scale, 2.5 * scale);
+    body.lineTo(11 * scale, 16.5 * scale);
+    body.lineTo(6 * scale, 12 * scale);
+    body.lineTo(2 * scale, 12 * scale);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setPen(QPen(QColor(70, 70, 70), 1.6 * scale));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= waves; ++i) {
+        double r = 3.5 * i * scale;
+        p.drawArc(QRectF(11 * scale - r, 9.5 * scale - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+    }
+}
+
+void repeatArrows(QPainter& p, int mode) {
+    QColor c = mode == 0 ? QColor(150, 150, 150) : QColor(40, 120, 220);
+    p.setPen(QPen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2, 4, 15, 9), 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    triangle(p, 12, 16, 1.5, 6.5);
+    if (mode == 1) p.drawEllipse(QPointF(9.5, 8.5), 2, 2);
+}
+
+}  // namespace
+
+ui::Picture transport(Transport which) {
+    using T = Transport;
+    switch (which) {
+    case T::Play:
+    case T::PlayHovered:
+        return draw(49, 49, [which](QPainter& p) {
+            roundButton(p, which == T::PlayHovered);
+            triangle(p, 19, 35, 14, 35);
+        });
+    case T::Pause:
+    case T::PauseHovered:
+        return draw(49, 49, [which](QPainter& p) {
+            roundButton(p, which == T::PauseHovered);
+            p.drawRect(QRectF(16, 14, 6, 21));
+            p.drawRect(QRectF(27, 14, 6, 21));
+        });
+    case T::Previous:
+    case T::PreviousHovered:
+        return draw(49, 49, [which](QPainter& p) {
+            roundButton(p, which == T::PreviousHovered);
+            triangle(p, 33, 17, 16, 33);
+            p.drawRect(QRectF(14, 16, 3, 17));
+        });
+    case T::Next:
+    case T::NextHovered:
+        return draw(49, 49, [which](QPainter& p) {
+            roundButton(p, which == T::NextHovered);
+            triangle(p, 16, 32, 16, 33);
+            p.drawRect(QRectF(32, 16, 3, 17));
+        });
+    case T::Repeat0: return draw(19, 17, [](QPainter& p) { repeatArrows(p, 0); });
+    case T::Repeat1: return draw(19, 17, [](QPainter& p) { repeatArrows(p, 1); });
+    case T::Repeat2: return draw(19, 17, [](QPainter& p) { repeatArrows(p, 2); });
+    case T::Volume: return draw(25, 19, [](QPainter& p) { speaker(p, 1.0, 2); });
+    case T::VolumeLow: return draw(53, 41, [](QPainter& p) { speaker(p, 2.1, 0); });
+    case T::VolumeMedium: return draw(53, 41, [](QPainter& p) { speaker(p, 2.1, 1); });
+    case T::VolumeHigh: return draw(53, 41, [](QPainter& p) { speaker(p, 2.1, 2); });
+    case T::Waiting:
+        return draw(15, 20, [](QPainter& p) {
+            p.setPen(QPen(QColor(90, 90, 90), 1.5));
+            p.setBrush(QColor(240, 200, 90));
+            QPainterPath glass;
+            glass.moveTo(2, 2);
+            glass.lineTo(13, 2);
+            glass.lineTo(7.5, 10);
+            glass.lineTo(13, 18);
+            glass.lineTo(2, 18);
+            glass.lineTo(7.5, 10);
+            glass.closeSubpath();
+            p.drawPath(glass);
+        });
+    }
+    return ui::Picture();
 }
 
 ui::Picture trayIcon() {

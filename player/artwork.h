@@ -10,6 +10,17 @@ namespace vd::artwork {
 // local-file square and the dustbin.
 ui::Picture listIcon(int number);
 
+// The transport's pictures.
+enum class Transport {
+    Play, Pause, PlayHovered, PauseHovered,      // 49 x 49
+    Previous, PreviousHovered, Next, NextHovered, // 49 x 49
+    Repeat0, Repeat1, Repeat2,                   // 19 x 17: no repeat, one song, the playlist
+    Volume,                                      // 25 x 19
+    VolumeLow, VolumeMedium, VolumeHigh,         // 53 x 41
+    Waiting,                                     // 15 x 20
+};
+ui::Picture transport(Transport which);
+
 ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
 ui::Picture dayPicture();               // 386 x 183, a sunny sky

@@ -16,10 +16,9 @@ struct LaterParts {
     std::function<void()> addLocalFiles;
     std::function<void(int showMessage)> savePlaylists;
     std::function<void()> loadPlaylists;
-    // The video panel of the media engines.
-    std::function<void()> createVideoPanel;
-    // Network module start-up, run by the program entry before the main window.
-    std::function<void()> startNetworkModule;
+    // Album window: a thread body that loads the window for the album at this
+    // 1-based index of `albumChart`.
+    std::function<void(int albumIndex)> openAlbumWindow;
     // Account and session.
     std::function<void()> loadSavedLogin;
     std::function<void()> connectToServer;

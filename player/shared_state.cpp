@@ -15,6 +15,8 @@ Guarded<std::optional<DateTime>> startServerTime;
 std::atomic<int> loggedIn{0};
 Guarded<UserRecord> currentUser;
 Guarded<SongRecord> currentSong;
+Guarded<std::vector<AlbumRecord>> albumChart;
+Guarded<std::vector<SongRecord>> albumSongs;
 Guarded<std::string> onlineMinutesText;
 
 }  // namespace vd

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vd {
 
@@ -33,6 +34,11 @@ extern Guarded<UserRecord> currentUser;
 
 // The song to be played or being played.
 extern Guarded<SongRecord> currentSong;
+
+// The album chart, and the songs of the album shown in the album window; both
+// numbered from 1 (entry i is [i - 1]) and replaced by server replies.
+extern Guarded<std::vector<AlbumRecord>> albumChart;
+extern Guarded<std::vector<SongRecord>> albumSongs;
 
 // The information centre's online time text.
 extern Guarded<std::string> onlineMinutesText;

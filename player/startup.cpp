@@ -11,7 +11,10 @@
 #include "player/launch_handshake.h"
 #include "player/later_parts.h"
 #include "player/main_window_shell.h"
+#include "net/connection_table.h"
+#include "net/session_table.h"
 #include "player/media/audio_player.h"
+#include "player/media/flv_panel.h"
 #include "player/player_windows.h"
 #include "player/shared_state.h"
 
@@ -38,7 +41,9 @@ void terminateSelf() { hooks::exitImmediately(0); }
 void startPlayer(PlayerWindows& w) {
     setWindows(&w);
     bindMainWindowShell(w);
-    callIfBuilt(laterParts().startNetworkModule);
+    // The networking module's start-up: connection records, then the channel's sessions.
+    net::initTcpClientModule();
+    net::createChannelGlobals();
     w.mainWindow.onCreate = initMainWindow;
     w.mainWindow.load();
     w.mainWindow.show();
@@ -97,7 +102,8 @@ void initMainWindow() {
 
 void initMediaEngines() {
     audioPlayer.init();
-    callIfBuilt(laterParts().createVideoPanel);
+    // The FLV engine's host has no visible area: FLV tracks are heard, not seen.
+    videoPlayer.create(&windows().mainWindow, 0, 0, 0, 0);
     // The engine carries every decoder it needs: no add-on library is searched for or loaded.
 }
 

@@ -8,10 +8,25 @@ namespace vd {
 class MainWindow : public ui::Window {
 public:
     MainWindow() : ui::Window(ui::WindowSpec{"岚川DJ音乐-播放器", {50, 50, 978, 603}, true}) {
-        // The pop-ups start hidden.
+        // The pop-ups and the waiting mark start hidden.
         画板登录.setVisible(false);
         列表框显示搜索.setVisible(false);
+        滑块条音量.setVisible(false);
+        图片框等待.setVisible(false);
     }
+
+    // The transport.
+    ui::Label 透明标签歌标题{*this, "透明标签歌标题", {61, 40, 244, 31}, "dezoRO 舞动感官 感受韵律震撼"};
+    ui::PictureBox 图片框等待{*this, "图片框等待", {30, 42, 15, 20}};
+    ui::ScrollBar 滚动条进度{*this, "滚动条进度", {29, 75, 222, 18}, {0, 0, 0}};
+    ui::Label 透明标签开始时间{*this, "透明标签开始时间", {260, 76, 44, 16}, "00:00"};
+    ui::Button 按钮循环{*this, "按钮循环", {27, 106, 34, 25}};
+    ui::Button 按钮后退{*this, "按钮后退", {76, 106, 25, 25}};
+    ui::Button 按钮播放{*this, "按钮播放", {122, 99, 38, 38}};
+    ui::Button 按钮快进{*this, "按钮快进", {181, 106, 25, 25}};
+    ui::Button 按钮音量{*this, "按钮音量", {241, 110, 25, 25}};
+    ui::Slider 滑块条音量{*this, "滑块条音量", {202, 128, 110, 13}, {0, 100, 100}};
+    ui::DrawingBoard 画板频谱{*this, "画板频谱", {178, 142, 138, 50}};
 
     // The skinned frame.
     ui::PictureBox 窗口EXone{*this, "窗口EXone", {1, -22, 60, 60}};

@@ -103,7 +103,6 @@ TEST_F(Startup, StepsRunInTheirOrder) {
         EXPECT_TRUE(ended) << "the handshake ended the launcher before the satellite windows";
     };
     laterParts().loadSavedLogin = record("login");
-    laterParts().createVideoPanel = record("media");
     laterParts().connectToServer = [&] {
         steps.push_back("connect");
         EXPECT_EQ(listPages.get()[1].currentPage, 1) << "the catalogue widgets exist before the server is connected";
@@ -114,7 +113,7 @@ TEST_F(Startup, StepsRunInTheirOrder) {
         EXPECT_EQ(w.mainWindow.树形列表框歌曲专辑.rowCount(), 2) << "the tree's two group rows exist";
     };
     EXPECT_TRUE(start(*this, w));
-    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "media", "login", "connect", "playlists"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "login", "connect", "playlists"}));
     reap(launcher);
 }
 

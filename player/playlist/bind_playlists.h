@@ -1,0 +1,11 @@
+// Connects the local playlists to the main window and to the start-up.
+#pragma once
+
+namespace vd {
+
+// Fills the start-up's and the frame's seams (adding files, saving, loading) and
+// binds the open button and the tree's clicks and hover. Call once the windows
+// are installed (after setWindows), before the main window loads.
+void bindPlaylists();
+
+}  // namespace vd

@@ -1,0 +1,71 @@
+#include "player/playlist/local_files.h"
+
+#include "common/paths.h"
+#include "common/time_text.h"
+#include "platform/audio/duration_probe.h"
+#include "platform/ui/controls/tree_list.h"
+#include "platform/ui/desktop.h"
+#include "player/media/audio_player.h"
+#include "player/playback/playback_state.h"
+#include "player/player_windows.h"
+#include "player/playlist/playlist_files.h"
+#include "player/playlist/playlist_rows.h"
+#include "player/playlist/playlist_state.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vd {
+namespace {
+
+constexpr int kTreeTab = 2;
+
+bool isFlvName(const std::string& name) {
+    if (name.size() < 3) return false;
+    std::string last = name.substr(name.size() - 3);
+    std::transform(last.begin(), last.end(), last.begin(), [](unsigned char c) { return std::tolower(c); });
+    return last == "flv";
+}
+
+}  // namespace
+
+std::string localFileTitle(const std::string& path) {
+    std::string name = paths::fileName(path);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string localFileLength(const std::string& path) {
+    // FLV files are measured apart from the FLV panel, which may be playing.
+    if (isFlvName(paths::fileName(path))) return mediaTimeText(audio::probeDurationSeconds(path));
+    AudioPlayer::Handle stream = audioPlayer.createStream(path);
+    std::string length = audioPlayer.lengthText(stream);
+    audioPlayer.freeStream(stream);
+    return length;
+}
+
+void addLocalFiles() {
+    std::vector<std::string> chosen = ui::openFilesDialog(
+        "批量打开音乐文件",
+        "10多种音频文件|*.mp3;*.mp4;*.m4a;*.flv;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*.mp1;*.wav;*.aiff;*.flv");
+    for (const std::string& path : chosen) {
+        std::string title = localFileTitle(path);
+        if (isTitleNotInPlaylist(title) == 0) {
+            ui::skinnedMessageBox("列表中已经有 " + paths::fileName(path));
+            continue;
+        }
+        SongRecord song;
+        song.f3 = title;
+        song.f4 = localFileLength(path);
+        song.f8 = path;
+        std::lock_guard lists(playlistLock);
+        playlist.update([&](auto& songs) { songs.push_back(song); });
+        addPlaylistRow(title, paths::isNetworkPath(path) ? 1 : 0);
+    }
+    playlistTree().redraw();
+    if (chosen.empty()) return;
+    windows().mainWindow.选择夹主.setCurrent(kTreeTab);
+    savePlaylists(0);
+}
+
+}  // namespace vd

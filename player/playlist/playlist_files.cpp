@@ -1,0 +1,107 @@
+#include "player/playlist/playlist_files.h"
+
+#include "common/atomic_file.h"
+#include "common/gbk.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "platform/crypto/data_cipher.h"
+#include "platform/ui/controls/tree_list.h"
+#include "platform/ui/desktop.h"
+#include "player/catalogue_widgets.h"
+#include "player/playback/playback_state.h"
+#include "player/playlist/playlist_rows.h"
+#include "player/playlist/playlist_state.h"
+#include "player/playlist/playlist_text.h"
+#include "player/shared_state.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+namespace vd {
+namespace {
+
+// Serialises whole saves, so an older snapshot never lands after a newer one.
+// Taken before playlistLock, never after it.
+std::mutex saveLock;
+
+bool writeSealed(const std::string& file, const std::string& text) {
+    std::optional<std::string> bytes = gbk::fromUtf8(text);
+    if (!bytes) return false;
+    std::optional<std::string> sealed = crypto::encryptData(*bytes, settings::text("playlist.key"));
+    return sealed && replaceFileAtomically(file, *sealed);
+}
+
+// The plain text of a file; empty text when it does not exist; nothing when it
+// cannot be read or deciphered.
+std::optional<std::string> readSealed(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return error ? std::nullopt : std::optional<std::string>(std::string());
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    std::optional<std::string> plain = crypto::decryptData(sealed, settings::text("playlist.key"));
+    if (!plain) return std::nullopt;
+    return gbk::toUtf8(*plain);
+}
+
+// Each collected id with the name its row shows.
+std::vector<CollectedAlbum> collectedAlbums() {
+    std::vector<std::int32_t> ids = favouriteAlbumIds.get();
+    int g = findAlbumGroupRow();
+    std::vector<CollectedAlbum> albums;
+    for (std::size_t j = 1; j <= ids.size(); ++j)
+        albums.push_back({ids[j - 1], playlistTree().cellText(g + static_cast<int>(j), treeColumns[3])});
+    return albums;
+}
+
+void reportDamaged(const std::string& name) { ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name); }
+
+}  // namespace
+
+std::string playlistFile() { return paths::join(runDirectory, "music.dll"); }
+std::string collectedAlbumsFile() { return paths::join(runDirectory, "music2.dll"); }
+
+void savePlaylists(int showMessage) {
+    bool written = false;
+    {
+        std::lock_guard files(saveLock);
+        std::string songsText;
+        std::string albumsText;
+        {
+            std::lock_guard lists(playlistLock);
+            songsText = formatPlaylistText(playlist.get());
+            albumsText = formatAlbumsText(collectedAlbums());
+        }
+        bool songsWritten = writeSealed(playlistFile(), songsText);
+        bool albumsWritten = writeSealed(collectedAlbumsFile(), albumsText);
+        written = songsWritten && albumsWritten;
+    }
+    if (!written) ui::skinnedMessageBox("保存失败，请检查是否有360误报情况，感谢支持");
+    else if (showMessage == 1) ui::skinnedMessageBox("保存播放列表成功");
+}
+
+void loadPlaylists() {
+    std::optional<std::string> songsText = readSealed(playlistFile());
+    std::optional<std::string> albumsText = readSealed(collectedAlbumsFile());
+    {
+        std::lock_guard lists(playlistLock);
+        if (songsText) {
+            for (SongRecord& song : parsePlaylistText(*songsText)) {
+                std::string title = song.f3;
+                int isNet = paths::isNetworkPath(song.f9) ? 1 : 0;
+                playlist.update([&](auto& songs) { songs.push_back(std::move(song)); });
+                addPlaylistRow(title, isNet);
+            }
+        }
+        if (albumsText)
+            for (const CollectedAlbum& album : parseAlbumsText(*albumsText)) addCollectedAlbum(album.id, album.name);
+        playlistTree().redraw();
+    }
+    if (!songsText) reportDamaged("music.dll");
+    if (!albumsText) reportDamaged("music2.dll");
+}
+
+}  // namespace vd

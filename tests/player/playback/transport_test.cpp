@@ -1,0 +1,323 @@
+#include "common/paths.h"
+#include "player/artwork.h"
+#include "player/playback/playback_state.h"
+#include "player/playback/transport.h"
+#include "tests/player/playback/fake_audio.h"
+#include "tests/player/shell/player_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+SongRecord local(std::string title, std::string path) {
+    SongRecord s;
+    s.f3 = std::move(title);
+    s.f8 = std::move(path);
+    return s;
+}
+
+SongRecord network(std::string title, std::string main, std::string alternative) {
+    SongRecord s;
+    s.f3 = std::move(title);
+    s.f8 = std::move(main);
+    s.f9 = std::move(alternative);
+    return s;
+}
+
+struct Transport : PlayerFixture {
+    Transport() {
+        transportAudio = &audio;
+        bindTransport(*windows);
+        playlist.set({});
+        currentIndex = 0;
+        switchInProgress = 0;
+        loopMode = 0;
+        audioStream = 0;
+        mediaKind = 0;
+        lastProgress = 0;
+        pendingSwitches = 0;
+        lengthText.set("");
+        seekTable.set({});
+    }
+    ~Transport() override { transportAudio = &audioPlayer; }
+
+    MainWindow& main() { return windows->mainWindow; }
+    std::string lastBox() { return desktop.boxes().empty() ? "" : desktop.boxes().back().text; }
+    bool samePicture(const ui::Picture& a, artwork::Transport b) { return a.image() == artwork::transport(b).image(); }
+
+    FakeAudio audio;
+};
+
+TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
+    struct Case {
+        const char* name;
+        SongRecord song;
+        std::vector<std::string> good;       // names that open
+        std::string goodPrefix;              // opens when something follows it (the token)
+        int attempts;
+        bool tokenOnLast;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"local file", local("本地", "/music/a.mp3"), {"/music/a.mp3"}, "", 1, false, true},
+        {"local name without a folder", local("本地", "a.mp3"), {}, "", 1, false, false},
+        {"alternative opens", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {"http://h/alt.mp3"}, "", 1, false, true},
+        {"main with token", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {}, "http://h/a.mp3&", 2, true, true},
+        {"both fail", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {}, "", 2, true, false},
+        {"no alternative", network("网", "http://h/a.mp3", ""), {}, "http://h/a.mp3&", 1, true, true},
+    };
+    for (const Case& c : cases) {
+        FakeAudio fresh;
+        transportAudio = &fresh;
+        for (const auto& name : c.good) fresh.allow(name, 65.4);
+        if (!c.goodPrefix.empty()) fresh.allowPrefix(c.goodPrefix, 65.4);
+        currentSong.set(c.song);
+        main().透明标签歌标题.setText(c.song.f3);
+        int plays = currentUser.get().playCount;
+
+        playCurrentTrack();
+
+        auto opened = fresh.opened();
+        ASSERT_EQ(static_cast<int>(opened.size()), c.attempts) << c.name;
+        if (!paths::isNetworkPath(c.song.f8)) {
+            EXPECT_EQ(opened[0].file, c.song.f8) << c.name;
+            EXPECT_EQ(opened[0].url, c.song.f8) << c.name;
+        } else {
+            EXPECT_TRUE(opened[0].file.empty()) << c.name << ": server addresses are never opened as files";
+        }
+        if (c.tokenOnLast) {
+            std::string last = opened.back().url;
+            EXPECT_EQ(last.rfind(c.song.f8 + "&", 0), 0u) << c.name << ": " << last;
+        } else if (paths::isNetworkPath(c.song.f8)) {
+            EXPECT_EQ(opened.back().url.find('&'), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(main().透明标签歌标题.colour(), c.opens ? ui::rgb(255, 255, 0) : ui::rgb(128, 128, 128)) << c.name;
+        EXPECT_EQ(windows->trayPopupWindow.透明标签歌标题1.colour(), main().透明标签歌标题.colour());
+        EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u) << c.name;
+        EXPECT_EQ(currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
+        EXPECT_FALSE(main().图片框等待.visible());
+        EXPECT_EQ(switchInProgress.load(), 0);
+        if (c.opens) {
+            EXPECT_EQ(lengthText.get(), "01:05");
+            EXPECT_EQ(main().滚动条进度.maximum(), 65);
+            EXPECT_EQ(seekTable.get().size(), 65u);
+            EXPECT_EQ(main().时钟画频谱.interval(), 40u);
+            main().时钟播放.setInterval(0);
+        } else {
+            EXPECT_EQ(lengthText.get(), "00:0-1");
+        }
+    }
+}
+
+TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
+    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+
+    loopMode = 0;
+    requestPreviousTrack();
+    EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
+    requestNextTrack();
+    EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
+
+    loopMode = 1;
+    size_t boxes = desktop.boxes().size();
+    requestPreviousTrack();
+    EXPECT_EQ(desktop.boxes().size(), boxes) << "previous does nothing in mode 1";
+    requestNextTrack();
+    EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
+    EXPECT_TRUE(spawned.empty());
+
+    loopMode = 2;
+    requestPreviousTrack();  // from no entry yet: the last one
+    EXPECT_EQ(currentIndex.load(), 3);
+    EXPECT_EQ(currentSong.get().f3, "三");
+    EXPECT_EQ(main().透明标签歌标题.text(), "三");
+    EXPECT_EQ(switchInProgress.load(), 1);
+    requestNextTrack();  // wraps to the first
+    EXPECT_EQ(currentIndex.load(), 1);
+    requestPreviousTrack();  // wraps to the last
+    EXPECT_EQ(currentIndex.load(), 3);
+    EXPECT_EQ(spawned.size(), 3u) << "each step asks for one debounced start";
+
+    playlist.set({});
+    requestNextTrack();
+    EXPECT_EQ(lastBox(), "我的播放DJ暂无音乐播放");
+    EXPECT_FALSE(main().按钮快进.enabled());
+}
+
+TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
+    pressPlay();
+    EXPECT_EQ(lastBox(), "请选择聆听的DJ音乐");
+    EXPECT_TRUE(spawned.empty());
+
+    playlist.set({local("一", "/m/1.mp3")});
+    pressPlay();
+    EXPECT_EQ(currentIndex.load(), 1);
+    EXPECT_EQ(currentSong.get().f3, "一");
+    EXPECT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(switchInProgress.load(), 1);
+    pressPlay();  // a switch is under way: nothing more
+    EXPECT_EQ(spawned.size(), 1u);
+
+    audio.allow("/m/1.mp3", 10);
+    spawned.clear();
+    playCurrentTrack();
+    EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Pause));
+    pressPlay();  // playing: pause
+    EXPECT_EQ(audio.isActive(audioStream.load()), 3);
+    EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Play));
+    EXPECT_TRUE(samePicture(windows->trayPopupWindow.按钮播放1.picture(), artwork::Transport::Play));
+    pressPlay();  // paused: resume
+    EXPECT_EQ(audio.isActive(audioStream.load()), 1);
+    EXPECT_EQ(playbackActive.load(), 1);
+    audio.setActivity(audioStream.load(), 0);
+    pressPlay();  // ended: start again
+    EXPECT_EQ(spawned.size(), 1u);
+}
+
+TEST_F(Transport, CyclingTheRepeatModes) {
+    cycleLoopMode();
+    EXPECT_EQ(loopMode.load(), 1);
+    EXPECT_FALSE(main().按钮快进.enabled());
+    cycleLoopMode();  // empty playlist: stays in 1
+    EXPECT_EQ(loopMode.load(), 1);
+    EXPECT_EQ(lastBox(), "暂无我的播放DJ，请添加本地 或 收藏DJ音乐");
+    EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat1));
+
+    playlist.set({local("一", "/m/1.mp3")});
+    cycleLoopMode();
+    EXPECT_EQ(loopMode.load(), 2);
+    EXPECT_TRUE(main().按钮快进.enabled());
+    EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat2));
+    cycleLoopMode();
+    EXPECT_EQ(loopMode.load(), 0);
+    EXPECT_FALSE(main().按钮快进.enabled());
+}
+
+TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
+    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3")});
+    audio.allow("/m/1.mp3", 10);
+    for (int mode : {0, 1, 2}) {
+        spawned.clear();
+        loopMode = mode;
+        currentIndex = 1;
+        currentSong.set(local("一", "/m/1.mp3"));
+        playCurrentTrack();
+        audio.setPositionSeconds(audioStream.load(), 10);
+        main().时钟播放.tick();  // the last second is reached
+        EXPECT_EQ(main().滚动条进度.position(), 0) << mode;
+        EXPECT_EQ(main().透明标签开始时间.text(), "00:00") << mode;
+        EXPECT_EQ(main().时钟播放.interval(), 0u) << mode;
+        EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Play)) << mode;
+        EXPECT_EQ(spawned.size(), mode == 0 ? 0u : 1u) << mode;
+        EXPECT_EQ(currentIndex.load(), mode == 2 ? 2 : 1) << mode;
+    }
+}
+
+TEST_F(Transport, ProgressSeeksAndVolume) {
+    audio.allow("/m/1.mp3", 100);
+    currentSong.set(local("一", "/m/1.mp3"));
+    playCurrentTrack();
+    AudioPlayer::Handle stream = audioStream.load();
+
+    audio.setPositionSeconds(stream, 42.7);
+    main().时钟播放.tick();
+    EXPECT_EQ(main().透明标签开始时间.text(), "00:42");
+    EXPECT_EQ(main().滚动条进度.position(), 42);
+    EXPECT_EQ(lastProgress.load(), 42);
+    EXPECT_NE(spectrumColour.load(), 0u);
+
+    main().滚动条进度.userMoved(42);  // the timer's own position: no seek
+    EXPECT_EQ(audio.seekedTo(stream), -1);
+    main().滚动条进度.userMoved(0);  // a seek to 0 is ignored
+    EXPECT_EQ(audio.seekedTo(stream), -1);
+    main().滚动条进度.userMoved(60);
+    EXPECT_EQ(audio.seekedTo(stream), 60 * 176400);
+    EXPECT_EQ(main().滚动条进度.mirror(), 60);
+    seekTable.set({});  // a position outside the table is ignored
+    main().滚动条进度.userMoved(70);
+    EXPECT_EQ(audio.seekedTo(stream), 60 * 176400);
+
+    struct Volume { int position; artwork::Transport picture; };
+    const Volume volumes[] = {{4, artwork::Transport::VolumeLow}, {5, artwork::Transport::VolumeMedium},
+                              {49, artwork::Transport::VolumeMedium}, {50, artwork::Transport::VolumeHigh}};
+    for (const Volume& v : volumes) {
+        main().滑块条音量.userMoved(v.position);
+        EXPECT_TRUE(samePicture(main().按钮音量.picture(), v.picture)) << v.position;
+        EXPECT_FLOAT_EQ(audio.volumeOf(stream), v.position / 100.0f);
+    }
+}
+
+TEST_F(Transport, AlbumWindowRowsPlayTheirSongWithTheAlbumName) {
+    AlbumRecord album;
+    album.key = "7";
+    album.name = "夜店专辑";
+    albumChart.set({album});
+    SongRecord song = network("第一首", "http://h/1.mp3", "");
+    song.f1 = "7";
+    SongRecord orphan = network("无主", "http://h/2.mp3", "");
+    orphan.f1 = "99";
+    albumSongs.set({song, orphan});
+    auto& list = windows->albumWindow.超级列表框专辑;
+    list.addColumn({"音乐名称", 230});
+    list.addColumn({"时间", 80});
+    list.addColumn({"试听", 30, true, 25, 15});
+    list.addRow({"第一首"});
+    list.addRow({"无主"});
+
+    list.clickCell(5, 1);  // out of range: ignored
+    EXPECT_TRUE(spawned.empty());
+    list.clickCell(1, 2);
+    EXPECT_EQ(main().透明标签歌标题.text(), "夜店专辑—第一首");
+    EXPECT_EQ(currentSong.get().f8, "http://h/1.mp3");
+    EXPECT_EQ(list.cellIcon(1, 3), 2);
+    EXPECT_EQ(spawned.size(), 1u);
+    list.clickCell(2, 1);  // no album in the chart has it: marked but not played
+    EXPECT_EQ(list.cellIcon(1, 3), 1);
+    EXPECT_EQ(list.cellIcon(2, 3), 2);
+    EXPECT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(currentIndex.load(), 0);
+}
+
+TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
+    hooks::setSpawner(nullptr);  // real threads
+    clock.makeOtherThreadsWait();
+    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+    for (int i = 1; i <= 3; ++i) audio.allow("/m/" + std::to_string(i) + ".mp3", 10);
+    loopMode = 2;
+
+    for (int click = 1; click <= 3; ++click) {
+        main().按钮快进.click();
+        ASSERT_TRUE(clock.waitForSleepers(click));
+        if (click < 3) clock.advance(300);
+    }
+    EXPECT_EQ(currentIndex.load(), 3);
+    // Each earlier request wakes, sees a later one waiting and gives up.
+    auto waitPending = [](int n) {
+        for (int i = 0; i < 2000 && pendingSwitches.load() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pendingSwitches.load() == n;
+    };
+    clock.advance(400);  // t = 1000
+    ASSERT_TRUE(waitPending(2));
+    clock.advance(300);  // t = 1300
+    ASSERT_TRUE(waitPending(1));
+    clock.advance(299);  // 999 ms after the last click: still waiting
+    EXPECT_TRUE(audio.opened().empty());
+    clock.advance(1);
+    // The play thread opens the last song, then waits its second.
+    for (int i = 0; i < 2000 && audio.opened().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto opened = audio.opened();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, "/m/3.mp3");
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(1000);
+    for (int i = 0; i < 1000 && switchInProgress.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(switchInProgress.load(), 0);
+    for (int i = 0; i < 1000 && pendingSwitches.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(pendingSwitches.load(), 0);
+    EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
+}
+
+}  // namespace
+}  // namespace vd::test

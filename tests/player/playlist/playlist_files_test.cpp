@@ -1,0 +1,195 @@
+#include "tests/player/playlist/playlist_fixture.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+using PlaylistFiles = PlaylistFixture;
+
+const char* const kSaved = "保存播放列表成功";
+const char* const kSaveFailed = "保存失败，请检查是否有360误报情况，感谢支持";
+
+TEST_F(PlaylistFiles, BothListsSurviveARestart) {
+    SongRecord local = localSong("a.b", (center / "音乐" / "a.b.mp3").string());
+    local.f4 = "01:05";
+    SongRecord net;
+    net.f0 = "17";
+    net.f1 = "4";
+    net.f2 = "3";
+    net.f3 = "夜色|霓虹 100%\r\n第二行";
+    net.f4 = "04:10";
+    net.f8 = "http://127.0.0.1:6875/song/17.mp3";
+    net.f9 = "http://127.0.0.1:6875/alt/17.mp3";
+    net.f10 = "2";
+    SongRecord netWithoutAlternative = net;
+    netWithoutAlternative.f3 = "没有备用地址";
+    netWithoutAlternative.f9.clear();
+    collectSong(local, 0);
+    collectSong(net);
+    collectSong(netWithoutAlternative);
+    addCollectedAlbum(12, "专辑|一");
+    addCollectedAlbum(7, "二");
+
+    savePlaylists(1);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(plainText(playlistFile()),
+              "|a.b|01:05|||" + local.f8 + "\r\n" +
+                  "3|夜色%7C霓虹 100%25%0D%0A第二行|04:10|http://127.0.0.1:6875/alt/17.mp3|17|http://127.0.0.1:6875/song/17.mp3\r\n"
+                  "3|没有备用地址|04:10||17|http://127.0.0.1:6875/song/17.mp3\r\n");
+    EXPECT_EQ(plainText(collectedAlbumsFile()), "12|专辑%7C一\r\n7|二\r\n");
+
+    restart();
+    // f1, f2, f5 to f7 and f10 are not kept.
+    SongRecord netBack = net;
+    netBack.f1 = netBack.f2 = netBack.f10 = "";
+    SongRecord netWithoutAlternativeBack = netWithoutAlternative;
+    netWithoutAlternativeBack.f1 = netWithoutAlternativeBack.f2 = netWithoutAlternativeBack.f10 = "";
+    EXPECT_EQ(playlist.get(), (std::vector<SongRecord>{local, netBack, netWithoutAlternativeBack}));
+    EXPECT_EQ(favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
+
+    EXPECT_EQ(tree().rowCount(), 7);
+    EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( 3 )首");
+    EXPECT_EQ(cell(2, 3), "a.b");
+    EXPECT_EQ(icon(2, 5), 9);
+    EXPECT_EQ(icon(2, 2), 0);
+    EXPECT_EQ(cell(3, 3), net.f3);
+    EXPECT_EQ(icon(3, 2), 6);
+    // Without an alternative address a collected song comes back as local.
+    EXPECT_EQ(icon(4, 5), 9);
+    EXPECT_EQ(cell(5, 1), "专辑收藏  收藏：( 2 )张");
+    EXPECT_EQ(cell(6, 3), "专辑|一");
+    EXPECT_EQ(icon(6, 4), 8);
+    EXPECT_EQ(cell(7, 3), "二");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaved}) << "loading says nothing";
+}
+
+TEST_F(PlaylistFiles, EmptyListsWriteEmptyFilesAndMissingFilesLoadEmpty) {
+    savePlaylists(0);
+    EXPECT_TRUE(desktop.boxes().empty());
+    EXPECT_TRUE(std::filesystem::exists(playlistFile()));
+    EXPECT_EQ(std::filesystem::file_size(playlistFile()), 0u);
+    EXPECT_EQ(std::filesystem::file_size(collectedAlbumsFile()), 0u);
+    restart();
+    EXPECT_TRUE(playlist.get().empty());
+    EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲");
+    EXPECT_EQ(cell(2, 1), "专辑收藏");
+
+    std::filesystem::remove(playlistFile());
+    std::filesystem::remove(collectedAlbumsFile());
+    restart();
+    EXPECT_EQ(tree().rowCount(), 2);
+    EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(PlaylistFiles, ADamagedFileIsReportedAndReadAsNothing) {
+    collectSong(localSong("one", "/m/one.mp3"), 0);
+    collectSong(localSong("two", "/m/two.mp3"), 0);
+    addCollectedAlbum(3, "三");
+    savePlaylists(0);
+    std::string sealed = readAll(playlistFile());
+    sealed[sealed.size() / 2] ^= 0x20;
+    writeAll(playlistFile(), sealed);
+
+    restart();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"播放列表文件已损坏，未能读取：music.dll"});
+    EXPECT_TRUE(playlist.get().empty());
+    EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲");
+    EXPECT_EQ(favouriteAlbumIds.get(), std::vector<std::int32_t>{3});
+    EXPECT_EQ(cell(3, 3), "三");
+}
+
+TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
+    collectSong(localSong("one", "/m/one.mp3"), 0);
+    addCollectedAlbum(3, "三");
+    struct Case {
+        bool blockSongs;
+        bool blockAlbums;
+        int showMessage;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {false, false, 0, {}},
+        {false, false, 1, {kSaved}},
+        {true, false, 0, {kSaveFailed}},
+        {true, false, 1, {kSaveFailed}},
+        {false, true, 0, {kSaveFailed}},
+        {true, true, 1, {kSaveFailed}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(playlistFile());
+        std::filesystem::remove_all(collectedAlbumsFile());
+        // A folder in a file's place makes its rename fail.
+        if (c.blockSongs) std::filesystem::create_directory(playlistFile());
+        if (c.blockAlbums) std::filesystem::create_directory(collectedAlbumsFile());
+        ui::ScriptedDesktop boxes;
+        savePlaylists(c.showMessage);
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.boxes) << c.blockSongs << c.blockAlbums << c.showMessage;
+        // The other file is written all the same.
+        if (!c.blockSongs) {
+            EXPECT_EQ(plainText(playlistFile()), "|one|01:00|||/m/one.mp3\r\n");
+        }
+        if (!c.blockAlbums) {
+            EXPECT_EQ(plainText(collectedAlbumsFile()), "3|三\r\n");
+        }
+    }
+}
+
+TEST_F(PlaylistFiles, TextWithoutGbkFormIsRefusedAndReported) {
+    collectSong(localSong("good", "/m/good.mp3"), 0);
+    savePlaylists(0);
+    collectSong(localSong("smile 😀", "/m/smile.mp3"), 0);
+    savePlaylists(1);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveFailed});
+    EXPECT_EQ(plainText(playlistFile()), "|good|01:00|||/m/good.mp3\r\n") << "the last good file stays";
+}
+
+TEST_F(PlaylistFiles, CollectingTwiceChangesNothing) {
+    addCollectedAlbum(12, "一");
+    addCollectedAlbum(7, "二");
+    addCollectedAlbum(12, "another name");
+    EXPECT_EQ(favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
+    EXPECT_EQ(tree().rowCount(), 4);
+    EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 2 )张");
+    addCollectedAlbum(5, "三");
+    EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 3 )张");
+    EXPECT_EQ(isAlbumNotCollected(7), 0);
+    EXPECT_EQ(isAlbumNotCollected(8), 1);
+}
+
+TEST_F(PlaylistFiles, ListsAddedFromAnotherThreadStayPairedWithTheirRows) {
+    for (int i = 0; i < 5; ++i) collectSong(localSong("local " + std::to_string(i), "/m/" + std::to_string(i)), 0);
+    std::thread collector([] {
+        for (int i = 0; i < 200; ++i) {
+            SongRecord s;
+            s.f3 = "net " + std::to_string(i);
+            s.f8 = "http://127.0.0.1/" + std::to_string(i);
+            collectSong(s);
+            if (i % 20 == 0) addCollectedAlbum(i, "album " + std::to_string(i));
+            if (i % 50 == 0) savePlaylists(0);
+        }
+    });
+    for (int i = 0; i < 5; ++i) tree().clickCell(2, treeColumns[6]);
+    collector.join();
+
+    auto songs = playlist.get();
+    ASSERT_EQ(songs.size(), 200u);
+    for (std::size_t i = 0; i < songs.size(); ++i) EXPECT_EQ(cell(static_cast<int>(i) + 2, 3), songs[i].f3) << i;
+    int g = findAlbumGroupRow();
+    EXPECT_EQ(g, 202);
+    EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( 200 )首");
+    auto ids = favouriteAlbumIds.get();
+    for (std::size_t j = 1; j <= ids.size(); ++j)
+        EXPECT_EQ(cell(g + static_cast<int>(j), 3), "album " + std::to_string(ids[j - 1]));
+    savePlaylists(0);
+    restart();
+    EXPECT_EQ(playlist.get().size(), 200u);
+    EXPECT_EQ(favouriteAlbumIds.get(), ids);
+    EXPECT_TRUE(desktop.boxes().empty());
+}
+
+}  // namespace
+}  // namespace vd::test
