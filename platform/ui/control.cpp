@@ -118,14 +118,7 @@ void Control::copyCommonFrom(const Control& from) {
 }
 
 void Control::changed() {
-    if (refreshPending_.exchange(true)) return;
-    if (!hasLoop()) {
-        refreshPending_ = false;
-        return;
-    }
-    loop().post([this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired()) return;
-        refreshPending_ = false;
+    refresh_.post([this] {
         if (view_) view_->refresh();
     });
 }

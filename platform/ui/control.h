@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/records.h"
+#include "platform/ui/refresh_request.h"
 #include "platform/ui/types.h"
 
 #include <atomic>
@@ -96,8 +97,7 @@ private:
     std::string tag_;
     Placement placement_;
     ControlView* view_ = nullptr;
-    std::atomic<bool> refreshPending_{false};
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted refreshes skip a control that is gone
+    RefreshRequest refresh_;
 };
 
 }  // namespace vd::ui

@@ -98,7 +98,7 @@ void Window::show() {
     changed();
     // The shown event runs on the UI thread whoever showed the window.
     if (!wasVisible && onShown) {
-        if (hasLoop()) runOnUi([this, alive = std::weak_ptr<int>(alive_)] {
+        if (hasLoop()) runOnUi([this, alive = refresh_.token()] {
             if (!alive.expired() && onShown) onShown();
         });
         else onShown();
@@ -318,14 +318,7 @@ void Window::forget(Control& control) {
 }
 
 void Window::changed() {
-    if (refreshPending_.exchange(true)) return;
-    if (!hasLoop()) {
-        refreshPending_ = false;
-        return;
-    }
-    loop().post([this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired()) return;
-        refreshPending_ = false;
+    refresh_.post([this] {
         if (WindowView* view = view_.load()) view->refresh();
     });
 }

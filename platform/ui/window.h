@@ -4,6 +4,7 @@
 
 #include "common/records.h"
 #include "platform/ui/control.h"
+#include "platform/ui/refresh_request.h"
 #include "platform/ui/types.h"
 
 #include <atomic>
@@ -144,8 +145,7 @@ private:
     std::vector<Control*> controls_;
     std::vector<std::unique_ptr<Control>> copies_;
     std::atomic<WindowView*> view_{nullptr};
-    std::atomic<bool> refreshPending_{false};
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    RefreshRequest refresh_;
 };
 
 class WindowView {

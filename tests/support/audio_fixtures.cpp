@@ -1,5 +1,7 @@
 #include "tests/support/audio_fixtures.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -146,6 +148,25 @@ bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+std::vector<double> leftChannel(const std::string& raw) {
+    std::vector<double> left;
+    for (std::size_t i = 0; i + 4 <= raw.size(); i += 4)
+        left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
+                                                 (static_cast<std::uint8_t>(raw[i + 1]) << 8)) / 32768.0);
+    return left;
+}
+
+double toneStrength(const std::vector<double>& samples, double frequency) {
+    double w = 2 * std::numbers::pi * frequency / 44100, coefficient = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (double x : samples) {
+        double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2 * std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / samples.size();
 }
 
 }  // namespace vd::test

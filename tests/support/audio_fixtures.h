@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vd::test {
 
@@ -16,6 +17,12 @@ bool encodeSine(const std::string& path, const std::string& container, const std
                 double seconds, int rate = 44100);
 
 // Waits in real time until pred() holds; false on time-out.
+// The left channel of 16-bit stereo little-endian samples, from -1 to 1.
+std::vector<double> leftChannel(const std::string& raw);
+
+// Strength of one frequency in 44,100 Hz samples (Goertzel), about the amplitude of a sine there.
+double toneStrength(const std::vector<double>& samples, double frequency);
+
 bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace vd::test

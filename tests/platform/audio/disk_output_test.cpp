@@ -20,27 +20,9 @@ struct DiskOutput : test::AudioEngineTest {
     // The left channel of everything heard, from -1 to 1, once the engine has let go of the file.
     std::vector<double> heard() {
         audio::freeEngine();
-        std::string raw = test::readAll(dir.file("heard.raw"));
-        std::vector<double> left;
-        for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
-            auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) | (static_cast<std::uint8_t>(raw[i + 1]) << 8));
-            left.push_back(sample / 32768.0);
-        }
-        return left;
+        return test::leftChannel(test::readAll(dir.file("heard.raw")));
     }
 };
-
-// Strength of one frequency in the samples (Goertzel), about the amplitude of a sine there.
-double strength(const std::vector<double>& samples, double frequency) {
-    double w = 2 * std::numbers::pi * frequency / 44100, coefficient = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (double x : samples) {
-        double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return 2 * std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / samples.size();
-}
 
 TEST_F(DiskOutput, ASineComesOutAtItsFrequencyAndVolume) {
     auto h = audio::openMemory(test::sineWav(440, 0.6, 44100, 2, 0.8));
@@ -72,9 +54,9 @@ TEST_F(DiskOutput, TwoStreamsSoundTogether) {
     auto first = std::find_if(left.begin(), left.end(), [](double x) { return std::abs(x) > 0.01; });
     ASSERT_GT(left.end() - first, 2048 + 4410);
     std::vector<double> start(first + 2048, first + 2048 + 4410);  // 0.1 s in which both play
-    EXPECT_GT(strength(start, 440), 0.2);
-    EXPECT_GT(strength(start, 1000), 0.2);
-    EXPECT_LT(strength(start, 700), 0.05);
+    EXPECT_GT(test::toneStrength(start, 440), 0.2);
+    EXPECT_GT(test::toneStrength(start, 1000), 0.2);
+    EXPECT_LT(test::toneStrength(start, 700), 0.05);
 }
 
 }  // namespace

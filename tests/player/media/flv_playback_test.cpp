@@ -42,26 +42,9 @@ struct FlvPlayback : ::testing::Test {
     // The left channel of everything heard, once the engine has let go of the file.
     std::vector<double> heard() {
         audio::freeEngine();
-        std::string raw = test::readAll(dir.file("heard.raw"));
-        std::vector<double> left;
-        for (std::size_t i = 0; i + 4 <= raw.size(); i += 4)
-            left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
-                                                     (static_cast<std::uint8_t>(raw[i + 1]) << 8)) / 32768.0);
-        return left;
+        return test::leftChannel(test::readAll(dir.file("heard.raw")));
     }
 };
-
-// Strength of one frequency in the samples (Goertzel), about the amplitude of a sine there.
-double strength(const std::vector<double>& samples, double frequency) {
-    double w = 2 * std::numbers::pi * frequency / 44100, coefficient = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (double x : samples) {
-        double s0 = x + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return 2 * std::sqrt(std::max(s1 * s1 + s2 * s2 - coefficient * s1 * s2, 0.0)) / samples.size();
-}
 
 TEST_F(FlvPlayback, AnFlvServedOverHttpPlaysAsSoundWithItsTimes) {
     test::HttpTestServer server(test::readAll(song));
@@ -87,8 +70,8 @@ TEST_F(FlvPlayback, AnFlvServedOverHttpPlaysAsSoundWithItsTimes) {
     ASSERT_LT(first, last) << "nothing was heard";
     std::vector<double> sound(first, last);
     EXPECT_NEAR(sound.size() / 44100.0, 2.0, 0.1);
-    EXPECT_GT(strength(sound, 440), 0.4);
-    EXPECT_LT(strength(sound, 700), 0.05);
+    EXPECT_GT(test::toneStrength(sound, 440), 0.4);
+    EXPECT_LT(test::toneStrength(sound, 700), 0.05);
 }
 
 TEST_F(FlvPlayback, AnFlvFilePausesResumesAndSeeks) {
@@ -110,7 +93,7 @@ TEST_F(FlvPlayback, AnFlvFilePausesResumesAndSeeks) {
     EXPECT_TRUE(test::waitUntil([&] { return panel.state() == 0 && panel.playSeconds() == 2; }));
 
     std::vector<double> left = heard();
-    EXPECT_GT(strength(left, 440), 0.1) << "it was heard";
+    EXPECT_GT(test::toneStrength(left, 440), 0.1) << "it was heard";
 }
 
 TEST_F(FlvPlayback, ThePlayThreadAndTheUiThreadUseThePanelAtOnce) {
