@@ -16,6 +16,11 @@ long long maxUnconfirmedBytes() {
     return std::clamp<long long>(settings::integer("net.max_unconfirmed_bytes"), 0, INT32_MAX);
 }
 
+long long serverMaxQueuedBytes() {
+    // queuedBytes is a 32-bit count.
+    return std::clamp<long long>(settings::integer("net.server_max_queued_bytes"), 0, INT32_MAX);
+}
+
 std::size_t maxFrameLength() {
     // The length field is read as a signed 32-bit value.
     return static_cast<std::size_t>(std::clamp<long long>(settings::integer("net.max_frame_length"), 0, INT32_MAX));

@@ -9,6 +9,8 @@ namespace vd::net {
 int connectTimeoutMs();
 // A send that would take the unconfirmed bytes of a connection past this is refused.
 long long maxUnconfirmedBytes();
+// A server's send that would take a connection's queued bytes past this is refused.
+long long serverMaxQueuedBytes();
 // Longest frame payload accepted from the peer.
 std::size_t maxFrameLength();
 

@@ -12,6 +12,7 @@
 #include "player/later_parts.h"
 #include "player/main_window_shell.h"
 #include "net/connection_table.h"
+#include "net/server_table.h"
 #include "net/session_table.h"
 #include "player/media/audio_player.h"
 #include "player/media/flv_panel.h"
@@ -41,9 +42,11 @@ void terminateSelf() { hooks::exitImmediately(0); }
 void startPlayer(PlayerWindows& w) {
     setWindows(&w);
     bindMainWindowShell(w);
-    // The networking module's start-up: connection records, then the channel's sessions.
+    // The networking module's start-up: the client side (connection records and
+    // the channel's sessions), then the server side; no server is ever started.
     net::initTcpClientModule();
     net::createChannelGlobals();
+    net::initNetworkingModule();
     w.mainWindow.onCreate = initMainWindow;
     w.mainWindow.load();
     w.mainWindow.show();

@@ -13,6 +13,10 @@ struct Overlapped {
     char* data = nullptr;
     std::uint32_t length = 0;
     std::uint32_t done = 0;
+    // The caller's own number for the operation, set before posting; its
+    // completion carries it, so a caller that reuses the record can tell the
+    // completion of an abandoned operation from that of the next one.
+    std::uint64_t tag = 0;
 };
 
 struct Completion {
@@ -21,6 +25,7 @@ struct Completion {
     std::uint32_t bytes = 0;
     std::uintptr_t key = 0;
     Overlapped* overlapped = nullptr;  // null when the wait itself failed
+    std::uint64_t tag = 0;             // the operation's tag as it was when posted
 };
 
 }  // namespace vd::net::platform

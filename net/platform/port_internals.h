@@ -30,6 +30,19 @@ struct PortState {
     bool wakeSignalled = false;
 };
 
+struct SocketState;
+
+// An accept waiting on a listening socket for a client, to be put into a socket
+// made beforehand.
+struct PendingAccept {
+    Overlapped* op = nullptr;
+    std::uint64_t tag = 0;  // kept from the post: the record may be reused once this one is abandoned
+    std::shared_ptr<SocketState> target;
+    char* addresses = nullptr;
+    std::uint32_t localSize = 0;
+    std::uint32_t remoteSize = 0;
+};
+
 struct SocketState {
     SocketState() = default;
     ~SocketState();
@@ -46,6 +59,9 @@ struct SocketState {
     Overlapped* receive = nullptr;    // at most one receive outstanding
     std::deque<Overlapped*> sends;    // written whole, front first
     bool watchingWrites = false;      // EPOLLOUT asked for, while sends wait
+    bool listening = false;
+    std::deque<PendingAccept> accepts;       // a listener's accepts, oldest first
+    std::weak_ptr<SocketState> acceptingOn;  // the listener an accept into this socket waits on
 };
 
 // Readiness asked of epoll for every associated socket. Edge-triggered: a post
@@ -59,5 +75,14 @@ HandleTable<PortState>& portTable();
 
 // Runs the socket's outstanding operations after epoll reported events for it.
 void serviceSocket(SocketState& socket, std::uint32_t events);
+
+// Listener side, under the listener's lock: takes waiting clients into the
+// accepts' sockets while both last.
+void serviceAccepts(SocketState& listener);
+// Ends every accept of a closing listener with kOperationAborted.
+void abortAccepts(SocketState& listener);
+// Ends the accept into target with kOperationAborted, if it still waits; takes
+// the listener's lock, so the caller holds no socket lock.
+void abandonAccept(SocketState& listener, const SocketState& target);
 
 }  // namespace vd::net::platform::detail

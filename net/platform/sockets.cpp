@@ -48,7 +48,14 @@ int readSome(int fd, Overlapped& op, std::uint32_t& bytes) {
 }
 
 Completion completionOf(const SocketState& s, Overlapped* op, int error, std::uint32_t bytes) {
-    return Completion{error == io_error::kSuccess, error, bytes, s.key, op};
+    return Completion{error == io_error::kSuccess, error, bytes, s.key, op, op->tag};
+}
+
+// Readies the record for a new operation; the caller's tag stays.
+void startOperation(Overlapped& op, char* data, std::uint32_t length) {
+    op.data = data;
+    op.length = length;
+    op.done = 0;
 }
 
 // Watches for writability only while sends wait, so an idle socket's
@@ -91,6 +98,10 @@ HandleTable<SocketState>& socketTable() {
 void serviceSocket(SocketState& s, std::uint32_t events) {
     std::lock_guard guard(s.lock);
     if (s.closed || !s.port) return;
+    if (s.listening) {
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) serviceAccepts(s);
+        return;
+    }
     if (s.receive && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
         std::uint32_t bytes = 0;
         int result = readSome(s.fd, *s.receive, bytes);
@@ -172,12 +183,22 @@ int connectSocket(SocketId socket, Ipv4Address address, int port, int timeoutMs)
 int closeSocket(SocketId socket) {
     auto s = socketTable().remove(socket);
     if (!s) return io_error::kInvalidHandle;
+    // An accept waiting to fill this socket ends first; the listener's lock comes
+    // before this socket's, as when the listener fills it.
+    std::shared_ptr<SocketState> listener;
+    {
+        std::lock_guard guard(s->lock);
+        listener = s->acceptingOn.lock();
+    }
+    if (listener) detail::abandonAccept(*listener, *s);
     std::lock_guard guard(s->lock);
     s->closed = true;
+    detail::abortAccepts(*s);
     if (s->port) {
         for (Overlapped* op : s->sends)
-            s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, op});
-        if (s->receive) s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, s->receive});
+            s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, op, op->tag});
+        if (s->receive)
+            s->port->push(Completion{false, io_error::kOperationAborted, 0, s->key, s->receive, s->receive->tag});
         ::epoll_ctl(s->port->epollFd, EPOLL_CTL_DEL, s->fd, nullptr);
     }
     s->sends.clear();
@@ -193,8 +214,8 @@ int postReceive(SocketId socket, Overlapped* operation, char* buffer, std::uint3
     if (!s) return io_error::kInvalidHandle;
     std::lock_guard guard(s->lock);
     if (s->closed) return io_error::kInvalidHandle;
-    if (!s->port || s->receive) return io_error::kInvalidParameter;
-    *operation = Overlapped{buffer, length, 0};
+    if (!s->port || s->receive || s->listening) return io_error::kInvalidParameter;
+    detail::startOperation(*operation, buffer, length);
     std::uint32_t bytes = 0;
     int result = detail::readSome(s->fd, *operation, bytes);
     if (result == io_error::kSuccess) {
@@ -212,9 +233,9 @@ int postSend(SocketId socket, Overlapped* operation, const char* bytes, std::uin
     if (!s) return io_error::kInvalidHandle;
     std::lock_guard guard(s->lock);
     if (s->closed) return io_error::kInvalidHandle;
-    if (!s->port) return io_error::kInvalidParameter;
+    if (!s->port || s->listening) return io_error::kInvalidParameter;
     // The layer only reads through data; it is a char* to share the record with receives.
-    *operation = Overlapped{const_cast<char*>(bytes), length, 0};
+    detail::startOperation(*operation, const_cast<char*>(bytes), length);
     if (!s->sends.empty()) {  // behind others: keeps the posting order
         s->sends.push_back(operation);
         return io_error::kIoPending;

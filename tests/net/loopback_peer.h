@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/net/socket_io.h"
+
 namespace vd::test {
 
 class LoopbackPeer {
@@ -50,48 +52,15 @@ public:
     }
 
     // Up to n bytes: fewer when the client closed or nothing came for timeoutMs.
-    std::string read(std::size_t n, int timeoutMs = 10000) {
-        std::string got;
-        char buffer[65536];
-        while (got.size() < n) {
-            pollfd p{client_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) != 1) break;
-            ssize_t r = ::recv(client_, buffer, std::min(sizeof buffer, n - got.size()), 0);
-            if (r <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(r));
-        }
-        return got;
-    }
+    std::string read(std::size_t n, int timeoutMs = 10000) { return readUpTo(client_, n, timeoutMs); }
 
     // True once the client has closed (everything before it is read and dropped).
-    bool seesEnd(int timeoutMs = 10000) {
-        char buffer[65536];
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd p{client_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
-            ssize_t r = ::recv(client_, buffer, sizeof buffer, 0);
-            if (r == 0) return true;
-            if (r < 0) return errno == ECONNRESET;
-        }
-    }
+    bool seesEnd(int timeoutMs = 10000) { return seesEndOf(client_, timeoutMs); }
 
     // Nothing arrives and the connection stays open for this long.
-    bool staysQuiet(int ms) {
-        pollfd p{client_, POLLIN, 0};
-        return ::poll(&p, 1, ms) == 0;
-    }
+    bool staysQuiet(int ms) { return staysQuietOn(client_, ms); }
 
-    bool write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t w = ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (w <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(w));
-        }
-        return true;
-    }
+    bool write(std::string_view bytes) { return writeAll(client_, bytes); }
 
     void closeClient() {
         if (client_ >= 0) ::close(client_);
