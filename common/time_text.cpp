@@ -1,13 +1,16 @@
 #include "common/time_text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vd {
 
 int splitSeconds(double seconds, int part) {
     if (!std::isfinite(seconds)) return 0;
-    double value = part == 0 ? seconds / 60 : std::fmod(seconds, 60);
-    return static_cast<int>(std::trunc(value));
+    double value = std::trunc(part == 0 ? seconds / 60 : std::fmod(seconds, 60));
+    // A length read from a crafted file may be out of range for an int.
+    return static_cast<int>(std::clamp(value, double{INT_MIN}, double{INT_MAX}));
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(TimeText, MinutesAndSeconds) {
@@ -22,6 +24,8 @@ TEST(TimeText, SplitSecondsCutsTowardZero) {
     EXPECT_EQ(vd::splitSeconds(-61, 0), -1);
     EXPECT_EQ(vd::splitSeconds(-61, 2), -1);
     EXPECT_EQ(vd::splitSeconds(125, 7), 5);
+    EXPECT_EQ(vd::splitSeconds(1e300, 0), INT_MAX) << "out of range is clamped, not undefined";
+    EXPECT_EQ(vd::splitSeconds(-1e300, 0), INT_MIN);
 }
 
 TEST(TimeText, FailedOpenIsEmptyOrEndsInMinusOne) {
