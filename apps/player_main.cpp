@@ -3,7 +3,6 @@
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/view_factory.h"
-#include "player/player_parts.h"
 #include "player/player_windows.h"
 #include "player/startup.h"
 
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
     auto* windows = new vd::PlayerWindows;
     for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
 
-    vd::bindPlayerParts(*windows);
     vd::startPlayer(*windows);
     int code = loop.run();
     vd::hooks::endProgram(code);

@@ -6,6 +6,8 @@
 #include <QRadialGradient>
 
 #include <functional>
+#include <map>
+#include <mutex>
 
 namespace vd::artwork {
 namespace {
@@ -161,7 +163,7 @@ void repeatArrows(QPainter& p, int mode) {
 
 }  // namespace
 
-ui::Picture transport(Transport which) {
+static ui::Picture drawTransport(Transport which) {
     using T = Transport;
     switch (which) {
     case T::Play:
@@ -216,6 +218,16 @@ ui::Picture transport(Transport which) {
     return ui::Picture();
 }
 
+// The transport's pictures change on every hover and toggle: draw each once.
+ui::Picture transport(Transport which) {
+    static std::mutex lock;
+    static std::map<Transport, ui::Picture> drawn;
+    std::lock_guard guard(lock);
+    auto it = drawn.find(which);
+    if (it == drawn.end()) it = drawn.emplace(which, drawTransport(which)).first;
+    return it->second;
+}
+
 ui::Picture trayIcon() {
     return draw(32, 32, [](QPainter& p) {
         QLinearGradient g(0, 0, 32, 32);
@@ -228,7 +240,7 @@ ui::Picture trayIcon() {
     });
 }
 
-ui::Picture openButton(bool hovered) {
+static ui::Picture drawOpenButton(bool hovered) {
     return draw(26, 22, [hovered](QPainter& p) {
         QColor c = hovered ? QColor(255, 170, 40) : QColor(200, 200, 200);
         p.setPen(Qt::NoPen);
@@ -239,6 +251,12 @@ ui::Picture openButton(bool hovered) {
         p.drawRect(QRectF(12, 9, 2, 8));
         p.drawRect(QRectF(9, 12, 8, 2));
     });
+}
+
+ui::Picture openButton(bool hovered) {
+    static const ui::Picture normal = drawOpenButton(false);
+    static const ui::Picture lit = drawOpenButton(true);
+    return hovered ? lit : normal;
 }
 
 ui::Picture dayPicture() {

@@ -8,14 +8,6 @@
 namespace vd {
 
 struct LaterParts {
-    // Transport.
-    std::function<void()> pressPlay;
-    std::function<void()> requestPreviousTrack;
-    std::function<void()> requestNextTrack;
-    // Local playlists.
-    std::function<void()> addLocalFiles;
-    std::function<void(int showMessage)> savePlaylists;
-    std::function<void()> loadPlaylists;
     // Album window: a thread body that loads the window for the album at this
     // 1-based index of `albumChart`.
     std::function<void(int albumIndex)> openAlbumWindow;

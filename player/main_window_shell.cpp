@@ -4,7 +4,10 @@
 #include "platform/ui/desktop.h"
 #include "player/artwork.h"
 #include "player/later_parts.h"
+#include "player/playback/transport.h"
 #include "player/player_windows.h"
+#include "player/playlist/local_files.h"
+#include "player/playlist/playlist_files.h"
 #include "player/shared_state.h"
 #include "player/startup.h"
 
@@ -149,8 +152,8 @@ void bindMainWindowShell(PlayerWindows& w) {
 
     main.超级按钮EX1.onClick = [&main] { main.右键.popUp(ui::mousePosition()); };
     main.右键.onItemChosen = [](int item) {
-        if (item == 1) callIfBuilt(laterParts().addLocalFiles);
-        else if (item == 2 && laterParts().savePlaylists) laterParts().savePlaylists(1);
+        if (item == 1) addLocalFiles();
+        else if (item == 2) savePlaylists(1);
     };
     main.按钮打开.setPicture(artwork::openButton(false));
     main.按钮打开.onMouseEnter = [&main] { main.按钮打开.setPicture(artwork::openButton(true)); };
@@ -168,9 +171,9 @@ void bindMainWindowShell(PlayerWindows& w) {
     };
     w.trayPopupWindow.onFocusLost = [&w] { w.trayPopupWindow.hide(); };
     w.trayPopupWindow.列表框EX1.onItemChosen = handleTrayPanelItem;
-    w.trayPopupWindow.按钮后退1.onClick = [] { callIfBuilt(laterParts().requestPreviousTrack); };
-    w.trayPopupWindow.按钮播放1.onClick = [] { callIfBuilt(laterParts().pressPlay); };
-    w.trayPopupWindow.按钮快进1.onClick = [] { callIfBuilt(laterParts().requestNextTrack); };
+    w.trayPopupWindow.按钮后退1.onClick = requestPreviousTrack;
+    w.trayPopupWindow.按钮播放1.onClick = pressPlay;
+    w.trayPopupWindow.按钮快进1.onClick = requestNextTrack;
 
     w.noticeWindow.onCreate = placeNoticeWindow;
     w.noticeWindow.图形按钮1.onClick = fadeOutNotice;

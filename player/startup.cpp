@@ -16,7 +16,10 @@
 #include "net/session_table.h"
 #include "player/media/audio_player.h"
 #include "player/media/flv_panel.h"
+#include "player/playback/transport.h"
 #include "player/player_windows.h"
+#include "player/playlist/bind_playlists.h"
+#include "player/playlist/playlist_files.h"
 #include "player/shared_state.h"
 
 #include <cstdio>
@@ -42,6 +45,8 @@ void terminateSelf() { hooks::exitImmediately(0); }
 void startPlayer(PlayerWindows& w) {
     setWindows(&w);
     bindMainWindowShell(w);
+    bindTransport(w);
+    bindPlaylists();
     // The networking module's start-up: the client side (connection records and
     // the channel's sessions), then the server side; no server is ever started.
     net::initTcpClientModule();
@@ -100,7 +105,7 @@ void initMainWindow() {
     hooks::spawn(deleteLeftoverZips);
     callIfBuilt(laterParts().connectToServer);
     hooks::spawn(fetchServerTime);
-    callIfBuilt(laterParts().loadPlaylists);
+    loadPlaylists();
 }
 
 void initMediaEngines() {

@@ -7,7 +7,6 @@
 #include "platform/ui/desktop.h"
 #include "player/artwork.h"
 #include "player/catalogue_widgets.h"
-#include "player/later_parts.h"
 #include "player/media/flv_panel.h"
 #include "player/media/spectrum_background.h"
 #include "player/playback/playback_state.h"
@@ -400,10 +399,6 @@ void bindTransport(PlayerWindows& w) {
     main.按钮音量.onMouseEnter = [&main] { main.滑块条音量.setVisible(true); };
     main.滑块条音量.onMouseLeave = [&main] { main.滑块条音量.setVisible(false); };
 
-    LaterParts& later = laterParts();
-    later.pressPlay = pressPlay;
-    later.requestPreviousTrack = requestPreviousTrack;
-    later.requestNextTrack = requestNextTrack;
 }
 
 }  // namespace vd

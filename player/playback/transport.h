@@ -31,7 +31,7 @@ extern Guarded<std::string> lengthText;
 extern Guarded<std::vector<std::int64_t>> seekTable;  // entry s - 1 is the byte position of second s
 extern int albumSongRow;                    // UI thread only
 
-// Connects the transport's controls and fills the frame's seams.
+// Connects the transport's controls and gives them their pictures.
 void bindTransport(PlayerWindows& windows);
 
 void playCurrentTrack();

@@ -3,8 +3,7 @@
 
 namespace vd {
 
-// Fills the start-up's and the frame's seams (adding files, saving, loading) and
-// binds the open button and the tree's clicks and hover. Call once the windows
+// Binds the open button and the tree's clicks and hover. Call once the windows
 // are installed (after setWindows), before the main window loads.
 void bindPlaylists();
 

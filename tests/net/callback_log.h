@@ -24,9 +24,11 @@ struct CallbackEvent {
     std::vector<std::string> fields;
 };
 
-class CallbackLog {
+// Events of any kind that has a `kind` and a `thread`, recorded from any thread.
+template <typename Event>
+class EventLog {
 public:
-    void add(CallbackEvent event) {
+    void add(Event event) {
         event.thread = std::this_thread::get_id();
         std::lock_guard guard(lock_);
         events_.push_back(std::move(event));
@@ -34,23 +36,28 @@ public:
     }
 
     // Waits until at least n events of the kind have come in.
-    bool waitFor(CallbackEvent::Kind kind, std::size_t n, int timeoutMs = 10000) {
+    bool waitFor(typename Event::Kind kind, std::size_t n, int timeoutMs = 10000) {
         std::unique_lock guard(lock_);
         return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                  [&] { return countLocked(kind) >= n; });
     }
 
-    std::size_t count(CallbackEvent::Kind kind) {
+    std::size_t count(typename Event::Kind kind) {
         std::lock_guard guard(lock_);
         return countLocked(kind);
     }
 
-    std::vector<CallbackEvent> of(CallbackEvent::Kind kind) {
+    std::vector<Event> of(typename Event::Kind kind) {
         std::lock_guard guard(lock_);
-        std::vector<CallbackEvent> found;
+        std::vector<Event> found;
         for (const auto& e : events_)
             if (e.kind == kind) found.push_back(e);
         return found;
+    }
+
+    std::vector<Event> all() {
+        std::lock_guard guard(lock_);
+        return events_;
     }
 
     void clear() {
@@ -59,7 +66,7 @@ public:
     }
 
 private:
-    std::size_t countLocked(CallbackEvent::Kind kind) const {
+    std::size_t countLocked(typename Event::Kind kind) const {
         std::size_t n = 0;
         for (const auto& e : events_) n += e.kind == kind;
         return n;
@@ -67,8 +74,10 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
-    std::vector<CallbackEvent> events_;
+    std::vector<Event> events_;
 };
+
+using CallbackLog = EventLog<CallbackEvent>;
 
 inline CallbackLog& callbackLog() {
     static CallbackLog log;

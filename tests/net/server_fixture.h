@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "net/iocp_server.h"
 #include "net/server_table.h"
+#include "tests/net/callback_log.h"
 #include "tests/net/loopback_client.h"
 #include "tests/net/net_fixture.h"
 
@@ -88,48 +89,7 @@ struct ServerEvent {
     std::thread::id thread;
 };
 
-class ServerEventLog {
-public:
-    void add(ServerEvent event) {
-        event.thread = std::this_thread::get_id();
-        std::lock_guard guard(lock_);
-        events_.push_back(std::move(event));
-        changed_.notify_all();
-    }
-    bool waitFor(ServerEvent::Kind kind, std::size_t n, int timeoutMs = 10000) {
-        std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return countLocked(kind) >= n; });
-    }
-    std::size_t count(ServerEvent::Kind kind) {
-        std::lock_guard guard(lock_);
-        return countLocked(kind);
-    }
-    std::vector<ServerEvent> of(ServerEvent::Kind kind) {
-        std::lock_guard guard(lock_);
-        std::vector<ServerEvent> found;
-        for (const auto& e : events_)
-            if (e.kind == kind) found.push_back(e);
-        return found;
-    }
-    std::vector<ServerEvent> all() {
-        std::lock_guard guard(lock_);
-        return events_;
-    }
-    void clear() {
-        std::lock_guard guard(lock_);
-        events_.clear();
-    }
-
-private:
-    std::size_t countLocked(ServerEvent::Kind kind) const {
-        std::size_t n = 0;
-        for (const auto& e : events_) n += e.kind == kind;
-        return n;
-    }
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::vector<ServerEvent> events_;
-};
+using ServerEventLog = EventLog<ServerEvent>;
 
 inline ServerEventLog& serverEvents() {
     static ServerEventLog log;

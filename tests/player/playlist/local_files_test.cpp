@@ -102,11 +102,8 @@ TEST_F(LocalFiles, CancellingChangesAndSavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(playlistFile()));
 }
 
-TEST_F(LocalFiles, TheSeamsAreFilled) {
-    EXPECT_TRUE(laterParts().addLocalFiles);
-    EXPECT_TRUE(laterParts().loadPlaylists);
-    ASSERT_TRUE(laterParts().savePlaylists);
-    laterParts().savePlaylists(1);
+TEST_F(LocalFiles, ASaveAskedForIsConfirmed) {
+    savePlaylists(1);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"保存播放列表成功"});
 }
 

@@ -7,7 +7,9 @@
 #include "platform/ui/headless_loop.h"
 #include "platform/ui/scripted_desktop.h"
 #include "player/later_parts.h"
+#include "player/playback/playback_state.h"
 #include "player/player_windows.h"
+#include "player/playlist/playlist_state.h"
 #include "player/shared_state.h"
 #include "player/startup.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +37,9 @@ protected:
         loggedIn = 0;
         currentUser.set(UserRecord{});
         currentSong.set(SongRecord{});
+        playlist.set({});
+        favouriteAlbumIds.set({});
+        currentIndex = 0;
         windows = std::make_unique<PlayerWindows>();
         setWindows(windows.get());
     }

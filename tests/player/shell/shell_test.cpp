@@ -173,18 +173,17 @@ TEST_F(Shell, TheInformationCentreShowsDayOrNight) {
 
 TEST_F(Shell, FrameControls) {
     MainWindow& main = windows->mainWindow;
-    std::vector<int> saves;
-    int adds = 0;
-    laterParts().savePlaylists = [&](int message) { saves.push_back(message); };
-    laterParts().addLocalFiles = [&] { ++adds; };
     desktop.setMouse({300, 320});
     main.超级按钮EX1.click();
     ASSERT_EQ(desktop.menus().size(), 1u);
     EXPECT_EQ(desktop.menus()[0].menu, "右键");
-    main.右键.choose(1);
-    main.右键.choose(2);
-    EXPECT_EQ(adds, 1);
-    EXPECT_EQ(saves, (std::vector<int>{1}));
+    main.右键.choose(1);  // the file dialog, cancelled
+    main.右键.choose(2);  // a save that says so
+    auto boxes = desktop.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].kind, ui::BoxKind::OpenFiles);
+    EXPECT_EQ(boxes[0].title, "批量打开音乐文件");
+    EXPECT_EQ(boxes[1].text, "保存播放列表成功");
 
     QImage normal = main.按钮打开.picture().image();
     main.按钮打开.mouseEnter();

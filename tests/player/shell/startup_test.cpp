@@ -3,6 +3,8 @@
 #include "platform/process/process.h"
 #include "player/catalogue_widgets.h"
 #include "player/launch_handshake.h"
+#include "player/playback/playback_state.h"
+#include "player/playlist/playlist_files.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/http_test_server.h"
 
@@ -107,13 +109,22 @@ TEST_F(Startup, StepsRunInTheirOrder) {
         steps.push_back("connect");
         EXPECT_EQ(listPages.get()[1].currentPage, 1) << "the catalogue widgets exist before the server is connected";
         EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
+        EXPECT_TRUE(playlist.get().empty()) << "the playlists load last";
     };
-    laterParts().loadPlaylists = [&] {
-        steps.push_back("playlists");
-        EXPECT_EQ(w.mainWindow.树形列表框歌曲专辑.rowCount(), 2) << "the tree's two group rows exist";
-    };
+    // A saved playlist of one song, for the last step to load.
+    SongRecord song;
+    song.f3 = "本地歌";
+    song.f8 = "/music/a.mp3";
+    playlist.set({song});
+    savePlaylists(0);
+    playlist.set({});
+
     EXPECT_TRUE(start(*this, w));
-    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "login", "connect", "playlists"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "login", "connect"}));
+    ASSERT_EQ(playlist.get().size(), 1u);
+    auto& tree = w.mainWindow.树形列表框歌曲专辑;
+    ASSERT_EQ(tree.rowCount(), 3) << "the song went under the first of the two group rows";
+    EXPECT_EQ(tree.cellText(2, treeColumns[3]), "本地歌");
     reap(launcher);
 }
 
