@@ -3,12 +3,9 @@
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/view_factory.h"
-#include "player/player_windows.h"
-#include "player/startup.h"
+#include "player/shell/player.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
@@ -16,11 +13,13 @@ int main(int argc, char** argv) {
     vd::ui::QtLoop loop(app);
     vd::ui::QtDesktop desktop;
 
-    // Every global object lives until the process ends; nothing frees them.
+    // The player and its modules live until the process ends; nothing frees them:
+    // threads that are never joined may still reach them.
     auto* windows = new vd::PlayerWindows;
     for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
+    auto* player = new vd::Player(*windows, vd::PlayerSetup{});
 
-    vd::startPlayer(*windows);
+    player->start();
     int code = loop.run();
     vd::hooks::endProgram(code);
 }

@@ -33,6 +33,7 @@ std::atomic<Clock*> currentClock{&systemClock};
 std::mutex hookLock;
 Spawner currentSpawner;
 ExitHook currentExitHook;
+std::function<void()> orderlyEnd;
 
 template <typename Hook>
 Hook copyOf(const Hook& hook) {
@@ -68,13 +69,26 @@ void setSpawner(Spawner spawner) {
     currentSpawner = std::move(spawner);
 }
 
-void endProgram(int code) { leave(ExitKind::Orderly, code); }
+void endProgram(int code) {
+    std::function<void()> handler;
+    {
+        std::lock_guard guard(hookLock);
+        handler.swap(orderlyEnd);
+    }
+    if (handler) handler();
+    leave(ExitKind::Orderly, code);
+}
 
 void exitImmediately(int code) { leave(ExitKind::Immediate, code); }
 
 void setExitHook(ExitHook hook) {
     std::lock_guard guard(hookLock);
     currentExitHook = std::move(hook);
+}
+
+void setOrderlyEnd(std::function<void()> handler) {
+    std::lock_guard guard(hookLock);
+    orderlyEnd = std::move(handler);
 }
 
 }  // namespace vd::hooks

@@ -44,10 +44,15 @@ struct ProcessExit {
     int code;
 };
 
+// Runs the orderly-end handler (once), then ends the process with its exit handlers.
 [[noreturn]] void endProgram(int code);
 [[noreturn]] void exitImmediately(int code);
 using ExitHook = std::function<void(ExitKind, int code)>;
 // nullptr goes back to really ending the process.
 void setExitHook(ExitHook hook);
+
+// What an orderly end does before the process goes: the program's own tear-down.
+// It runs at most once, on the thread that calls endProgram; nullptr removes it.
+void setOrderlyEnd(std::function<void()> handler);
 
 }  // namespace vd::hooks

@@ -7,8 +7,6 @@
 
 namespace vd {
 
-AudioPlayer audioPlayer;
-
 bool AudioPlayer::init(int device, int frequency) { return audio::startEngine(device, frequency); }
 
 void AudioPlayer::free() { audio::freeEngine(); }

@@ -69,7 +69,5 @@ public:
     std::array<float, kBars> peakHeights{};
 };
 
-// The one instance, kept until the process ends.
-extern AudioPlayer audioPlayer;
 
 }  // namespace vd

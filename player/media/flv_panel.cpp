@@ -8,8 +8,6 @@
 
 namespace vd {
 
-FlvPanel videoPlayer;
-
 namespace {
 
 std::string lowerAscii(std::string_view text) {

@@ -60,7 +60,5 @@ private:
 // without ":") gives 0.
 int timeTextSeconds(const std::string& timeText);
 
-// The one instance, kept until the process ends.
-extern FlvPanel videoPlayer;
 
 }  // namespace vd

@@ -1,19 +1,15 @@
-#include "player/playlist/local_files.h"
-
 #include "common/paths.h"
 #include "common/time_text.h"
 #include "platform/audio/duration_probe.h"
 #include "platform/ui/controls/tree_list.h"
 #include "platform/ui/desktop.h"
 #include "player/media/audio_player.h"
-#include "player/playback/playback_state.h"
-#include "player/player_windows.h"
-#include "player/playlist/playlist_files.h"
-#include "player/playlist/playlist_rows.h"
-#include "player/playlist/playlist_state.h"
+#include "player/playlist/local_playlists.h"
+#include "player/windows/main_window.h"
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 namespace vd {
 namespace {
@@ -35,16 +31,16 @@ std::string localFileTitle(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string localFileLength(const std::string& path) {
+std::string LocalPlaylists::localFileLength(const std::string& path) {
     // FLV files are measured apart from the FLV panel, which may be playing.
     if (isFlvName(paths::fileName(path))) return mediaTimeText(audio::probeDurationSeconds(path));
-    AudioPlayer::Handle stream = audioPlayer.createStream(path);
-    std::string length = audioPlayer.lengthText(stream);
-    audioPlayer.freeStream(stream);
+    AudioPlayer::Handle stream = audio_.createStream(path);
+    std::string length = audio_.lengthText(stream);
+    audio_.freeStream(stream);
     return length;
 }
 
-void addLocalFiles() {
+void LocalPlaylists::addLocalFiles() {
     std::vector<std::string> chosen = ui::openFilesDialog(
         "批量打开音乐文件",
         "10多种音频文件|*.mp3;*.mp4;*.m4a;*.flv;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*.mp1;*.wav;*.aiff;*.flv");
@@ -62,9 +58,9 @@ void addLocalFiles() {
         playlist.update([&](auto& songs) { songs.push_back(song); });
         addPlaylistRow(title, paths::isNetworkPath(path) ? 1 : 0);
     }
-    playlistTree().redraw();
+    tree().redraw();
     if (chosen.empty()) return;
-    windows().mainWindow.选择夹主.setCurrent(kTreeTab);
+    main_.选择夹主.setCurrent(kTreeTab);
     savePlaylists(0);
 }
 

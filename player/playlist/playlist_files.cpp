@@ -1,5 +1,3 @@
-#include "player/playlist/playlist_files.h"
-
 #include "common/atomic_file.h"
 #include "common/gbk.h"
 #include "common/paths.h"
@@ -7,10 +5,7 @@
 #include "platform/crypto/data_cipher.h"
 #include "platform/ui/controls/tree_list.h"
 #include "platform/ui/desktop.h"
-#include "player/catalogue_widgets.h"
-#include "player/playback/playback_state.h"
-#include "player/playlist/playlist_rows.h"
-#include "player/playlist/playlist_state.h"
+#include "player/playlist/local_playlists.h"
 #include "player/playlist/playlist_text.h"
 #include "player/shared_state.h"
 
@@ -21,10 +16,6 @@
 
 namespace vd {
 namespace {
-
-// Serialises whole saves, so an older snapshot never lands after a newer one.
-// Taken before playlistLock, never after it.
-std::mutex saveLock;
 
 bool writeSealed(const std::string& file, const std::string& text) {
     std::optional<std::string> bytes = gbk::fromUtf8(text);
@@ -47,27 +38,27 @@ std::optional<std::string> readSealed(const std::string& file) {
     return gbk::toUtf8(*plain);
 }
 
-// Each collected id with the name its row shows.
-std::vector<CollectedAlbum> collectedAlbums() {
-    std::vector<std::int32_t> ids = favouriteAlbumIds.get();
-    int g = findAlbumGroupRow();
-    std::vector<CollectedAlbum> albums;
-    for (std::size_t j = 1; j <= ids.size(); ++j)
-        albums.push_back({ids[j - 1], playlistTree().cellText(g + static_cast<int>(j), treeColumns[3])});
-    return albums;
-}
-
 void reportDamaged(const std::string& name) { ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name); }
 
 }  // namespace
 
-std::string playlistFile() { return paths::join(runDirectory, "music.dll"); }
-std::string collectedAlbumsFile() { return paths::join(runDirectory, "music2.dll"); }
+std::string LocalPlaylists::playlistFile() const { return paths::join(state_.runDirectory, "music.dll"); }
+std::string LocalPlaylists::collectedAlbumsFile() const { return paths::join(state_.runDirectory, "music2.dll"); }
 
-void savePlaylists(int showMessage) {
+// Each collected id with the name its row shows.
+std::vector<CollectedAlbum> LocalPlaylists::collectedAlbums() {
+    std::vector<std::int32_t> ids = favouriteAlbumIds.get();
+    int g = findAlbumGroupRow();
+    std::vector<CollectedAlbum> albums;
+    for (std::size_t j = 1; j <= ids.size(); ++j)
+        albums.push_back({ids[j - 1], tree().cellText(g + static_cast<int>(j), treeColumn(3))});
+    return albums;
+}
+
+void LocalPlaylists::savePlaylists(int showMessage) {
     bool written = false;
     {
-        std::lock_guard files(saveLock);
+        std::lock_guard files(saveLock_);
         std::string songsText;
         std::string albumsText;
         {
@@ -83,7 +74,7 @@ void savePlaylists(int showMessage) {
     else if (showMessage == 1) ui::skinnedMessageBox("保存播放列表成功");
 }
 
-void loadPlaylists() {
+void LocalPlaylists::loadPlaylists() {
     std::optional<std::string> songsText = readSealed(playlistFile());
     std::optional<std::string> albumsText = readSealed(collectedAlbumsFile());
     {
@@ -98,7 +89,7 @@ void loadPlaylists() {
         }
         if (albumsText)
             for (const CollectedAlbum& album : parseAlbumsText(*albumsText)) addCollectedAlbum(album.id, album.name);
-        playlistTree().redraw();
+        tree().redraw();
     }
     if (!songsText) reportDamaged("music.dll");
     if (!albumsText) reportDamaged("music2.dll");

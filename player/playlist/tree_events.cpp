@@ -1,15 +1,12 @@
-#include "player/playlist/tree_events.h"
-
 #include "common/hooks.h"
 #include "platform/ui/controls/tree_list.h"
-#include "player/catalogue_widgets.h"
-#include "player/later_parts.h"
-#include "player/playback/playback_state.h"
-#include "player/player_windows.h"
-#include "player/playlist/playlist_files.h"
-#include "player/playlist/playlist_rows.h"
-#include "player/playlist/playlist_state.h"
+#include "player/module.h"
+#include "player/playback/list_plays.h"
+#include "player/playback/transport.h"
+#include "player/playlist/local_playlists.h"
 #include "player/shared_state.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/windows/main_window.h"
 
 #include <optional>
 #include <string>
@@ -24,17 +21,30 @@ void clearSelection(ui::TreeList& tree) {
         if (tree.flag(r, 1)) tree.flipFlag(r, 1);
 }
 
+}  // namespace
+
+LocalPlaylists::LocalPlaylists(MainWindow& main, CatalogueWidgets& catalogue, SharedState& state, AudioPlayer& audio,
+                               Transport& transport, ListPlays& plays, const ModuleCalls& calls)
+    : main_(main), catalogue_(catalogue), state_(state), audio_(audio), transport_(transport), plays_(plays),
+      calls_(calls) {}
+
+void LocalPlaylists::bind() {
+    main_.按钮打开.onClick = [this] { addLocalFiles(); };
+    main_.树形列表框歌曲专辑.onCellClick = [this](int row, int column) { handleTreeCellClick(row, column); };
+    main_.树形列表框歌曲专辑.onHover = [this](int row) { showTreeHoverIcon(row); };
+}
+
 // The delete mark stays on the row it was on, wherever that row moved.
-void followRemovedRow(int row) {
+void LocalPlaylists::followRemovedRow(int row) {
     if (hoverRow == row) hoverRow = 0;
     else if (hoverRow > row) --hoverRow;
 }
 
 // Removes a playlist entry or a collected album with its row; false for a
 // header or a row that no longer exists.
-bool deleteTreeRow(int row) {
+bool LocalPlaylists::deleteTreeRow(int row) {
     std::lock_guard lists(playlistLock);
-    ui::TreeList& tree = playlistTree();
+    ui::TreeList& t = tree();
     int g = findAlbumGroupRow();
     if (g == 0 || row < g) {
         int entry = row - 1;
@@ -44,11 +54,8 @@ bool deleteTreeRow(int row) {
             return static_cast<int>(songs.size());
         });
         if (!left) return false;
-        tree.removeRow(row);
-        // currentIndex keeps naming the same song; when that song itself went, the
-        // next one moves into its place and "next" plays it.
-        int current = currentIndex.load();
-        if (current >= entry) currentIndex = current - 1;
+        t.removeRow(row);
+        transport_.entryRemoved(entry);
         showPlaylistCount(*left);
     } else {
         int j = row - g;
@@ -58,30 +65,28 @@ bool deleteTreeRow(int row) {
             return static_cast<int>(ids.size());
         });
         if (!left) return false;  // the header itself, or no such album
-        tree.removeRow(row);
+        t.removeRow(row);
         showAlbumCount(*left);
     }
     followRemovedRow(row);
-    tree.redraw();
+    t.redraw();
     return true;
 }
 
-}  // namespace
-
-void handleTreeCellClick(int row, int column) {
+void LocalPlaylists::handleTreeCellClick(int row, int column) {
     if (row <= 1) {
-        clearSelection(playlistTree());
+        clearSelection(tree());
         return;
     }
-    if (column == treeColumns[6]) {
+    if (column == treeColumn(6)) {
         if (deleteTreeRow(row)) savePlaylists(0);
         return;
     }
-    hooks::spawn([row] { playTreeRow(row); });
+    plays_.post([this, row] { playTreeRow(row); });
 }
 
-void playTreeRow(int row) {
-    std::lock_guard play(listPlayLock);
+void LocalPlaylists::playTreeRow(int row) {
+    std::lock_guard play(plays_.listPlayLock);
     std::optional<SongRecord> song;
     std::optional<std::int32_t> albumId;
     {
@@ -104,30 +109,25 @@ void playTreeRow(int row) {
 
     if (albumId) {
         std::string key = std::to_string(*albumId);
-        int index = albumChart.read([&](const auto& chart) {
+        int index = state_.albumChart.read([&](const auto& chart) {
             for (std::size_t i = 0; i < chart.size(); ++i)
                 if (chart[i].key == key) return static_cast<int>(i) + 1;
             return 0;
         });
-        auto open = laterParts().openAlbumWindow;
+        auto open = calls_.openAlbumWindow;
         if (index != 0 && open) hooks::spawn([open, index] { open(index); });
         return;
     }
-    if (!song) return;
-    switchInProgress = 1;
-    currentIndex = row - 1;
-    windows().mainWindow.透明标签歌标题.setText(song->f3);
-    currentSong.set(*song);
-    hooks::spawn(startPlaybackDebounced);
+    if (song) transport_.playPlaylistEntry(row - 1, *song);
 }
 
-void showTreeHoverIcon(int row) {
+void LocalPlaylists::showTreeHoverIcon(int row) {
     std::lock_guard lists(playlistLock);
     if (row <= 1 || row == hoverRow || row == findAlbumGroupRow()) return;
-    ui::TreeList& tree = playlistTree();
-    if (hoverRow > 1) tree.setCellIcon(hoverRow, treeColumns[6], 0);
+    ui::TreeList& t = tree();
+    if (hoverRow > 1) t.setCellIcon(hoverRow, treeColumn(6), 0);
     hoverRow = row;
-    tree.setCellIcon(row, treeColumns[6], kDeleteMarkIcon);
+    t.setCellIcon(row, treeColumn(6), kDeleteMarkIcon);
 }
 
 }  // namespace vd

@@ -1,11 +1,10 @@
 #include "common/paths.h"
 #include "player/artwork.h"
-#include "player/playback/playback_state.h"
-#include "player/playback/transport.h"
 #include "tests/player/playback/fake_audio.h"
 #include "tests/player/shell/player_fixture.h"
 
 #include <chrono>
+#include <deque>
 #include <thread>
 
 namespace vd::test {
@@ -27,22 +26,18 @@ SongRecord network(std::string title, std::string main, std::string alternative)
 }
 
 struct Transport : PlayerFixture {
-    Transport() {
-        transportAudio = &audio;
-        bindTransport(*windows);
-        playlist.set({});
-        currentIndex = 0;
-        switchInProgress = 0;
-        loopMode = 0;
-        audioStream = 0;
-        mediaKind = 0;
-        lastProgress = 0;
-        pendingSwitches = 0;
-        lengthText.set("");
-        seekTable.set({});
-    }
-    ~Transport() override { transportAudio = &audioPlayer; }
+    Transport() { useAudio(audio); }
+    ~Transport() override { player.reset(); }
 
+    // A player whose transport drives this engine, its controls bound.
+    void useAudio(FakeAudio& engine) {
+        makePlayer({.audio = &engine});
+        player->bind();
+    }
+
+    vd::Transport& t() { return player->transport; }
+    // Opens the current song on a thread of its own, as an accepted request does.
+    void openNow() { runOffUi([this] { t().playCurrentTrack(); }); }
     MainWindow& main() { return windows->mainWindow; }
     std::string lastBox() { return desktop.boxes().empty() ? "" : desktop.boxes().back().text; }
     bool samePicture(const ui::Picture& a, artwork::Transport b) { return a.image() == artwork::transport(b).image(); }
@@ -68,16 +63,16 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
         {"both fail", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {}, "", 2, true, false},
         {"no alternative", network("网", "http://h/a.mp3", ""), {}, "http://h/a.mp3&", 1, true, true},
     };
+    std::deque<FakeAudio> engines;
     for (const Case& c : cases) {
-        FakeAudio fresh;
-        transportAudio = &fresh;
+        FakeAudio& fresh = engines.emplace_back();
+        useAudio(fresh);
         for (const auto& name : c.good) fresh.allow(name, 65.4);
         if (!c.goodPrefix.empty()) fresh.allowPrefix(c.goodPrefix, 65.4);
-        currentSong.set(c.song);
-        main().透明标签歌标题.setText(c.song.f3);
-        int plays = currentUser.get().playCount;
+        t().currentSong.set(c.song);
+        int plays = player->state.currentUser.get().playCount;
 
-        playCurrentTrack();
+        openNow();
 
         auto opened = fresh.opened();
         ASSERT_EQ(static_cast<int>(opened.size()), c.attempts) << c.name;
@@ -96,137 +91,143 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
         EXPECT_EQ(main().透明标签歌标题.colour(), c.opens ? ui::rgb(255, 255, 0) : ui::rgb(128, 128, 128)) << c.name;
         EXPECT_EQ(windows->trayPopupWindow.透明标签歌标题1.colour(), main().透明标签歌标题.colour());
         EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u) << c.name;
-        EXPECT_EQ(currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
+        EXPECT_EQ(player->state.currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
         EXPECT_FALSE(main().图片框等待.visible());
-        EXPECT_EQ(switchInProgress.load(), 0);
+        EXPECT_EQ(t().switchInProgress.load(), 0);
         if (c.opens) {
-            EXPECT_EQ(lengthText.get(), "01:05");
+            EXPECT_EQ(t().lengthText(), "01:05");
             EXPECT_EQ(main().滚动条进度.maximum(), 65);
-            EXPECT_EQ(seekTable.get().size(), 65u);
+            EXPECT_EQ(t().seekTable().size(), 65u);
             EXPECT_EQ(main().时钟画频谱.interval(), 40u);
             main().时钟播放.setInterval(0);
         } else {
-            EXPECT_EQ(lengthText.get(), "00:0-1");
+            EXPECT_EQ(t().lengthText(), "00:0-1");
         }
     }
 }
 
 TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
-    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
 
-    loopMode = 0;
-    requestPreviousTrack();
+    t().loopMode = 0;
+    t().requestPreviousTrack();
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
-    requestNextTrack();
+    t().requestNextTrack();
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
 
-    loopMode = 1;
+    t().loopMode = 1;
     size_t boxes = desktop.boxes().size();
-    requestPreviousTrack();
+    t().requestPreviousTrack();
     EXPECT_EQ(desktop.boxes().size(), boxes) << "previous does nothing in mode 1";
-    requestNextTrack();
+    t().requestNextTrack();
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
     EXPECT_TRUE(spawned.empty());
 
-    loopMode = 2;
-    requestPreviousTrack();  // from no entry yet: the last one
-    EXPECT_EQ(currentIndex.load(), 3);
-    EXPECT_EQ(currentSong.get().f3, "三");
+    t().loopMode = 2;
+    t().requestPreviousTrack();  // from no entry yet: the last one
+    EXPECT_EQ(t().currentIndex.load(), 3);
+    EXPECT_EQ(t().currentSong.get().f3, "三");
     EXPECT_EQ(main().透明标签歌标题.text(), "三");
-    EXPECT_EQ(switchInProgress.load(), 1);
-    requestNextTrack();  // wraps to the first
-    EXPECT_EQ(currentIndex.load(), 1);
-    requestPreviousTrack();  // wraps to the last
-    EXPECT_EQ(currentIndex.load(), 3);
+    EXPECT_EQ(t().switchInProgress.load(), 1);
+    t().requestNextTrack();  // wraps to the first
+    EXPECT_EQ(t().currentIndex.load(), 1);
+    t().requestPreviousTrack();  // wraps to the last
+    EXPECT_EQ(t().currentIndex.load(), 3);
     EXPECT_EQ(spawned.size(), 3u) << "each step asks for one debounced start";
 
-    playlist.set({});
-    requestNextTrack();
+    player->playlists.playlist.set({});
+    t().requestNextTrack();
     EXPECT_EQ(lastBox(), "我的播放DJ暂无音乐播放");
     EXPECT_FALSE(main().按钮快进.enabled());
+
+    // Previous on the emptied playlist asks for nothing, so it leaves no switch
+    // mark that nothing would clear: the play button still starts a track.
+    t().switchInProgress = 0;
+    t().requestPreviousTrack();
+    EXPECT_EQ(t().switchInProgress.load(), 0);
 }
 
 TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
-    pressPlay();
+    t().pressPlay();
     EXPECT_EQ(lastBox(), "请选择聆听的DJ音乐");
     EXPECT_TRUE(spawned.empty());
 
-    playlist.set({local("一", "/m/1.mp3")});
-    pressPlay();
-    EXPECT_EQ(currentIndex.load(), 1);
-    EXPECT_EQ(currentSong.get().f3, "一");
+    player->playlists.playlist.set({local("一", "/m/1.mp3")});
+    t().pressPlay();
+    EXPECT_EQ(t().currentIndex.load(), 1);
+    EXPECT_EQ(t().currentSong.get().f3, "一");
     EXPECT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(switchInProgress.load(), 1);
-    pressPlay();  // a switch is under way: nothing more
+    EXPECT_EQ(t().switchInProgress.load(), 1);
+    t().pressPlay();  // a switch is under way: nothing more
     EXPECT_EQ(spawned.size(), 1u);
 
     audio.allow("/m/1.mp3", 10);
     spawned.clear();
-    playCurrentTrack();
+    openNow();
     EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Pause));
-    pressPlay();  // playing: pause
-    EXPECT_EQ(audio.isActive(audioStream.load()), 3);
+    t().pressPlay();  // playing: pause
+    EXPECT_EQ(audio.isActive(t().audioStream()), 3);
     EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Play));
     EXPECT_TRUE(samePicture(windows->trayPopupWindow.按钮播放1.picture(), artwork::Transport::Play));
-    pressPlay();  // paused: resume
-    EXPECT_EQ(audio.isActive(audioStream.load()), 1);
-    EXPECT_EQ(playbackActive.load(), 1);
-    audio.setActivity(audioStream.load(), 0);
-    pressPlay();  // ended: start again
+    t().pressPlay();  // paused: resume
+    EXPECT_EQ(audio.isActive(t().audioStream()), 1);
+    EXPECT_EQ(t().playbackActive(), 1);
+    audio.setActivity(t().audioStream(), 0);
+    t().pressPlay();  // ended: start again
     EXPECT_EQ(spawned.size(), 1u);
 }
 
 TEST_F(Transport, CyclingTheRepeatModes) {
-    cycleLoopMode();
-    EXPECT_EQ(loopMode.load(), 1);
+    t().cycleLoopMode();
+    EXPECT_EQ(t().loopMode.load(), 1);
     EXPECT_FALSE(main().按钮快进.enabled());
-    cycleLoopMode();  // empty playlist: stays in 1
-    EXPECT_EQ(loopMode.load(), 1);
+    t().cycleLoopMode();  // empty playlist: stays in 1
+    EXPECT_EQ(t().loopMode.load(), 1);
     EXPECT_EQ(lastBox(), "暂无我的播放DJ，请添加本地 或 收藏DJ音乐");
     EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat1));
 
-    playlist.set({local("一", "/m/1.mp3")});
-    cycleLoopMode();
-    EXPECT_EQ(loopMode.load(), 2);
+    player->playlists.playlist.set({local("一", "/m/1.mp3")});
+    t().cycleLoopMode();
+    EXPECT_EQ(t().loopMode.load(), 2);
     EXPECT_TRUE(main().按钮快进.enabled());
     EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat2));
-    cycleLoopMode();
-    EXPECT_EQ(loopMode.load(), 0);
+    t().cycleLoopMode();
+    EXPECT_EQ(t().loopMode.load(), 0);
     EXPECT_FALSE(main().按钮快进.enabled());
 }
 
 TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
-    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3")});
+    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3")});
     audio.allow("/m/1.mp3", 10);
     for (int mode : {0, 1, 2}) {
         spawned.clear();
-        loopMode = mode;
-        currentIndex = 1;
-        currentSong.set(local("一", "/m/1.mp3"));
-        playCurrentTrack();
-        audio.setPositionSeconds(audioStream.load(), 10);
+        t().loopMode = mode;
+        t().currentIndex = 1;
+        t().currentSong.set(local("一", "/m/1.mp3"));
+        openNow();
+        audio.setPositionSeconds(t().audioStream(), 10);
         main().时钟播放.tick();  // the last second is reached
         EXPECT_EQ(main().滚动条进度.position(), 0) << mode;
         EXPECT_EQ(main().透明标签开始时间.text(), "00:00") << mode;
         EXPECT_EQ(main().时钟播放.interval(), 0u) << mode;
         EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Play)) << mode;
         EXPECT_EQ(spawned.size(), mode == 0 ? 0u : 1u) << mode;
-        EXPECT_EQ(currentIndex.load(), mode == 2 ? 2 : 1) << mode;
+        EXPECT_EQ(t().currentIndex.load(), mode == 2 ? 2 : 1) << mode;
     }
 }
 
 TEST_F(Transport, ProgressSeeksAndVolume) {
     audio.allow("/m/1.mp3", 100);
-    currentSong.set(local("一", "/m/1.mp3"));
-    playCurrentTrack();
-    AudioPlayer::Handle stream = audioStream.load();
+    t().currentSong.set(local("一", "/m/1.mp3"));
+    openNow();
+    AudioPlayer::Handle stream = t().audioStream();
 
     audio.setPositionSeconds(stream, 42.7);
     main().时钟播放.tick();
     EXPECT_EQ(main().透明标签开始时间.text(), "00:42");
     EXPECT_EQ(main().滚动条进度.position(), 42);
-    EXPECT_EQ(lastProgress.load(), 42);
-    EXPECT_NE(spectrumColour.load(), 0u);
+    EXPECT_EQ(t().lastProgress(), 42);
+    EXPECT_NE(t().spectrumColour(), 0u);
 
     main().滚动条进度.userMoved(42);  // the timer's own position: no seek
     EXPECT_EQ(audio.seekedTo(stream), -1);
@@ -235,8 +236,8 @@ TEST_F(Transport, ProgressSeeksAndVolume) {
     main().滚动条进度.userMoved(60);
     EXPECT_EQ(audio.seekedTo(stream), 60 * 176400);
     EXPECT_EQ(main().滚动条进度.mirror(), 60);
-    seekTable.set({});  // a position outside the table is ignored
-    main().滚动条进度.userMoved(70);
+    main().滚动条进度.setMaximum(500);  // a position outside the table is ignored
+    main().滚动条进度.userMoved(300);
     EXPECT_EQ(audio.seekedTo(stream), 60 * 176400);
 
     struct Volume { int position; artwork::Transport picture; };
@@ -253,12 +254,12 @@ TEST_F(Transport, AlbumWindowRowsPlayTheirSongWithTheAlbumName) {
     AlbumRecord album;
     album.key = "7";
     album.name = "夜店专辑";
-    albumChart.set({album});
+    player->state.albumChart.set({album});
     SongRecord song = network("第一首", "http://h/1.mp3", "");
     song.f1 = "7";
     SongRecord orphan = network("无主", "http://h/2.mp3", "");
     orphan.f1 = "99";
-    albumSongs.set({song, orphan});
+    player->state.albumSongs.set({song, orphan});
     auto& list = windows->albumWindow.超级列表框专辑;
     list.addColumn({"音乐名称", 230});
     list.addColumn({"时间", 80});
@@ -266,37 +267,43 @@ TEST_F(Transport, AlbumWindowRowsPlayTheirSongWithTheAlbumName) {
     list.addRow({"第一首"});
     list.addRow({"无主"});
 
-    list.clickCell(5, 1);  // out of range: ignored
-    EXPECT_TRUE(spawned.empty());
-    list.clickCell(1, 2);
+    // The click only hands the row to the list plays; what runs there asks for
+    // a debounced start or not. Returns how many it asked for.
+    auto click = [&](int row, int column) {
+        std::size_t before = spawned.size();
+        list.clickCell(row, column);
+        EXPECT_EQ(spawned.size(), before + 1);
+        runOffUi(spawned.back());
+        return spawned.size() - before - 1;
+    };
+    EXPECT_EQ(click(5, 1), 0u) << "out of range: ignored";
+    EXPECT_EQ(click(1, 2), 1u);
     EXPECT_EQ(main().透明标签歌标题.text(), "夜店专辑—第一首");
-    EXPECT_EQ(currentSong.get().f8, "http://h/1.mp3");
+    EXPECT_EQ(t().currentSong.get().f8, "http://h/1.mp3");
     EXPECT_EQ(list.cellIcon(1, 3), 2);
-    EXPECT_EQ(spawned.size(), 1u);
-    list.clickCell(2, 1);  // no album in the chart has it: marked but not played
+    EXPECT_EQ(click(2, 1), 0u) << "no album in the chart has it: marked but not played";
     EXPECT_EQ(list.cellIcon(1, 3), 1);
     EXPECT_EQ(list.cellIcon(2, 3), 2);
-    EXPECT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(currentIndex.load(), 0);
+    EXPECT_EQ(t().currentIndex.load(), 0);
 }
 
 TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
-    hooks::setSpawner(nullptr);  // real threads
+    useRealThreads();
     clock.makeOtherThreadsWait();
-    playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
     for (int i = 1; i <= 3; ++i) audio.allow("/m/" + std::to_string(i) + ".mp3", 10);
-    loopMode = 2;
+    t().loopMode = 2;
 
     for (int click = 1; click <= 3; ++click) {
         main().按钮快进.click();
         ASSERT_TRUE(clock.waitForSleepers(click));
         if (click < 3) clock.advance(300);
     }
-    EXPECT_EQ(currentIndex.load(), 3);
+    EXPECT_EQ(t().currentIndex.load(), 3);
     // Each earlier request wakes, sees a later one waiting and gives up.
-    auto waitPending = [](int n) {
-        for (int i = 0; i < 2000 && pendingSwitches.load() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return pendingSwitches.load() == n;
+    auto waitPending = [this](int n) {
+        for (int i = 0; i < 2000 && t().pendingSwitches() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return t().pendingSwitches() == n;
     };
     clock.advance(400);  // t = 1000
     ASSERT_TRUE(waitPending(2));
@@ -312,11 +319,41 @@ TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
     EXPECT_EQ(opened[0].file, "/m/3.mp3");
     ASSERT_TRUE(clock.waitForSleepers(1));
     clock.advance(1000);
-    for (int i = 0; i < 1000 && switchInProgress.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(switchInProgress.load(), 0);
-    for (int i = 0; i < 1000 && pendingSwitches.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(pendingSwitches.load(), 0);
+    joinThreads();
+    EXPECT_EQ(t().switchInProgress.load(), 0);
+    EXPECT_EQ(t().pendingSwitches(), 0);
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
+}
+
+TEST_F(Transport, ALaterRequestOvertakesAnOpenUnderWay) {
+    useRealThreads();
+    clock.makeOtherThreadsWait();
+    audio.allow("/m/good.mp3", 10);
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+
+    t().play(network("坏", "http://h/dead.mp3", "http://h/dead-alt.mp3"), "坏");
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(1000);  // its second is up: the first attempt fails and waits its second
+    ASSERT_TRUE(waitFor([&] { return audio.opened().size() == 1; }));
+    ASSERT_TRUE(clock.waitForSleepers(1));
+
+    t().play(local("好", "/m/good.mp3"), "好");
+    ASSERT_TRUE(clock.waitForSleepers(2));
+    clock.advance(1000);  // the dead song gives up without its second attempt; the good one opens
+    ASSERT_TRUE(waitFor([&] { return audio.opened().size() == 2; }));
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(1000);
+    joinThreads();
+
+    auto opened = audio.opened();
+    EXPECT_EQ(opened[0].url, "http://h/dead-alt.mp3");
+    EXPECT_EQ(opened[1].file, "/m/good.mp3") << "no token attempt for the song that was overtaken";
+    EXPECT_EQ(main().透明标签歌标题.text(), "好");
+    EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
+    EXPECT_EQ(player->state.currentUser.get().playCount, 1);
 }
 
 }  // namespace

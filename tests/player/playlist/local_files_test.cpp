@@ -1,4 +1,3 @@
-#include "player/playlist/local_files.h"
 
 #include "tests/player/playlist/playlist_fixture.h"
 #include "tests/support/audio_fixtures.h"
@@ -50,7 +49,7 @@ TEST_F(LocalFiles, ChosenFilesAreMeasuredAppendedShownAndSaved) {
     EXPECT_EQ(boxes[0].title, "批量打开音乐文件");
     EXPECT_EQ(boxes[0].filter, kFilter);
 
-    auto songs = playlist.get();
+    auto songs = lists().playlist.get();
     ASSERT_EQ(songs.size(), chosen.size());
     EXPECT_EQ(songs[0], (SongRecord{.f3 = "a.b", .f4 = "01:05", .f8 = ab}));
     EXPECT_EQ(songs[1].f3, "no extension");
@@ -71,7 +70,7 @@ TEST_F(LocalFiles, ChosenFilesAreMeasuredAppendedShownAndSaved) {
     std::string saved = "|a.b|01:05|||" + ab + "\r\n|no extension|00:02|||" + noExtension + "\r\n|broken|00:0-1|||" +
                         broken + "\r\n";
     if (haveFlv) saved += "|clip|00:03|||" + flv + "\r\n";
-    EXPECT_EQ(plainText(playlistFile()), saved);
+    EXPECT_EQ(plainText(lists().playlistFile()), saved);
 }
 
 TEST_F(LocalFiles, DuplicatesAreReportedOneByOneAndTheRestIsStillAdded) {
@@ -80,30 +79,30 @@ TEST_F(LocalFiles, DuplicatesAreReportedOneByOneAndTheRestIsStillAdded) {
     for (const char* f : {"x/a.wav", "y/a.wav", "y/b.wav"}) writeAll(dir.file(f), sineWav(440, 1, 8000, 1));
 
     desktop.answerPaths({dir.file("x/a.wav"), dir.file("y/a.wav"), dir.file("y/b.wav")});
-    addLocalFiles();
+    lists().addLocalFiles();
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
 
     desktop.answerPaths({dir.file("y/b.wav")});
-    addLocalFiles();
+    lists().addLocalFiles();
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"", "列表中已经有 a.wav", "", "列表中已经有 b.wav"}));
     EXPECT_EQ(tree().rowCount(), 4);
-    EXPECT_EQ(plainText(playlistFile()),
+    EXPECT_EQ(plainText(lists().playlistFile()),
               "|a|00:01|||" + dir.file("x/a.wav") + "\r\n|b|00:01|||" + dir.file("y/b.wav") + "\r\n");
 }
 
 TEST_F(LocalFiles, CancellingChangesAndSavesNothing) {
     windows->mainWindow.选择夹主.setCurrent(1);
     desktop.answerPaths({});
-    addLocalFiles();
-    EXPECT_TRUE(playlist.get().empty());
+    lists().addLocalFiles();
+    EXPECT_TRUE(lists().playlist.get().empty());
     EXPECT_EQ(tree().rowCount(), 2);
     EXPECT_EQ(windows->mainWindow.选择夹主.current(), 1);
-    EXPECT_FALSE(std::filesystem::exists(playlistFile()));
+    EXPECT_FALSE(std::filesystem::exists(lists().playlistFile()));
 }
 
 TEST_F(LocalFiles, ASaveAskedForIsConfirmed) {
-    savePlaylists(1);
+    lists().savePlaylists(1);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"保存播放列表成功"});
 }
 

@@ -29,16 +29,16 @@ TEST_F(PlaylistFiles, BothListsSurviveARestart) {
     collectSong(local, 0);
     collectSong(net);
     collectSong(netWithoutAlternative);
-    addCollectedAlbum(12, "专辑|一");
-    addCollectedAlbum(7, "二");
+    lists().addCollectedAlbum(12, "专辑|一");
+    lists().addCollectedAlbum(7, "二");
 
-    savePlaylists(1);
+    lists().savePlaylists(1);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaved});
-    EXPECT_EQ(plainText(playlistFile()),
+    EXPECT_EQ(plainText(lists().playlistFile()),
               "|a.b|01:05|||" + local.f8 + "\r\n" +
                   "3|夜色%7C霓虹 100%25%0D%0A第二行|04:10|http://127.0.0.1:6875/alt/17.mp3|17|http://127.0.0.1:6875/song/17.mp3\r\n"
                   "3|没有备用地址|04:10||17|http://127.0.0.1:6875/song/17.mp3\r\n");
-    EXPECT_EQ(plainText(collectedAlbumsFile()), "12|专辑%7C一\r\n7|二\r\n");
+    EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "12|专辑%7C一\r\n7|二\r\n");
 
     restart();
     // f1, f2, f5 to f7 and f10 are not kept.
@@ -46,8 +46,8 @@ TEST_F(PlaylistFiles, BothListsSurviveARestart) {
     netBack.f1 = netBack.f2 = netBack.f10 = "";
     SongRecord netWithoutAlternativeBack = netWithoutAlternative;
     netWithoutAlternativeBack.f1 = netWithoutAlternativeBack.f2 = netWithoutAlternativeBack.f10 = "";
-    EXPECT_EQ(playlist.get(), (std::vector<SongRecord>{local, netBack, netWithoutAlternativeBack}));
-    EXPECT_EQ(favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
+    EXPECT_EQ(lists().playlist.get(), (std::vector<SongRecord>{local, netBack, netWithoutAlternativeBack}));
+    EXPECT_EQ(lists().favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
 
     EXPECT_EQ(tree().rowCount(), 7);
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( 3 )首");
@@ -66,18 +66,18 @@ TEST_F(PlaylistFiles, BothListsSurviveARestart) {
 }
 
 TEST_F(PlaylistFiles, EmptyListsWriteEmptyFilesAndMissingFilesLoadEmpty) {
-    savePlaylists(0);
+    lists().savePlaylists(0);
     EXPECT_TRUE(desktop.boxes().empty());
-    EXPECT_TRUE(std::filesystem::exists(playlistFile()));
-    EXPECT_EQ(std::filesystem::file_size(playlistFile()), 0u);
-    EXPECT_EQ(std::filesystem::file_size(collectedAlbumsFile()), 0u);
+    EXPECT_TRUE(std::filesystem::exists(lists().playlistFile()));
+    EXPECT_EQ(std::filesystem::file_size(lists().playlistFile()), 0u);
+    EXPECT_EQ(std::filesystem::file_size(lists().collectedAlbumsFile()), 0u);
     restart();
-    EXPECT_TRUE(playlist.get().empty());
+    EXPECT_TRUE(lists().playlist.get().empty());
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲");
     EXPECT_EQ(cell(2, 1), "专辑收藏");
 
-    std::filesystem::remove(playlistFile());
-    std::filesystem::remove(collectedAlbumsFile());
+    std::filesystem::remove(lists().playlistFile());
+    std::filesystem::remove(lists().collectedAlbumsFile());
     restart();
     EXPECT_EQ(tree().rowCount(), 2);
     EXPECT_TRUE(desktop.boxes().empty());
@@ -86,23 +86,23 @@ TEST_F(PlaylistFiles, EmptyListsWriteEmptyFilesAndMissingFilesLoadEmpty) {
 TEST_F(PlaylistFiles, ADamagedFileIsReportedAndReadAsNothing) {
     collectSong(localSong("one", "/m/one.mp3"), 0);
     collectSong(localSong("two", "/m/two.mp3"), 0);
-    addCollectedAlbum(3, "三");
-    savePlaylists(0);
-    std::string sealed = readAll(playlistFile());
+    lists().addCollectedAlbum(3, "三");
+    lists().savePlaylists(0);
+    std::string sealed = readAll(lists().playlistFile());
     sealed[sealed.size() / 2] ^= 0x20;
-    writeAll(playlistFile(), sealed);
+    writeAll(lists().playlistFile(), sealed);
 
     restart();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"播放列表文件已损坏，未能读取：music.dll"});
-    EXPECT_TRUE(playlist.get().empty());
+    EXPECT_TRUE(lists().playlist.get().empty());
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲");
-    EXPECT_EQ(favouriteAlbumIds.get(), std::vector<std::int32_t>{3});
+    EXPECT_EQ(lists().favouriteAlbumIds.get(), std::vector<std::int32_t>{3});
     EXPECT_EQ(cell(3, 3), "三");
 }
 
 TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
     collectSong(localSong("one", "/m/one.mp3"), 0);
-    addCollectedAlbum(3, "三");
+    lists().addCollectedAlbum(3, "三");
     struct Case {
         bool blockSongs;
         bool blockAlbums;
@@ -118,76 +118,76 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
         {true, true, 1, {kSaveFailed}},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(playlistFile());
-        std::filesystem::remove_all(collectedAlbumsFile());
+        std::filesystem::remove_all(lists().playlistFile());
+        std::filesystem::remove_all(lists().collectedAlbumsFile());
         // A folder in a file's place makes its rename fail.
-        if (c.blockSongs) std::filesystem::create_directory(playlistFile());
-        if (c.blockAlbums) std::filesystem::create_directory(collectedAlbumsFile());
+        if (c.blockSongs) std::filesystem::create_directory(lists().playlistFile());
+        if (c.blockAlbums) std::filesystem::create_directory(lists().collectedAlbumsFile());
         ui::ScriptedDesktop boxes;
-        savePlaylists(c.showMessage);
+        lists().savePlaylists(c.showMessage);
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes()) texts.push_back(box.text);
         EXPECT_EQ(texts, c.boxes) << c.blockSongs << c.blockAlbums << c.showMessage;
         // The other file is written all the same.
         if (!c.blockSongs) {
-            EXPECT_EQ(plainText(playlistFile()), "|one|01:00|||/m/one.mp3\r\n");
+            EXPECT_EQ(plainText(lists().playlistFile()), "|one|01:00|||/m/one.mp3\r\n");
         }
         if (!c.blockAlbums) {
-            EXPECT_EQ(plainText(collectedAlbumsFile()), "3|三\r\n");
+            EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "3|三\r\n");
         }
     }
 }
 
 TEST_F(PlaylistFiles, TextWithoutGbkFormIsRefusedAndReported) {
     collectSong(localSong("good", "/m/good.mp3"), 0);
-    savePlaylists(0);
+    lists().savePlaylists(0);
     collectSong(localSong("smile 😀", "/m/smile.mp3"), 0);
-    savePlaylists(1);
+    lists().savePlaylists(1);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveFailed});
-    EXPECT_EQ(plainText(playlistFile()), "|good|01:00|||/m/good.mp3\r\n") << "the last good file stays";
+    EXPECT_EQ(plainText(lists().playlistFile()), "|good|01:00|||/m/good.mp3\r\n") << "the last good file stays";
 }
 
 TEST_F(PlaylistFiles, CollectingTwiceChangesNothing) {
-    addCollectedAlbum(12, "一");
-    addCollectedAlbum(7, "二");
-    addCollectedAlbum(12, "another name");
-    EXPECT_EQ(favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
+    lists().addCollectedAlbum(12, "一");
+    lists().addCollectedAlbum(7, "二");
+    lists().addCollectedAlbum(12, "another name");
+    EXPECT_EQ(lists().favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 7}));
     EXPECT_EQ(tree().rowCount(), 4);
     EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 2 )张");
-    addCollectedAlbum(5, "三");
+    lists().addCollectedAlbum(5, "三");
     EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 3 )张");
-    EXPECT_EQ(isAlbumNotCollected(7), 0);
-    EXPECT_EQ(isAlbumNotCollected(8), 1);
+    EXPECT_EQ(lists().isAlbumNotCollected(7), 0);
+    EXPECT_EQ(lists().isAlbumNotCollected(8), 1);
 }
 
 TEST_F(PlaylistFiles, ListsAddedFromAnotherThreadStayPairedWithTheirRows) {
     for (int i = 0; i < 5; ++i) collectSong(localSong("local " + std::to_string(i), "/m/" + std::to_string(i)), 0);
-    std::thread collector([] {
+    std::thread collector([this] {
         for (int i = 0; i < 200; ++i) {
             SongRecord s;
             s.f3 = "net " + std::to_string(i);
             s.f8 = "http://127.0.0.1/" + std::to_string(i);
             collectSong(s);
-            if (i % 20 == 0) addCollectedAlbum(i, "album " + std::to_string(i));
-            if (i % 50 == 0) savePlaylists(0);
+            if (i % 20 == 0) lists().addCollectedAlbum(i, "album " + std::to_string(i));
+            if (i % 50 == 0) lists().savePlaylists(0);
         }
     });
-    for (int i = 0; i < 5; ++i) tree().clickCell(2, treeColumns[6]);
+    for (int i = 0; i < 5; ++i) tree().clickCell(2, column(6));
     collector.join();
 
-    auto songs = playlist.get();
+    auto songs = lists().playlist.get();
     ASSERT_EQ(songs.size(), 200u);
     for (std::size_t i = 0; i < songs.size(); ++i) EXPECT_EQ(cell(static_cast<int>(i) + 2, 3), songs[i].f3) << i;
-    int g = findAlbumGroupRow();
+    int g = lists().findAlbumGroupRow();
     EXPECT_EQ(g, 202);
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( 200 )首");
-    auto ids = favouriteAlbumIds.get();
+    auto ids = lists().favouriteAlbumIds.get();
     for (std::size_t j = 1; j <= ids.size(); ++j)
         EXPECT_EQ(cell(g + static_cast<int>(j), 3), "album " + std::to_string(ids[j - 1]));
-    savePlaylists(0);
+    lists().savePlaylists(0);
     restart();
-    EXPECT_EQ(playlist.get().size(), 200u);
-    EXPECT_EQ(favouriteAlbumIds.get(), ids);
+    EXPECT_EQ(lists().playlist.get().size(), 200u);
+    EXPECT_EQ(lists().favouriteAlbumIds.get(), ids);
     EXPECT_TRUE(desktop.boxes().empty());
 }
 

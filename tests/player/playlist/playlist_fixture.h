@@ -6,13 +6,6 @@
 #include "common/settings.h"
 #include "platform/crypto/data_cipher.h"
 #include "platform/ui/controls/tree_list.h"
-#include "player/catalogue_widgets.h"
-#include "player/media/audio_player.h"
-#include "player/playback/playback_state.h"
-#include "player/playlist/bind_playlists.h"
-#include "player/playlist/playlist_files.h"
-#include "player/playlist/playlist_rows.h"
-#include "player/playlist/playlist_state.h"
 #include "tests/player/shell/player_fixture.h"
 
 #include <optional>
@@ -25,49 +18,39 @@ class PlaylistFixture : public PlayerFixture {
 protected:
     PlaylistFixture() {
         settings::set("audio.driver", "dummy");
-        audioPlayer.init();
-        clearLists();
         bringUp();
     }
     ~PlaylistFixture() override {
-        audioPlayer.free();
-        clearLists();
+        player->audio.free();
         settings::resetToDefaults();
     }
 
-    static void clearLists() {
-        playlist.set({});
-        favouriteAlbumIds.set({});
-        albumChart.set({});
-        hoverRow = 0;
-        currentIndex = 0;
-        switchInProgress = 0;
-    }
-
-    void bringUp() {
-        setUpCatalogueWidgets(windows->mainWindow);
-        bindPlaylists();
+    // A fresh player with its catalogue widgets and playlists bound, lists empty.
+    void bringUp(PlayerSetup setup = {}) {
+        if (player) player->audio.free();
+        makePlayer(std::move(setup));
+        player->audio.init();
+        player->catalogue.setUp(windows->mainWindow);
+        player->playlists.bind();
     }
 
     // A new run of the player over the same folder: fresh windows and lists, then the files.
     void restart() {
-        setWindows(nullptr);
-        windows = std::make_unique<PlayerWindows>();
-        setWindows(windows.get());
-        clearLists();
         bringUp();
-        loadPlaylists();
+        lists().loadPlaylists();
     }
 
+    LocalPlaylists& lists() { return player->playlists; }
     ui::TreeList& tree() { return windows->mainWindow.树形列表框歌曲专辑; }
-    std::string cell(int row, int column) { return tree().cellText(row, treeColumns[column]); }
-    int icon(int row, int column) { return tree().cellIcon(row, treeColumns[column]); }
+    int column(int i) { return player->catalogue.treeColumns[i]; }
+    std::string cell(int row, int i) { return tree().cellText(row, column(i)); }
+    int icon(int row, int i) { return tree().cellIcon(row, column(i)); }
 
     // Appends an entry the way collecting a catalogue song does.
-    static void collectSong(const SongRecord& song, int isNet = 1) {
-        std::lock_guard lists(playlistLock);
-        playlist.update([&](auto& songs) { songs.push_back(song); });
-        addPlaylistRow(song.f3, isNet);
+    void collectSong(const SongRecord& song, int isNet = 1) {
+        std::lock_guard hold(lists().playlistLock);
+        lists().playlist.update([&](auto& songs) { songs.push_back(song); });
+        lists().addPlaylistRow(song.f3, isNet);
     }
     static SongRecord localSong(std::string title, std::string path) {
         SongRecord s;
@@ -91,7 +74,7 @@ protected:
     }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
-        for (const SongRecord& s : playlist.get()) out.push_back(s.f3);
+        for (const SongRecord& s : lists().playlist.get()) out.push_back(s.f3);
         return out;
     }
 };

@@ -1,7 +1,5 @@
-#include "player/playlist/tree_events.h"
-
-#include "player/later_parts.h"
 #include "tests/player/playlist/playlist_fixture.h"
+#include "tests/player/shell/recording_module.h"
 
 #include <filesystem>
 
@@ -13,18 +11,11 @@ class TreeEvents : public PlaylistFixture {
 protected:
     TreeEvents() {
         for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);
-        addCollectedAlbum(12, "十二");
-        addCollectedAlbum(7, "七");
-        addCollectedAlbum(5, "五");
+        lists().addCollectedAlbum(12, "十二");
+        lists().addCollectedAlbum(7, "七");
+        lists().addCollectedAlbum(5, "五");
     }
-    // Runs the threads started since `from`, and the ones they start.
-    void run(std::size_t from) {
-        for (std::size_t i = from; i < spawned.size(); ++i) {
-            auto task = spawned[i];
-            task();
-        }
-    }
-    int deleteColumn() { return treeColumns[6]; }
+    int deleteColumn() { return column(6); }
 };
 
 TEST_F(TreeEvents, DeletingAnEntryKeepsTheCurrentSongCountsAndSaves) {
@@ -34,30 +25,27 @@ TEST_F(TreeEvents, DeletingAnEntryKeepsTheCurrentSongCountsAndSaves) {
     };
     // Entry 2 (row 3) goes.
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 2}}) {
-        clearLists();
-        windows = std::make_unique<PlayerWindows>();
-        setWindows(windows.get());
         bringUp();
         for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);
-        currentIndex = c.current;
+        player->transport.currentIndex = c.current;
 
         tree().clickCell(3, deleteColumn());
-        EXPECT_EQ(currentIndex.load(), c.after) << c.current;
+        EXPECT_EQ(player->transport.currentIndex.load(), c.after) << c.current;
         EXPECT_EQ(titles(), (std::vector<std::string>{"A", "C"}));
         EXPECT_EQ(cell(2, 3), "A");
         EXPECT_EQ(cell(3, 3), "C");
         EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( 2 )首");
-        EXPECT_EQ(plainText(playlistFile()), "|A|01:00|||/m/A.mp3\r\n|C|01:00|||/m/C.mp3\r\n");
+        EXPECT_EQ(plainText(lists().playlistFile()), "|A|01:00|||/m/A.mp3\r\n|C|01:00|||/m/C.mp3\r\n");
         EXPECT_TRUE(spawned.empty());
     }
 }
 
 TEST_F(TreeEvents, DeletingAnAlbumRemovesItsIdWithItsRow) {
     tree().clickCell(7, deleteColumn());
-    EXPECT_EQ(favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 5}));
+    EXPECT_EQ(lists().favouriteAlbumIds.get(), (std::vector<std::int32_t>{12, 5}));
     EXPECT_EQ(cell(5, 1), "专辑收藏  收藏：( 2 )张");
     EXPECT_EQ(cell(7, 3), "五");
-    EXPECT_EQ(plainText(collectedAlbumsFile()), "12|十二\r\n5|五\r\n");
+    EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "12|十二\r\n5|五\r\n");
     restart();
     EXPECT_EQ(cell(6, 3), "十二");
     EXPECT_EQ(cell(7, 3), "五");
@@ -67,35 +55,41 @@ TEST_F(TreeEvents, DeleteClicksOnHeadersOrPastTheEndDoNothing) {
     for (int row : {0, 1, 5, 9}) tree().clickCell(row, deleteColumn());
     EXPECT_EQ(tree().rowCount(), 8);
     EXPECT_EQ(titles().size(), 3u);
-    EXPECT_EQ(favouriteAlbumIds.get().size(), 3u);
-    EXPECT_FALSE(std::filesystem::exists(playlistFile()));
+    EXPECT_EQ(lists().favouriteAlbumIds.get().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(lists().playlistFile()));
     EXPECT_TRUE(spawned.empty());
 }
 
 TEST_F(TreeEvents, ARowClickHandsTheEntryToTheTransport) {
-    tree().clickCell(3, treeColumns[3]);
-    ASSERT_EQ(spawned.size(), 1u) << "the click only starts a thread";
-    EXPECT_EQ(currentSong.get(), SongRecord{});
-    auto playRow = spawned[0];
-    playRow();
-    EXPECT_EQ(currentSong.get(), localSong("B", "/m/B.mp3"));
-    EXPECT_EQ(currentIndex.load(), 2);
-    EXPECT_EQ(switchInProgress.load(), 1);
+    tree().clickCell(3, column(3));
+    ASSERT_EQ(spawned.size(), 1u) << "the click only hands the row to the list plays";
+    EXPECT_EQ(player->transport.currentSong.get(), SongRecord{});
+    runOffUi(spawned[0]);
+    EXPECT_EQ(player->transport.currentSong.get(), localSong("B", "/m/B.mp3"));
+    EXPECT_EQ(player->transport.currentIndex.load(), 2);
+    EXPECT_EQ(player->transport.switchInProgress.load(), 1);
     EXPECT_EQ(windows->mainWindow.透明标签歌标题.text(), "B");
-    ASSERT_EQ(spawned.size(), 2u);
-    auto* request = spawned[1].target<void (*)()>();
-    ASSERT_TRUE(request) << "one debounced request";
-    EXPECT_EQ(*request, &startPlaybackDebounced);
+    ASSERT_EQ(spawned.size(), 2u) << "one debounced request";
+    EXPECT_EQ(player->transport.pendingSwitches(), 0);
+    runOffUi(spawned[1]);
+    EXPECT_EQ(player->transport.mediaKind(), 1) << "the request opened the row's song";
 }
 
 TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
     std::vector<int> opened;
-    laterParts().openAlbumWindow = [&](int index) { opened.push_back(index); };
+    RecordingModule module;
+    module.onBind = [&](Player&, ModuleCalls& calls) { calls.openAlbumWindow = [&](int index) { opened.push_back(index); }; };
+    bringUp({.modules = {&module}});
+    player->bind();
+    for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);
+    lists().addCollectedAlbum(12, "十二");
+    lists().addCollectedAlbum(7, "七");
+    lists().addCollectedAlbum(5, "五");
     AlbumRecord five;
     five.key = "5";
     AlbumRecord seven;
     seven.key = "7";
-    albumChart.set({five, seven, seven});
+    player->state.albumChart.set({five, seven, seven});
 
     struct Case {
         int row;
@@ -110,17 +104,17 @@ TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
     for (const Case& c : cases) {
         opened.clear();
         std::size_t from = spawned.size();
-        tree().clickCell(c.row, treeColumns[3]);
-        run(from);
+        tree().clickCell(c.row, column(3));
+        runSpawned(from);
         EXPECT_EQ(opened, c.opened) << c.row;
     }
-    EXPECT_EQ(currentSong.get(), SongRecord{});
-    EXPECT_EQ(switchInProgress.load(), 0);
+    EXPECT_EQ(player->transport.currentSong.get(), SongRecord{});
+    EXPECT_EQ(player->transport.switchInProgress.load(), 0);
 }
 
 TEST_F(TreeEvents, TheFirstRowOnlyClearsTheSelection) {
     tree().flipFlag(3, 1);
-    tree().clickCell(1, treeColumns[1]);
+    tree().clickCell(1, column(1));
     EXPECT_FALSE(tree().flag(3, 1));
     EXPECT_TRUE(spawned.empty());
 }

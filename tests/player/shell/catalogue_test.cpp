@@ -1,4 +1,3 @@
-#include "player/catalogue_widgets.h"
 #include "tests/player/shell/player_fixture.h"
 
 namespace vd::test {
@@ -8,10 +7,11 @@ using Catalogue = PlayerFixture;
 
 TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     MainWindow& w = windows->mainWindow;
-    setUpCatalogueWidgets(w);
+    CatalogueWidgets& widgets = player->catalogue;
+    widgets.setUp(w);
 
     // Six cover boxes, 90 pixels apart in the strip, tagged 1 to 6.
-    auto boxes = coverBoxes.get();
+    auto boxes = widgets.coverBoxes.get();
     for (int i = 1; i <= 6; ++i) {
         ui::Control* box = ui::findControl(boxes[i].box);
         ASSERT_NE(box, nullptr) << i;
@@ -32,7 +32,7 @@ TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
         {5, &w.选择夹副, 5, 629, 356, {"（英文）音乐名称", "播放时间", "试听", "下载", "收藏"}},
         {6, &w.选择夹主, 1, 304, 395, {"趋势", "音乐名称"}},
     };
-    auto pages = listPages.get();
+    auto pages = widgets.listPages.get();
     for (const ListCase& c : lists) {
         const ListPage& page = pages[c.page];
         EXPECT_EQ(page.tag, std::to_string(c.page));
@@ -58,10 +58,10 @@ TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     // The ten list icons in their sizes.
     const std::pair<int, int> sizes[] = {{40, 24}, {40, 24}, {40, 24}, {40, 24}, {40, 24},
                                          {40, 24}, {15, 22}, {29, 29}, {26, 22}, {23, 23}};
-    ASSERT_EQ(listIcons.count(), 10);
+    ASSERT_EQ(widgets.listIcons.count(), 10);
     for (int i = 1; i <= 10; ++i) {
-        EXPECT_EQ(listIcons.at(i).width(), sizes[i - 1].first) << i;
-        EXPECT_EQ(listIcons.at(i).height(), sizes[i - 1].second) << i;
+        EXPECT_EQ(widgets.listIcons.at(i).width(), sizes[i - 1].first) << i;
+        EXPECT_EQ(widgets.listIcons.at(i).height(), sizes[i - 1].second) << i;
     }
 
     // The chart icon list on the sixth page, three elements an item.
@@ -77,13 +77,13 @@ TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     EXPECT_EQ(tree.placement(), (ui::Placement{w.选择夹主.ref(), 2}));
     EXPECT_EQ(tree.width(), w.选择夹主.width());
     EXPECT_EQ(tree.height(), w.选择夹主.height() - 30);
-    for (int i = 1; i <= 6; ++i) EXPECT_EQ(treeColumns[i], i);
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(widgets.treeColumns[i], i);
     auto columns = tree.snapshot().columns;
     EXPECT_EQ(columns[2].rect, (ui::Rect{25, 0, 244, 20}));
     EXPECT_EQ(columns[5].rect, (ui::Rect{240, 0, 23, 23}));
     ASSERT_EQ(tree.rowCount(), 2);
-    EXPECT_EQ(tree.cellText(1, treeColumns[1]), "本地和网络播放歌曲");
-    EXPECT_EQ(tree.cellText(2, treeColumns[1]), "专辑收藏");
+    EXPECT_EQ(tree.cellText(1, widgets.treeColumns[1]), "本地和网络播放歌曲");
+    EXPECT_EQ(tree.cellText(2, widgets.treeColumns[1]), "专辑收藏");
     EXPECT_TRUE(tree.isGroupRow(1) && tree.isGroupRow(2));
 }
 

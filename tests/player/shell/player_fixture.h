@@ -1,4 +1,4 @@
-// A player brought up headless: fake clock, scripted boxes, recorded exits and
+// A player made headless: fake clock, scripted boxes, recorded exits and
 // one-shot threads, and a run folder of its own below a software folder.
 #pragma once
 
@@ -6,19 +6,17 @@
 #include "common/hooks.h"
 #include "platform/ui/headless_loop.h"
 #include "platform/ui/scripted_desktop.h"
-#include "player/later_parts.h"
-#include "player/playback/playback_state.h"
-#include "player/player_windows.h"
-#include "player/playlist/playlist_state.h"
-#include "player/shared_state.h"
-#include "player/startup.h"
+#include "player/shell/player.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vd::test {
@@ -29,27 +27,55 @@ protected:
         software = std::filesystem::path(dir.path()) / "software";
         center = software / "center";
         std::filesystem::create_directories(center);
-        setPlayerFolder(center.string());
-        runDirectory = center.string();
         hooks::setExitHook([this](hooks::ExitKind kind, int code) { exits.emplace_back(kind, code); });
         hooks::setSpawner([this](std::function<void()> task) { spawned.push_back(std::move(task)); });
-        laterParts() = LaterParts{};
-        loggedIn = 0;
-        currentUser.set(UserRecord{});
-        currentSong.set(SongRecord{});
-        playlist.set({});
-        favouriteAlbumIds.set({});
-        currentIndex = 0;
-        windows = std::make_unique<PlayerWindows>();
-        setWindows(windows.get());
+        makePlayer();
     }
     ~PlayerFixture() override {
-        setWindows(nullptr);
+        joinThreads();
+        player.reset();
         windows.reset();
-        laterParts() = LaterParts{};
+        hooks::setOrderlyEnd(nullptr);
         hooks::setExitHook(nullptr);
         hooks::setSpawner(nullptr);
-        setPlayerFolder({});
+    }
+
+    // A fresh player over fresh windows; its folder is `center` whether or not it starts.
+    void makePlayer(PlayerSetup setup = {}) {
+        player.reset();
+        windows = std::make_unique<PlayerWindows>();
+        setup.folder = center.string();
+        player = std::make_unique<Player>(*windows, std::move(setup));
+        player->state.runDirectory = center.string();
+    }
+
+    // One-shot threads from now on are real threads; each is joined by joinThreads
+    // or, at the latest, before the player goes.
+    void useRealThreads() {
+        hooks::setSpawner([this](std::function<void()> task) {
+            std::lock_guard hold(threadsLock);
+            threads.emplace_back(std::move(task));
+        });
+    }
+    // Waits for every real thread started so far, and for the ones they start.
+    void joinThreads() {
+        for (;;) {
+            std::thread next;
+            {
+                std::lock_guard hold(threadsLock);
+                if (threads.empty()) return;
+                next = std::move(threads.front());
+                threads.pop_front();
+            }
+            next.join();
+        }
+    }
+
+    // Runs a thread body on a thread of its own, as it would run, and waits for it.
+    static void runOffUi(const std::function<void()>& task) { std::thread(task).join(); }
+    // Runs the threads started since `from`, and the ones they start, one after the other.
+    void runSpawned(std::size_t from = 0) {
+        for (std::size_t i = from; i < spawned.size(); ++i) runOffUi(spawned[i]);
     }
 
     hooks::FakeClock clock{DateTime{2026, 12, 12, 12, 0, 0}};
@@ -60,7 +86,10 @@ protected:
     std::filesystem::path center;
     std::vector<std::pair<hooks::ExitKind, int>> exits;
     std::vector<std::function<void()>> spawned;
+    std::mutex threadsLock;
+    std::deque<std::thread> threads;
     std::unique_ptr<PlayerWindows> windows;
+    std::unique_ptr<Player> player;
 };
 
 }  // namespace vd::test

@@ -1,12 +1,14 @@
-#include "player/main_window_shell.h"
 #include "tests/player/shell/player_fixture.h"
+#include "tests/player/shell/recording_module.h"
 
 namespace vd::test {
 namespace {
 
 struct Shell : PlayerFixture {
     Shell() {
-        bindMainWindowShell(*windows);
+        module.onBind = [this](Player&, ModuleCalls& calls) { calls.showTopUpPanel = [this] { ++topUps; }; };
+        makePlayer({.modules = {&module}});
+        player->bind();
         for (ui::Window* w : std::initializer_list<ui::Window*>{&windows->mainWindow, &windows->trayPopupWindow,
                                                                  &windows->noticeWindow, &windows->infoCenterWindow})
             w->load();
@@ -14,11 +16,13 @@ struct Shell : PlayerFixture {
         windows->mainWindow.时钟画频谱.setInterval(40);
         loop.pump();
     }
+    RecordingModule module;
+    int topUps = 0;
 };
 
 TEST_F(Shell, TheCloseQuestionMinimisesEndsOrLeavesTheWindow) {
     MainWindow& main = windows->mainWindow;
-    currentSong.update([](SongRecord& s) { s.f3 = "夜色霓虹"; });
+    player->transport.currentSong.update([](SongRecord& s) { s.f3 = "夜色霓虹"; });
 
     desktop.answer(0);  // the box closed without a button
     main.requestClose();
@@ -92,8 +96,8 @@ TEST_F(Shell, PanelItemsOpenTheAccountOrEnd) {
     EXPECT_FALSE(main.画板登录.visible()) << "the avatar toggles the login panel";
     EXPECT_TRUE(main.外形框穿透.passThrough());
 
-    loggedIn = 1;
-    currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
+    player->state.loggedIn = 1;
+    player->state.currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
     panel.show();
     loop.pump();
     EXPECT_EQ(panel.列表框EX1.itemText(1), "dj阿明");
@@ -147,8 +151,8 @@ TEST_F(Shell, TheNoticeSitsBottomRightAndFadesIn51Steps) {
 
 TEST_F(Shell, TheInformationCentreShowsDayOrNight) {
     InfoCenterWindow& info = windows->infoCenterWindow;
-    currentUser.update([](UserRecord& u) { u.playCount = 12; });
-    onlineMinutesText.set("00:05:00");
+    player->state.currentUser.update([](UserRecord& u) { u.playCount = 12; });
+    player->state.onlineMinutesText.set("00:05:00");
     struct Case { int hour; int minute; bool day; };
     const Case cases[] = {{6, 59, false}, {7, 0, true}, {17, 59, true}, {18, 0, false}};
     for (const Case& c : cases) {
@@ -164,8 +168,6 @@ TEST_F(Shell, TheInformationCentreShowsDayOrNight) {
     EXPECT_EQ(info.透明成功试听.text(), "12");
     EXPECT_EQ(info.透明成功在线.text(), "00:05:00");
 
-    int topUps = 0;
-    laterParts().showTopUpPanel = [&] { ++topUps; };
     info.图形按钮1.click();
     EXPECT_FALSE(info.visible());
     EXPECT_EQ(topUps, 1);

@@ -1,11 +1,9 @@
 #include "common/ini.h"
 #include "common/settings.h"
 #include "platform/process/process.h"
-#include "player/catalogue_widgets.h"
-#include "player/launch_handshake.h"
-#include "player/playback/playback_state.h"
-#include "player/playlist/playlist_files.h"
+#include "player/shell/launch_handshake.h"
 #include "tests/player/shell/player_fixture.h"
+#include "tests/player/shell/recording_module.h"
 #include "tests/support/http_test_server.h"
 
 #include <sys/wait.h>
@@ -21,9 +19,9 @@ using Startup = PlayerFixture;
 const char* kRefusal = "需要更新后启动，岚川VEdodor感谢您的支持！";
 
 // Starts the player as far as it gets; true when initMainWindow ran to its end.
-bool start(PlayerFixture& f, PlayerWindows& w) {
+bool start(Player& player) {
     try {
-        startPlayer(w);
+        player.start();
         return true;
     } catch (const hooks::ProcessExit&) {
         return false;
@@ -50,15 +48,15 @@ TEST_F(Startup, WithoutALiveLauncherThePlayerRefusesToRun) {
         std::filesystem::remove(center / "配置.ini");
         if (!sn.empty()) ini::writeText((center / "配置.ini").string(), "系统", "sn", sn);
         exits.clear();
-        PlayerWindows w;
+        makePlayer();
         desktop.answer(1);
-        EXPECT_FALSE(start(*this, w)) << "sn=" << sn;
+        EXPECT_FALSE(start(*player)) << "sn=" << sn;
         ASSERT_EQ(exits.size(), 1u) << "sn=" << sn;
         EXPECT_EQ(exits[0].first, hooks::ExitKind::Immediate);
         EXPECT_EQ(desktop.boxes().back().text, kRefusal);
         EXPECT_EQ(desktop.boxes().back().title, "软件需要更新");
         EXPECT_EQ(ini::readInt((center / "配置.ini").string(), "系统", "dk"), process::ownId()) << "dk comes first";
-        EXPECT_FALSE(w.albumWindow.loaded()) << "no satellite window after a refusal";
+        EXPECT_FALSE(windows->albumWindow.loaded()) << "no satellite window after a refusal";
     }
     EXPECT_TRUE(process::exists(stranger)) << "a process that is not the launcher is left alone";
     reap(stranger);
@@ -67,11 +65,11 @@ TEST_F(Startup, WithoutALiveLauncherThePlayerRefusesToRun) {
 TEST_F(Startup, ALiveLauncherIsEndedAndTheStartGoesOn) {
     int launcher = startProgram(software / "岚川VEdodor");
     ASSERT_GT(launcher, 0);
-    ASSERT_EQ(launcherPath(), (software / "岚川VEdodor").string());
+    ASSERT_EQ(launcherPath(center.string()), (software / "岚川VEdodor").string());
     ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
 
     PlayerWindows& w = *windows;
-    EXPECT_TRUE(start(*this, w));
+    EXPECT_TRUE(start(*player));
     ::waitpid(launcher, nullptr, 0);
     EXPECT_FALSE(process::exists(launcher));
     EXPECT_TRUE(exits.empty());
@@ -79,7 +77,7 @@ TEST_F(Startup, ALiveLauncherIsEndedAndTheStartGoesOn) {
     EXPECT_TRUE(w.trayPopupWindow.loaded());
     EXPECT_FALSE(w.trayPopupWindow.visible());
     EXPECT_TRUE(std::filesystem::is_directory(center / "picture"));
-    EXPECT_EQ(pictureCacheDir, (center / "picture").string() + "/");
+    EXPECT_EQ(player->state.pictureCacheDir, (center / "picture").string() + "/");
     EXPECT_EQ(w.mainWindow.外形框穿透.rect(), (ui::Rect{0, 0, 978, 603}));
     EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
     EXPECT_EQ(w.mainWindow.时钟上传统计.interval(), 600000u);
@@ -92,9 +90,11 @@ TEST_F(Startup, StepsRunInTheirOrder) {
     int launcher = startProgram(software / "岚川VEdodor");
     ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
     std::vector<std::string> steps;
+    RecordingModule module;
+    makePlayer({.modules = {&module}});
     PlayerWindows& w = *windows;
-    auto record = [&](std::string name) { return [&steps, name] { steps.push_back(name); }; };
-    laterParts().initAlbumWindow = [&] {
+    module.onBind = [&](Player&, ModuleCalls&) { steps.push_back("bound"); };
+    w.albumWindow.onCreate = [&] {
         steps.push_back("satellites");
         // SIGKILL lands a moment later; a killed child stays a zombie with no executable.
         bool ended = false;
@@ -104,27 +104,27 @@ TEST_F(Startup, StepsRunInTheirOrder) {
         }
         EXPECT_TRUE(ended) << "the handshake ended the launcher before the satellite windows";
     };
-    laterParts().loadSavedLogin = record("login");
-    laterParts().connectToServer = [&] {
-        steps.push_back("connect");
-        EXPECT_EQ(listPages.get()[1].currentPage, 1) << "the catalogue widgets exist before the server is connected";
+    module.onStarted = [&] {
+        steps.push_back("modules started");
+        EXPECT_EQ(player->catalogue.listPages.get()[1].currentPage, 1)
+            << "the catalogue widgets exist before the server is connected";
         EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
-        EXPECT_TRUE(playlist.get().empty()) << "the playlists load last";
+        EXPECT_TRUE(player->playlists.playlist.get().empty()) << "the playlists load last";
     };
     // A saved playlist of one song, for the last step to load.
     SongRecord song;
     song.f3 = "本地歌";
     song.f8 = "/music/a.mp3";
-    playlist.set({song});
-    savePlaylists(0);
-    playlist.set({});
+    player->playlists.playlist.set({song});
+    player->playlists.savePlaylists(0);
+    player->playlists.playlist.set({});
 
-    EXPECT_TRUE(start(*this, w));
-    EXPECT_EQ(steps, (std::vector<std::string>{"satellites", "login", "connect"}));
-    ASSERT_EQ(playlist.get().size(), 1u);
+    EXPECT_TRUE(start(*player));
+    EXPECT_EQ(steps, (std::vector<std::string>{"bound", "satellites", "modules started"}));
+    ASSERT_EQ(player->playlists.playlist.get().size(), 1u);
     auto& tree = w.mainWindow.树形列表框歌曲专辑;
     ASSERT_EQ(tree.rowCount(), 3) << "the song went under the first of the two group rows";
-    EXPECT_EQ(tree.cellText(2, treeColumns[3]), "本地歌");
+    EXPECT_EQ(tree.cellText(2, player->catalogue.treeColumns[3]), "本地歌");
     reap(launcher);
 }
 
@@ -136,8 +136,8 @@ TEST_F(Startup, TheScreenCheckWarnsBelow1024By768) {
         ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
         desktop.setScreen({0, 0, c.width, c.height});
         size_t before = desktop.boxes().size();
-        PlayerWindows w;
-        EXPECT_TRUE(start(*this, w));
+        makePlayer();
+        EXPECT_TRUE(start(*player));
         auto boxes = desktop.boxes();
         bool warned = boxes.size() > before && boxes[before].text == "当前分辨率过低，本VEdodor最低要求为1024×768";
         EXPECT_EQ(warned, c.warns) << c.width << "x" << c.height;
@@ -150,7 +150,7 @@ TEST_F(Startup, LeftoverZipsAreSweptAndAMissingClockKeepsNoTime) {
     test::writeAll((center / "岚川VEdodor.zip").string(), "old");
     test::writeAll((center / "b.ZIP").string(), "old");
     test::writeAll((center / "keep.txt").string(), "keep");
-    deleteLeftoverZips();
+    player->deleteLeftoverZips();
     EXPECT_FALSE(std::filesystem::exists(center / "岚川VEdodor.zip"));
     EXPECT_FALSE(std::filesystem::exists(center / "b.ZIP"));
     EXPECT_TRUE(std::filesystem::exists(center / "keep.txt"));
@@ -164,14 +164,81 @@ TEST_F(Startup, LeftoverZipsAreSweptAndAMissingClockKeepsNoTime) {
     for (const Case& page : pages) {
         HttpTestServer server(page.body);
         settings::set("server.web_port", std::to_string(server.port()));
-        startServerTime.set(std::nullopt);
-        fetchServerTime();
-        EXPECT_EQ(startServerTime.get(), page.time) << page.body;
+        player->state.startServerTime.set(std::nullopt);
+        player->fetchServerTime();
+        EXPECT_EQ(player->state.startServerTime.get(), page.time) << page.body;
     }
     settings::set("server.web_port", "1");  // nothing listens there
-    fetchServerTime();
-    EXPECT_FALSE(startServerTime.get().has_value());
+    player->fetchServerTime();
+    EXPECT_FALSE(player->state.startServerTime.get().has_value());
     settings::resetToDefaults();
+}
+
+}  // namespace
+}  // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+// A started player with one module, its launcher already ended.
+struct Ending : PlayerFixture {
+    Ending() {
+        launcher = startProgram(software / "岚川VEdodor");
+        ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
+        makePlayer({.modules = {&module}});
+        EXPECT_TRUE(start(*player));
+        ::waitpid(launcher, nullptr, 0);
+    }
+    RecordingModule module;
+    int launcher = 0;
+};
+
+TEST_F(Ending, AnOrderlyEndRunsTheShutDownOnceWithTheModules) {
+    MainWindow& main = windows->mainWindow;
+    main.时钟播放.setInterval(1000);
+    std::vector<bool> timersRunningAtModuleShutDown;
+    module.onShutDown = [&] {
+        timersRunningAtModuleShutDown = {main.时钟播放.interval() != 0, main.时钟心跳.interval() != 0,
+                                         main.时钟上传统计.interval() != 0,
+                                         windows->infoCenterWindow.时钟在线时长.interval() != 0};
+    };
+    EXPECT_THROW(hooks::endProgram(0), hooks::ProcessExit);
+    EXPECT_TRUE(main.destroyed());
+    EXPECT_EQ(module.calls(), (std::vector<std::string>{"bind", "started", "shutDown"}));
+    EXPECT_EQ(timersRunningAtModuleShutDown, (std::vector<bool>{false, false, false, false}))
+        << "the player stops its timers before the modules report and disconnect";
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Orderly, 0));
+
+    EXPECT_THROW(hooks::endProgram(0), hooks::ProcessExit);
+    EXPECT_EQ(module.calls().size(), 3u) << "the tear-down runs once";
+}
+
+TEST_F(Ending, TheUsersExitsTellTheModulesAndEndAtOnce) {
+    MainWindow& main = windows->mainWindow;
+    struct Case {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"关闭 in the close question", [&] { desktop.answer(2); main.requestClose(); }},
+        {"退出 in the tray panel", [&] { windows->trayPopupWindow.列表框EX1.choose(2); }},
+    };
+    for (const Case& c : cases) {
+        exits.clear();
+        main.setTrayIcon({}, "tip");
+        bool trayIconAtUserExit = false;
+        module.onUserExit = [&] { trayIconAtUserExit = main.hasTrayIcon(); };
+        std::size_t before = module.calls().size();
+        EXPECT_THROW(c.choose(), hooks::ProcessExit) << c.name;
+        ASSERT_EQ(module.calls().size(), before + 1) << c.name;
+        EXPECT_EQ(module.calls().back(), "userExit") << c.name;
+        EXPECT_TRUE(trayIconAtUserExit) << c.name;
+        EXPECT_FALSE(main.hasTrayIcon()) << c.name;
+        EXPECT_FALSE(main.destroyed()) << c.name << ": no orderly end on the user's exits";
+        ASSERT_EQ(exits.size(), 1u) << c.name;
+        EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Immediate, 0)) << c.name;
+    }
 }
 
 }  // namespace

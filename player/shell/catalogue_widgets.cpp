@@ -1,4 +1,4 @@
-#include "player/catalogue_widgets.h"
+#include "player/shell/catalogue_widgets.h"
 
 #include "player/artwork.h"
 #include "player/windows/main_window.h"
@@ -7,25 +7,7 @@
 
 namespace vd {
 
-Guarded<NumberedFrom1<AlbumRecord, 6>> coverBoxes;
-Guarded<NumberedFrom1<ListPage, 6>> listPages;
-NumberedFrom1<int, 6> treeColumns{};
-ui::ImageGroup listIcons;
-ui::ImageGroup coverImages;
-
 namespace {
-
-void coverStrip(MainWindow& w) {
-    w.图片框EX1.placeOn(w.分组框推荐, 0, w.图片框EX1.rect().left, w.图片框EX1.rect().top);
-    ui::Rect first = w.图片框专辑.rect();
-    w.图片框专辑.placeOn(w.分组框推荐, 0, first.left, first.top);
-    for (int i = 1; i <= 6; ++i) {
-        ui::Control& box = i == 1 ? static_cast<ui::Control&>(w.图片框专辑) : w.copyControl(w.图片框专辑);
-        if (i > 1) box.placeOn(w.分组框推荐, 0, first.left + (i - 1) * 90, first.top);
-        box.setTag(std::to_string(i));
-        coverBoxes.update([&](auto& boxes) { boxes[i].box = box.ref(); });
-    }
-}
 
 void catalogueColumns(MainWindow& w, ui::ListView& list, int i) {
     if (i <= 5) {
@@ -43,7 +25,32 @@ void catalogueColumns(MainWindow& w, ui::ListView& list, int i) {
     }
 }
 
-void songLists(MainWindow& w) {
+void chartIconList(MainWindow& w) {
+    auto& icons = w.图标列表框原创大碟;
+    icons.placeOn(w.选择夹副, 6, 0, w.选择夹副.headerHeight() + 2);
+    icons.resize(629, 390);
+    icons.setLayout({
+        {true, {3, 3, 140, 108}},
+        {false, {3, 115, 140, 0}},
+        {false, {3, 130, 140, 0}, ui::rgb(128, 128, 128)},
+    });
+}
+
+}  // namespace
+
+void CatalogueWidgets::coverStrip(MainWindow& w) {
+    w.图片框EX1.placeOn(w.分组框推荐, 0, w.图片框EX1.rect().left, w.图片框EX1.rect().top);
+    ui::Rect first = w.图片框专辑.rect();
+    w.图片框专辑.placeOn(w.分组框推荐, 0, first.left, first.top);
+    for (int i = 1; i <= 6; ++i) {
+        ui::Control& box = i == 1 ? static_cast<ui::Control&>(w.图片框专辑) : w.copyControl(w.图片框专辑);
+        if (i > 1) box.placeOn(w.分组框推荐, 0, first.left + (i - 1) * 90, first.top);
+        box.setTag(std::to_string(i));
+        coverBoxes.update([&](auto& boxes) { boxes[i].box = box.ref(); });
+    }
+}
+
+void CatalogueWidgets::songLists(MainWindow& w) {
     // Copies are taken from the form's list before it gets its own columns.
     NumberedFrom1<ui::ListView*, 6> lists{nullptr, &w.超级列表框ex};
     for (int i = 2; i <= 6; ++i) lists[i] = &static_cast<ui::ListView&>(w.copyControl(w.超级列表框ex));
@@ -62,18 +69,7 @@ void songLists(MainWindow& w) {
     }
 }
 
-void chartIconList(MainWindow& w) {
-    auto& icons = w.图标列表框原创大碟;
-    icons.placeOn(w.选择夹副, 6, 0, w.选择夹副.headerHeight() + 2);
-    icons.resize(629, 390);
-    icons.setLayout({
-        {true, {3, 3, 140, 108}},
-        {false, {3, 115, 140, 0}},
-        {false, {3, 130, 140, 0}, ui::rgb(128, 128, 128)},
-    });
-}
-
-void playlistTree(MainWindow& w) {
+void CatalogueWidgets::playlistTree(MainWindow& w) {
     auto& tree = w.树形列表框歌曲专辑;
     ui::Rect tab = w.选择夹主.rect();
     tree.placeOn(w.选择夹主, 2, 0, w.选择夹主.headerHeight() + 2);
@@ -91,9 +87,7 @@ void playlistTree(MainWindow& w) {
     tree.setCellText(albums, treeColumns[1], "专辑收藏");
 }
 
-}  // namespace
-
-void setUpCatalogueWidgets(MainWindow& w) {
+void CatalogueWidgets::setUp(MainWindow& w) {
     coverStrip(w);
     songLists(w);
     listIcons.clear();

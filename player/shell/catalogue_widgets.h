@@ -17,12 +17,21 @@ class MainWindow;
 template <typename T, std::size_t N>
 using NumberedFrom1 = std::array<T, N + 1>;
 
-extern Guarded<NumberedFrom1<AlbumRecord, 6>> coverBoxes;
-extern Guarded<NumberedFrom1<ListPage, 6>> listPages;
-extern NumberedFrom1<int, 6> treeColumns;  // written once at start-up
-extern ui::ImageGroup listIcons;
-extern ui::ImageGroup coverImages;
+class CatalogueWidgets {
+public:
+    // UI thread, once, before any server reply can arrive.
+    void setUp(MainWindow& window);
 
-void setUpCatalogueWidgets(MainWindow& window);
+    Guarded<NumberedFrom1<AlbumRecord, 6>> coverBoxes;
+    Guarded<NumberedFrom1<ListPage, 6>> listPages;
+    NumberedFrom1<int, 6> treeColumns{};  // written once by setUp
+    ui::ImageGroup listIcons;
+    ui::ImageGroup coverImages;
+
+private:
+    void coverStrip(MainWindow& w);
+    void songLists(MainWindow& w);
+    void playlistTree(MainWindow& w);
+};
 
 }  // namespace vd

@@ -17,8 +17,4 @@ struct PlayerWindows {
     TrayPopupWindow trayPopupWindow;
 };
 
-// The windows in use; the program entry (or a test) installs them.
-PlayerWindows& windows();
-void setWindows(PlayerWindows* windows);
-
 }  // namespace vd

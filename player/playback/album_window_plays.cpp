@@ -1,0 +1,42 @@
+#include "player/playback/album_window_plays.h"
+
+#include "player/playback/list_plays.h"
+#include "player/playback/transport.h"
+#include "player/shared_state.h"
+#include "player/windows/album_window.h"
+
+#include <mutex>
+#include <optional>
+
+namespace vd {
+
+AlbumWindowPlays::AlbumWindowPlays(AlbumWindow& window, SharedState& state, Transport& transport, ListPlays& plays)
+    : window_(window), state_(state), transport_(transport), plays_(plays) {}
+
+void AlbumWindowPlays::bind() {
+    window_.超级列表框专辑.onCellClick = [this](int row, int column) {
+        plays_.post([this, row, column] { playAlbumWindowTrack(row, column); });
+    };
+}
+
+void AlbumWindowPlays::playAlbumWindowTrack(int row, int column) {
+    std::lock_guard hold(plays_.listPlayLock);
+    std::optional<SongRecord> song = state_.albumSongs.read([&](const auto& songs) -> std::optional<SongRecord> {
+        if (row < 1 || row > static_cast<int>(songs.size())) return std::nullopt;
+        return songs[row - 1];
+    });
+    if (!song) return;
+    auto& list = window_.超级列表框专辑;
+    list.setCellIcon(albumSongRow_, 3, 1);
+    albumSongRow_ = row;
+    list.setCellIcon(row, 3, 2);
+    std::optional<std::string> albumName = state_.albumChart.read([&](const auto& chart) -> std::optional<std::string> {
+        for (const AlbumRecord& album : chart)
+            if (album.key == song->f1) return album.name;
+        return std::nullopt;
+    });
+    if (!albumName) return;
+    transport_.play(*song, *albumName + "—" + song->f3);
+}
+
+}  // namespace vd
