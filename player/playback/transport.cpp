@@ -184,6 +184,11 @@ void Transport::updatePlaybackProgress() {
     int b = component(random);
     spectrumColour_ = ui::rgb(r, g, b);
 
+    // The last track is closed and the next not open yet: no position, and no end.
+    if (opening_.load()) {
+        observer_->progressChanged(0, "00:00");
+        return;
+    }
     std::string text;
     if (mediaKind_.load() == 1) {
         AudioPlayer::Handle stream = audioStream_.load();

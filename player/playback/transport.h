@@ -115,6 +115,8 @@ private:
     std::atomic<int> volume_{100};
     std::atomic<ui::Colour> spectrumColour_{0};
     std::atomic<bool> playbackActive_{false};
+    // From the start of an open until what it opened is shown: the old stream is gone.
+    std::atomic<bool> opening_{false};
 };
 
 }  // namespace vd

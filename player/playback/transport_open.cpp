@@ -40,6 +40,7 @@ void Transport::open(std::uint64_t serial) {
     {
         std::lock_guard hold(playLock_);
         if (requests_.overtaken(serial)) return;
+        opening_ = true;
         observer_->opening(r.title);
         // States 1, 3 and 5 all sound: ask the movie itself whether it plays.
         if (video_.playState() == 1) video_.play();
@@ -71,6 +72,7 @@ void Transport::open(std::uint64_t serial) {
         showPlayPicture(true);
     }
     observer_->opened(ok);
+    opening_ = false;
     switchInProgress = 0;
 }
 

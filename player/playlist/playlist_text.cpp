@@ -1,5 +1,6 @@
 #include "player/playlist/playlist_text.h"
 
+#include "common/gbk.h"
 #include "common/text.h"
 
 namespace vd {
@@ -7,34 +8,66 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+void percent(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+// Bytes in the UTF-8 sequence that starts with this byte; 0 for a byte that starts none.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// A character the files cannot carry in GBK (and any byte that is no UTF-8) is
+// written as its bytes in %XX form, like "|" and "%"; older files hold no such
+// escape, since every "%" in them is written "%25".
 std::string escapeField(std::string_view field) {
     std::string out;
     out.reserve(field.size());
-    for (char c : field) {
-        switch (c) {
-            case '%': out += "%25"; break;
-            case '|': out += "%7C"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            default: out += c;
+    bool fitsGbk = gbk::fromUtf8(field).has_value();
+    for (std::size_t i = 0; i < field.size();) {
+        unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c == '%' || c == '|' || c == '\r' || c == '\n') {
+            percent(out, c);
+            ++i;
+            continue;
         }
+        std::size_t n = sequenceLength(c);
+        std::string_view character = field.substr(i, n == 0 ? 1 : n);
+        if (n == 1 || (n > 1 && character.size() == n && (fitsGbk || gbk::fromUtf8(character)))) {
+            out += character;
+        } else {
+            for (char byte : character) percent(out, static_cast<unsigned char>(byte));
+        }
+        i += character.size();
     }
     return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 std::string unescapeField(std::string_view field) {
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
-        std::string_view code = field.substr(i, 3);
-        if (code == "%25") out += '%';
-        else if (code == "%7C") out += '|';
-        else if (code == "%0D") out += '\r';
-        else if (code == "%0A") out += '\n';
-        else {
+        int high = i + 2 < field.size() && field[i] == '%' ? hexValue(field[i + 1]) : -1;
+        int low = high >= 0 ? hexValue(field[i + 2]) : -1;
+        if (low < 0) {
             out += field[i];
             continue;
         }
+        out += static_cast<char>(high * 16 + low);
         i += 2;
     }
     return out;

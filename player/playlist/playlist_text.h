@@ -1,6 +1,7 @@
 // The plain texts of the two playlist files, one line per entry ending in CR LF,
 // fields joined by "|". Inside a field "%", "|", CR and LF are written as
-// "%25", "%7C", "%0D" and "%0A", so every title and path reads back whole.
+// "%25", "%7C", "%0D" and "%0A", and a character that GBK cannot carry as its
+// UTF-8 bytes in the same %XX form, so every title and path reads back whole.
 #pragma once
 
 #include "common/records.h"

@@ -20,7 +20,9 @@ TEST(DataCipher, BlocksComeBackExactly) {
         auto sealed = encryptData(plain, kKey);
         ASSERT_TRUE(sealed) << plain.size();
         // Long enough that random output cannot hold it by chance.
-        if (plain.size() >= 8) EXPECT_EQ(sealed->find(plain.substr(0, 16)), std::string::npos) << "plain bytes show through";
+        if (plain.size() >= 8) {
+            EXPECT_EQ(sealed->find(plain.substr(0, 16)), std::string::npos) << "plain bytes show through";
+        }
         EXPECT_EQ(decryptData(*sealed, kKey), plain) << plain.size();
     }
 }

@@ -340,6 +340,13 @@ TEST_F(Transport, ALaterRequestOvertakesAnOpenUnderWay) {
     ASSERT_TRUE(waitFor([&] { return audio.opened().size() == 1; }));
     ASSERT_TRUE(clock.waitForSleepers(1));
 
+    // The progress timer still ticks while a track opens: no stream, so "00:00" and no end.
+    main().时钟播放.setInterval(1000);
+    main().滚动条进度.setMaximum(0);
+    main().时钟播放.tick();
+    std::vector<std::string> progressTextsWhileOpening{main().透明标签开始时间.text()};
+    EXPECT_EQ(main().时钟播放.interval(), 1000u) << "no track end while opening";
+
     t().play(local("好", "/m/good.mp3"), "好");
     ASSERT_TRUE(clock.waitForSleepers(2));
     clock.advance(1000);  // the dead song gives up without its second attempt; the good one opens
@@ -351,6 +358,7 @@ TEST_F(Transport, ALaterRequestOvertakesAnOpenUnderWay) {
     auto opened = audio.opened();
     EXPECT_EQ(opened[0].url, "http://h/dead-alt.mp3");
     EXPECT_EQ(opened[1].file, "/m/good.mp3") << "no token attempt for the song that was overtaken";
+    EXPECT_EQ(progressTextsWhileOpening, (std::vector<std::string>{"00:00"}));
     EXPECT_EQ(main().透明标签歌标题.text(), "好");
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
     EXPECT_EQ(player->state.currentUser.get().playCount, 1);

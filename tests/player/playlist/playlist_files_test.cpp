@@ -138,13 +138,18 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
     }
 }
 
-TEST_F(PlaylistFiles, TextWithoutGbkFormIsRefusedAndReported) {
+TEST_F(PlaylistFiles, SongsWithoutGbkFormNeitherBreakLaterSavesNorGetLost) {
     collectSong(localSong("good", "/m/good.mp3"), 0);
+    collectSong(localSong("smile 😀", "/m/Motörhead ♪.mp3"), 0);
+    lists().addCollectedAlbum(9, "한국어 앨범");
     lists().savePlaylists(0);
-    collectSong(localSong("smile 😀", "/m/smile.mp3"), 0);
+    collectSong(localSong("later", "/m/later.mp3"), 0);
     lists().savePlaylists(1);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaveFailed});
-    EXPECT_EQ(plainText(lists().playlistFile()), "|good|01:00|||/m/good.mp3\r\n") << "the last good file stays";
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaved});
+    restart();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"good", "smile 😀", "later"}));
+    EXPECT_EQ(lists().playlist.get()[1].f8, "/m/Motörhead ♪.mp3");
+    EXPECT_EQ(cell(6, 3), "한국어 앨범");
 }
 
 TEST_F(PlaylistFiles, CollectingTwiceChangesNothing) {

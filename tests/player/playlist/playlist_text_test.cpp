@@ -1,12 +1,15 @@
 #include "player/playlist/playlist_text.h"
 
+#include "common/gbk.h"
+
 #include <gtest/gtest.h>
 
 namespace vd {
 namespace {
 
 TEST(PlaylistText, OddFieldsComeBackWhole) {
-    const std::string fields[] = {"", "a|b", "100%", "%7C", "%25", "x\r\ny", "\r", "|||", "夜色|霓虹", "%", "%%7"};
+    const std::string fields[] = {"", "a|b", "100%", "%7C", "%25", "x\r\ny", "\r", "|||", "夜色|霓虹", "%", "%%7",
+                                  "Motörhead ß", "♪ 夜色 ♪", "한국어", "smile 😀", "%E2%99%AA", "bad \xff\xfe byte"};
     std::vector<SongRecord> songs;
     std::vector<CollectedAlbum> albums;
     int id = 0;
@@ -16,6 +19,17 @@ TEST(PlaylistText, OddFieldsComeBackWhole) {
     }
     EXPECT_EQ(parsePlaylistText(formatPlaylistText(songs)), songs);
     EXPECT_EQ(parseAlbumsText(formatAlbumsText(albums)), albums);
+}
+
+TEST(PlaylistText, CharactersWithoutGbkFormAreEscapedAndOlderFilesStillRead) {
+    SongRecord song{.f3 = "♪ 夜色", .f8 = "/音乐/Motörhead.mp3"};
+    std::string text = formatPlaylistText({song});
+    EXPECT_EQ(text, "|%E2%99%AA 夜色||||/音乐/Mot%C3%B6rhead.mp3\r\n");
+    EXPECT_TRUE(gbk::fromUtf8(text).has_value()) << "the whole text now has a GBK form";
+    // An older file: only the four escapes it ever wrote.
+    auto old = parsePlaylistText("|100%25 夜色%7C霓虹|01:00|||/m/a.mp3\r\n");
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0].f3, "100% 夜色|霓虹");
 }
 
 TEST(PlaylistText, LinesThatCannotComeFromASaveAreSkipped) {

@@ -141,7 +141,9 @@ TEST_F(Startup, TheScreenCheckWarnsBelow1024By768) {
         auto boxes = desktop.boxes();
         bool warned = boxes.size() > before && boxes[before].text == "当前分辨率过低，本VEdodor最低要求为1024×768";
         EXPECT_EQ(warned, c.warns) << c.width << "x" << c.height;
-        if (warned) EXPECT_EQ(boxes[before].style, 1);
+        if (warned) {
+            EXPECT_EQ(boxes[before].style, 1);
+        }
         reap(launcher);
     }
 }
