@@ -22,11 +22,18 @@ void HeadlessLoop::post(std::function<void()> task) {
     posted_.notify_all();
 }
 
+void HeadlessLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
+    std::uint64_t due = clock_.elapsedMs() + ms;
+    std::lock_guard guard(lock_);
+    delayed_.emplace(Slot{due, nextOrder_++}, std::move(task));
+}
+
 void HeadlessLoop::timerChanged(Timer& timer) {
     std::uint32_t interval = timer.interval();
+    std::uint64_t now = clock_.elapsedMs();
     std::lock_guard guard(lock_);
     if (interval == 0) timers_.erase(&timer);
-    else timers_[&timer] = Entry{interval, clock_.elapsedMs() + interval};
+    else timers_[&timer] = Entry{interval, now + interval, nextOrder_++};
 }
 
 void HeadlessLoop::timerRemoved(Timer& timer) {
@@ -60,27 +67,40 @@ bool HeadlessLoop::pumpUntil(const std::function<bool()>& pred, std::chrono::mil
     }
 }
 
-bool HeadlessLoop::nextDue(std::uint64_t limit, Timer*& timer, std::uint64_t& due) {
+bool HeadlessLoop::nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work) {
     std::lock_guard guard(lock_);
-    timer = nullptr;
+    Timer* timer = nullptr;
+    Slot first{limit + 1, 0};
     for (auto& [t, entry] : timers_) {
-        if (entry.due <= limit && (!timer || entry.due < due)) {
+        Slot slot{entry.due, entry.order};
+        if (slot < first) {
             timer = t;
-            due = entry.due;
+            first = slot;
         }
     }
-    if (timer) timers_[timer].due = due + timers_[timer].interval;
-    return timer != nullptr;
+    if (!delayed_.empty() && delayed_.begin()->first < first) {
+        due = delayed_.begin()->first.first;
+        work = std::move(delayed_.begin()->second);
+        delayed_.erase(delayed_.begin());
+        return true;
+    }
+    if (!timer) return false;
+    Entry& entry = timers_[timer];
+    due = entry.due;
+    entry.due += entry.interval;
+    entry.order = nextOrder_++;
+    work = [timer] { timer->tick(); };
+    return true;
 }
 
 void HeadlessLoop::advance(std::uint64_t ms) {
     std::uint64_t target = clock_.elapsedMs() + ms;
     pump();
-    Timer* timer = nullptr;
     std::uint64_t due = 0;
-    while (nextDue(target, timer, due)) {
+    std::function<void()> work;
+    while (nextDue(target, due, work)) {
         if (due > clock_.elapsedMs()) clock_.advance(due - clock_.elapsedMs());
-        timer->tick();
+        work();
         pump();
     }
     if (target > clock_.elapsedMs()) clock_.advance(target - clock_.elapsedMs());

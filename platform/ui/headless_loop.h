@@ -1,5 +1,6 @@
 // The UI loop of tests: the test's own thread is the UI thread and runs posted
-// work when it pumps; timers tick when the test advances the fake clock.
+// work when it pumps; timers tick and delayed tasks run when the test advances
+// the fake clock.
 #pragma once
 
 #include "common/fake_clock.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vd::ui {
 
@@ -21,6 +23,8 @@ public:
     ~HeadlessLoop() override;
 
     void post(std::function<void()> task) override;
+    // Due ms after the fake clock's present; runs in advance(), never in pump().
+    void postAfter(std::uint32_t ms, std::function<void()> task) override;
     bool isUiThread() const override { return std::this_thread::get_id() == uiThread_; }
     void timerChanged(Timer& timer) override;
     void timerRemoved(Timer& timer) override;
@@ -30,15 +34,21 @@ public:
     // Pumps until pred() holds, waiting in real time for other threads' posts; false on time-out.
     bool pumpUntil(const std::function<bool()>& pred,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Moves the fake clock on by ms, ticking every timer that falls due on the way, in order.
+    // Moves the fake clock on by ms, ticking every timer and running every delayed
+    // task that falls due on the way, in due order; at equal times, in the order
+    // they were scheduled.
     void advance(std::uint64_t ms);
 
 private:
     struct Entry {
         std::uint32_t interval = 0;
         std::uint64_t due = 0;
+        std::uint64_t order = 0;
     };
-    bool nextDue(std::uint64_t limit, Timer*& timer, std::uint64_t& due);
+    // When and in which order: (due, scheduling order).
+    using Slot = std::pair<std::uint64_t, std::uint64_t>;
+    // Takes the earliest timer tick or delayed task due by limit; false when there is none.
+    bool nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work);
 
     hooks::FakeClock& clock_;
     std::thread::id uiThread_;
@@ -46,6 +56,8 @@ private:
     std::condition_variable posted_;
     std::deque<std::function<void()>> tasks_;
     std::map<Timer*, Entry> timers_;
+    std::map<Slot, std::function<void()>> delayed_;
+    std::uint64_t nextOrder_ = 0;
 };
 
 }  // namespace vd::ui

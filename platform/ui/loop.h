@@ -15,6 +15,8 @@ public:
 
     // Queues a task for the UI thread; returns at once.
     virtual void post(std::function<void()> task) = 0;
+    // Runs a task on the UI thread once ms have passed; returns at once. Any thread.
+    virtual void postAfter(std::uint32_t ms, std::function<void()> task) = 0;
     virtual bool isUiThread() const = 0;
     // A timer's interval changed (0 stops it); called from any thread.
     virtual void timerChanged(Timer& timer) = 0;

@@ -94,7 +94,12 @@ void Window::show() {
         if (destroyed_) return;
         wasVisible = visible_;
         visible_ = true;
+        ++appearance_;
     }
+    shown(wasVisible);
+}
+
+void Window::shown(bool wasVisible) {
     changed();
     // The shown event runs on the UI thread whoever showed the window.
     if (!wasVisible && onShown) {
@@ -108,6 +113,7 @@ void Window::show() {
 void Window::hide() {
     {
         std::lock_guard guard(lock_);
+        ++appearance_;
         if (!visible_) return;
         visible_ = false;
     }
@@ -149,8 +155,41 @@ void Window::setAlpha(int alpha) {
     {
         std::lock_guard guard(lock_);
         alpha_ = std::clamp(alpha, 0, 255);
+        ++appearance_;
     }
     changed();
+}
+
+std::uint64_t Window::appearance() const {
+    std::lock_guard guard(lock_);
+    return appearance_;
+}
+
+std::optional<std::uint64_t> Window::showWithAlphaIf(std::uint64_t expected, int alpha) {
+    bool wasVisible;
+    std::uint64_t after;
+    {
+        std::lock_guard guard(lock_);
+        if (destroyed_ || appearance_ != expected) return std::nullopt;
+        alpha_ = std::clamp(alpha, 0, 255);
+        wasVisible = visible_;
+        visible_ = true;
+        after = ++appearance_;
+    }
+    shown(wasVisible);
+    return after;
+}
+
+std::optional<std::uint64_t> Window::hideIf(std::uint64_t expected) {
+    std::uint64_t after;
+    {
+        std::lock_guard guard(lock_);
+        if (appearance_ != expected) return std::nullopt;
+        visible_ = false;
+        after = ++appearance_;
+    }
+    changed();
+    return after;
 }
 
 void Window::setTrayIcon(Picture icon, std::string tip) {
@@ -236,6 +275,7 @@ void Window::destroy() {
         if (destroyed_) return;
         destroyed_ = true;
         visible_ = false;
+        ++appearance_;
     }
     if (onDestroy) onDestroy();
     changed();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ public:
     void setOnTaskbar(bool on);
     int alpha() const;            // 0 transparent .. 255 opaque
     void setAlpha(int alpha);
+
+    // For effects that change the window step by step and must leave it alone
+    // once anyone else has set its alpha, shown it or hidden it: `appearance`
+    // counts those writes, and the `If` calls write only while the count is still
+    // `expected`, checked and written under one lock. They return the count
+    // after their own write, or nothing when they did not write.
+    std::uint64_t appearance() const;
+    std::optional<std::uint64_t> showWithAlphaIf(std::uint64_t expected, int alpha);
+    std::optional<std::uint64_t> hideIf(std::uint64_t expected);
 
     // Tray icon set on this window: its picture and tip text (CR LF breaks lines).
     void setTrayIcon(Picture icon, std::string tip);
@@ -125,6 +135,9 @@ protected:
     void changed();
 
 private:
+    void shown(bool wasVisible);
+
+private:
     const std::uint32_t id_;
     const bool hasCaption_;
     Window* owner_ = nullptr;
@@ -137,6 +150,7 @@ private:
     WindowState state_ = WindowState::Normal;
     bool onTaskbar_ = true;
     int alpha_ = 255;
+    std::uint64_t appearance_ = 0;
     bool trayIcon_ = false;
     Picture trayPicture_;
     QImage overlay_;

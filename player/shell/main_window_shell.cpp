@@ -2,6 +2,7 @@
 
 #include "common/hooks.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/effects/fade.h"
 #include "player/artwork.h"
 #include "player/shell/player.h"
 
@@ -110,15 +111,9 @@ void MainWindowShell::placeNoticeWindow() {
     notice.move(screen.width - notice.width() - 10, screen.height - notice.height() - 40);
 }
 
-void MainWindowShell::fadeOutNotice() {
-    NoticeWindow& notice = player_.windows.noticeWindow;
-    for (int i = 1; i <= 251; i += 5) {
-        notice.setAlpha(255 - i);
-        notice.show();
-        hooks::sleepMs(1);
-    }
-    notice.hide();
-}
+// Timed steps on the loop, so each step is drawn; a notice that arrives
+// meanwhile stops the fade.
+void MainWindowShell::fadeOutNotice() { ui::fadeOutAndHide(player_.windows.noticeWindow); }
 
 void MainWindowShell::showInfoCenterDayOrNight() {
     InfoCenterWindow& info = player_.windows.infoCenterWindow;

@@ -46,6 +46,24 @@ void QtLoop::drain() {
     for (auto& task : batch) task();
 }
 
+void QtLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
+    // A QTimer belongs to the thread that made it: make it on the UI thread.
+    if (isUiThread()) startDelayed(ms, std::move(task));
+    else post([this, ms, task = std::move(task)]() mutable { startDelayed(ms, std::move(task)); });
+}
+
+void QtLoop::startDelayed(std::uint32_t ms, std::function<void()> task) {
+    // A child of the context, so a task still waiting when the loop goes is dropped with it.
+    auto* timer = new QTimer(context_.get());
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+    QObject::connect(timer, &QTimer::timeout, context_.get(), [timer, task = std::move(task)] {
+        timer->deleteLater();  // not now: this lambda belongs to the timer's connection
+        task();
+    });
+    timer->start(static_cast<int>(std::min<std::uint32_t>(ms, INT32_MAX)));
+}
+
 bool QtLoop::isUiThread() const { return QThread::currentThread() == context_->thread(); }
 
 int QtLoop::run() { return app_.exec(); }

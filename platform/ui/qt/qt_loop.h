@@ -25,6 +25,7 @@ public:
     QtLoop& operator=(const QtLoop&) = delete;
 
     void post(std::function<void()> task) override;
+    void postAfter(std::uint32_t ms, std::function<void()> task) override;
     bool isUiThread() const override;
     void timerChanged(Timer& timer) override;
     void timerRemoved(Timer& timer) override;
@@ -34,6 +35,7 @@ public:
 
 private:
     void drain();
+    void startDelayed(std::uint32_t ms, std::function<void()> task);
     void applyTimer(Timer* timer, std::uint64_t serial);
     void tickTimer(Timer* timer, std::uint64_t serial);
     void dropTimer(std::uint64_t serial);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,43 @@ TEST_F(Ui, PostedWorkRunsOnTheUiThreadInOrder) {
     worker.join();
     EXPECT_TRUE(loop.pumpUntil([&] { return seen.size() == 100; }));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(Ui, DelayedTasksRunOnTheFakeClockInDueOrderAmongTheTimers) {
+    std::uint64_t start = clock.elapsedMs();
+    std::vector<std::string> seen;
+    auto note = [&](std::string what) {
+        return [&seen, &clock = clock, start, what] { seen.push_back(what + "@" + std::to_string(clock.elapsedMs() - start)); };
+    };
+    ui::Timer timer(window, "timer");
+    timer.onTick = note("timer");
+    timer.setInterval(30);
+    loop.postAfter(50, note("a"));
+    loop.postAfter(10, note("b"));
+    loop.postAfter(30, note("c"));  // due with the timer, scheduled after it
+    loop.postAfter(10, note("d"));  // due with b, posted after it
+    std::thread([&] { loop.postAfter(45, note("worker")); }).join();
+
+    loop.pump();
+    EXPECT_TRUE(seen.empty()) << "delayed tasks wait for the clock, not for a pump";
+    loop.advance(9);
+    EXPECT_TRUE(seen.empty());
+    loop.advance(41);
+    EXPECT_EQ(seen, (std::vector<std::string>{"b@10", "d@10", "timer@30", "c@30", "worker@45", "a@50"}));
+    timer.setInterval(0);
+
+    // A task due now runs at the next advance; one it schedules runs within the same advance when due by its end.
+    seen.clear();
+    loop.postAfter(0, [&] {
+        note("first")();
+        loop.postAfter(5, note("second"));
+        loop.postAfter(20, note("late"));
+    });
+    loop.advance(0);
+    loop.advance(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first@50", "second@55"}));
+    loop.advance(10);
+    EXPECT_EQ(seen.back(), "late@70");
 }
 
 }  // namespace

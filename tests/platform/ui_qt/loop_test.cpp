@@ -2,7 +2,10 @@
 #include "platform/ui/window.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -88,6 +91,49 @@ TEST_F(QtLoopTest, RemovedTimersAreNeverTicked) {
     self->setInterval(1);
     ASSERT_TRUE(waitFor([&] { return ticked; }));
     QTest::qWait(20);
+}
+
+TEST_F(QtLoopTest, DelayedPostsRunOnTheUiThreadOnceTheirTimeHasPassed) {
+    struct Ran {
+        int id;
+        qint64 afterMs;
+        bool onUi;
+    };
+    std::vector<Ran> ran;
+    QElapsedTimer since;
+    since.start();
+    auto task = [&](int id) {
+        return [&, id] { ran.push_back({id, since.elapsed(), loop().isUiThread()}); };
+    };
+    // From a worker, which never waits, and from the UI thread itself.
+    std::thread([&] {
+        loop().postAfter(60, task(60));
+        loop().postAfter(20, task(20));
+    }).join();
+    loop().postAfter(40, task(40));
+    loop().postAfter(0, task(0));
+    EXPECT_TRUE(ran.empty()) << "nothing runs inside postAfter";
+
+    ASSERT_TRUE(waitFor([&] { return ran.size() == 4; }));
+    for (std::size_t i = 0; i < ran.size(); ++i) {
+        EXPECT_EQ(ran[i].id, static_cast<int>(i) * 20) << "in due order";
+        EXPECT_GE(ran[i].afterMs, ran[i].id) << "never early";
+        EXPECT_TRUE(ran[i].onUi);
+    }
+}
+
+TEST_F(QtLoopTest, DelayedPostsDieWithTheirLoop) {
+    bool ran = false;
+    {
+        // Due long after the settle, however slow the build.
+        auto gone = std::make_unique<QtLoop>(*qApp);
+        gone->postAfter(200, [&] { ran = true; });
+        std::thread([&] { gone->postAfter(200, [&] { ran = true; }); }).join();
+        settle();  // the worker's timer is made
+    }
+    setLoop(&loop_);
+    QTest::qWait(250);
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -142,10 +142,14 @@ TEST_F(Shell, TheNoticeSitsBottomRightAndFadesIn51Steps) {
 
     notice.setAlpha(255);
     notice.show();
-    std::uint64_t before = clock.elapsedMs();
     notice.图形按钮1.click();
-    EXPECT_EQ(clock.elapsedMs() - before, 51u) << "one 1 ms pause per step";
-    EXPECT_EQ(notice.alpha(), 4);
+    loop.pump();
+    EXPECT_TRUE(notice.visible()) << "the fade runs on the loop; the click returns at once";
+    EXPECT_EQ(notice.alpha(), 254);
+    loop.advance(50);
+    EXPECT_EQ(notice.alpha(), 4) << "one step a millisecond";
+    EXPECT_TRUE(notice.visible());
+    loop.advance(1);
     EXPECT_FALSE(notice.visible());
 }
 

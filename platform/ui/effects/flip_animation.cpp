@@ -1,4 +1,4 @@
-#include "player/flip_animation.h"
+#include "platform/ui/effects/flip_animation.h"
 
 #include "platform/ui/window.h"
 
@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace vd {
+namespace vd::ui {
 namespace {
 
 constexpr double kPi = 3.1415926535;
@@ -41,7 +41,7 @@ void drawFlipFrame(const QImage& source, int width, int height, int angle, bool 
         painter.drawImage(QRectF(c.left, c.inset, 1, height - 2 * c.inset), source, QRectF(c.sourceX, 0, 1, height));
 }
 
-void playFlipAnimation(ui::Window& window, bool direction, int width, int height) {
+void playFlipAnimation(Window& window, bool direction, int width, int height) {
     if (width < 1 || height < 1) return;
     QImage source = window.capture();
     QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -55,4 +55,4 @@ void playFlipAnimation(ui::Window& window, bool direction, int width, int height
     window.endFrames();
 }
 
-}  // namespace vd
+}  // namespace vd::ui

@@ -1,17 +1,15 @@
-// The turning effect with which the search-results and album windows appear:
-// the window's picture narrows about its vertical axis, vanishes edge-on and
-// widens again seen from the other side.
+// The turning effect with which a window appears: the window's picture
+// narrows about its vertical axis, vanishes edge-on and widens again seen
+// from the other side.
 #pragma once
 
 #include <QImage>
 
 #include <vector>
 
-namespace vd {
+namespace vd::ui {
 
-namespace ui {
 class Window;
-}
 
 // One drawn column of a frame: source column `sourceX` squeezed into the rows
 // inset .. height - inset at column `left`.
@@ -33,6 +31,6 @@ std::vector<FlipColumn> flipFrameColumns(int width, int height, int angle, bool 
 void drawFlipFrame(const QImage& source, int width, int height, int angle, bool direction, QImage& target);
 
 // Plays the 20 frames on the calling thread and gives the window its own painting back.
-void playFlipAnimation(ui::Window& window, bool direction, int width, int height);
+void playFlipAnimation(Window& window, bool direction, int width, int height);
 
-}  // namespace vd
+}  // namespace vd::ui

@@ -1,4 +1,4 @@
-#include "player/flip_animation.h"
+#include "platform/ui/effects/flip_animation.h"
 
 #include "platform/ui/headless_loop.h"
 #include "platform/ui/window.h"
@@ -8,6 +8,7 @@
 namespace {
 
 using namespace vd;
+using namespace vd::ui;
 
 TEST(FlipAnimation, FrameColumnsFollowTheAngle) {
     struct Case { int width; int angle; int visible; int deepestInset; };
