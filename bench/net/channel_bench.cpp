@@ -10,10 +10,10 @@
 // The callbacks only count, so what is measured is the channel's own cost of
 // delivering a frame.
 #include "common/hooks.h"
-#include "net/connection_table.h"
-#include "net/message_channel.h"
-#include "net/message_frame.h"
-#include "net/session_table.h"
+#include "net/channel/message_channel.h"
+#include "net/channel/message_frame.h"
+#include "net/channel/session_table.h"
+#include "net/transport/connection_table.h"
 
 #include <benchmark/benchmark.h>
 

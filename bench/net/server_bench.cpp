@@ -6,8 +6,8 @@
 // Round trips: persistent connections, one client thread each, ping-pong of 64
 // bytes. Each benchmark alternates batches between the two servers and reports
 // both rates and their ratio (above 1: IocpServer is faster).
-#include "net/iocp_server.h"
-#include "net/server_table.h"
+#include "net/server/iocp_server.h"
+#include "net/server/server_table.h"
 #include "tests/net/loopback_client.h"
 
 #include <benchmark/benchmark.h>

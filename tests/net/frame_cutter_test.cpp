@@ -1,4 +1,4 @@
-#include "net/message_frame.h"
+#include "net/channel/message_frame.h"
 
 #include "tests/net/loopback_peer.h"
 

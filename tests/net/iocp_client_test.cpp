@@ -1,4 +1,4 @@
-#include "net/iocp_client.h"
+#include "net/transport/iocp_client.h"
 
 #include "tests/net/loopback_peer.h"
 #include "tests/net/net_fixture.h"

@@ -1,4 +1,4 @@
-#include "net/message_channel.h"
+#include "net/channel/message_channel.h"
 
 #include "common/gbk.h"
 #include "tests/net/loopback_peer.h"

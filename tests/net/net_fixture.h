@@ -4,9 +4,9 @@
 
 #include "common/fake_clock.h"
 #include "common/settings.h"
-#include "net/connection_table.h"
-#include "net/iocp_client.h"
-#include "net/session_table.h"
+#include "net/channel/session_table.h"
+#include "net/transport/connection_table.h"
+#include "net/transport/iocp_client.h"
 #include "tests/net/callback_log.h"
 
 #include <gtest/gtest.h>

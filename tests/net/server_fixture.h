@@ -6,8 +6,8 @@
 
 #include "common/fake_clock.h"
 #include "common/settings.h"
-#include "net/iocp_server.h"
-#include "net/server_table.h"
+#include "net/server/iocp_server.h"
+#include "net/server/server_table.h"
 #include "tests/net/callback_log.h"
 #include "tests/net/loopback_client.h"
 #include "tests/net/net_fixture.h"

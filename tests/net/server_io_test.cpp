@@ -1,5 +1,5 @@
-#include "net/iocp_server.h"
-#include "net/server_table.h"
+#include "net/server/iocp_server.h"
+#include "net/server/server_table.h"
 
 #include "tests/net/server_fixture.h"
 

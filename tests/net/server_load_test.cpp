@@ -1,6 +1,6 @@
 // The server under many clients at once, bounded in time, on 127.0.0.1.
-#include "net/iocp_server.h"
-#include "net/server_table.h"
+#include "net/server/iocp_server.h"
+#include "net/server/server_table.h"
 
 #include "tests/net/server_fixture.h"
 

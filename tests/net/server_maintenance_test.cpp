@@ -1,4 +1,4 @@
-#include "net/iocp_server.h"
+#include "net/server/iocp_server.h"
 
 #include "tests/net/server_fixture.h"
 

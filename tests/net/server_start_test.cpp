@@ -1,6 +1,6 @@
-#include "net/iocp_server.h"
-#include "net/server_arguments.h"
-#include "net/server_table.h"
+#include "net/server/iocp_server.h"
+#include "net/server/server_arguments.h"
+#include "net/server/server_table.h"
 
 #include "tests/net/server_fixture.h"
 
@@ -34,7 +34,7 @@ TEST_F(ServerStart, ModuleStartUpBuildsOneHundredFreshServerSlots) {
     for (int id = 1; id <= kServerSlots; ++id) {
         ServerRecord& r = serverTable[id];
         vd::net::SectionHold hold(r.serverLock);
-        if (r.releaseTime != vd::DateTime{}) continue;  // used by an earlier test in this process
+        if (r.lastChange != vd::DateTime{}) continue;  // used by an earlier test in this process
         ++fresh;
         EXPECT_EQ(r.inUse, 0);
         ASSERT_NE(r.connections, nullptr);
@@ -123,7 +123,7 @@ TEST_F(ServerStart, AStoppedServersSlotIsHeldOffForFiveSeconds) {
     int first = startServer();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(server.stop());
-    const vd::DateTime released = serverTable[first].releaseTime;
+    const vd::DateTime released = serverTable[first].lastChange;
 
     IocpServer other;
     int meanwhile = other.start(recordAccept, recordClose, recordReceive, "127.0.0.1", vd::test::freeLoopbackPort(), 1, 1);

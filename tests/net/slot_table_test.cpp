@@ -1,7 +1,7 @@
-#include "net/connection_table.h"
-#include "net/iocp_client.h"
-#include "net/message_channel.h"
-#include "net/session_table.h"
+#include "net/channel/message_channel.h"
+#include "net/channel/session_table.h"
+#include "net/transport/connection_table.h"
+#include "net/transport/iocp_client.h"
 
 #include "tests/net/net_fixture.h"
 

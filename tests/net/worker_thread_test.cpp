@@ -1,4 +1,4 @@
-#include "net/worker_thread.h"
+#include "net/server/worker_thread.h"
 
 #include "tests/net/net_fixture.h"
 

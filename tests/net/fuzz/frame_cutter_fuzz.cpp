@@ -2,7 +2,7 @@
 // is cut into receives; whatever the cut, the frames delivered and whether the
 // stream broke must match feeding it whole. Sanitizers catch any read outside
 // the buffers.
-#include "net/message_frame.h"
+#include "net/channel/message_frame.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,139 @@
+#include "net/channel/message_channel.h"
+
+#include "common/hooks.h"
+
+namespace vd::net {
+
+SessionRecord* MessageChannel::ownSession(const SlotRef& own) {
+    return sessionSlots ? sessionSlots->current(own) : nullptr;
+}
+
+int MessageChannel::connect(std::string_view host, int port, ChannelCallback onClose, ChannelCallback onText,
+                            ChannelCallback onFields, int param) {
+    if (link_.get().index > 0) disconnect();
+    std::uint32_t generation = 0;
+    int index = allocateSession(&generation);
+    if (index == 0) return 0;
+    link_.set(index, generation);
+
+    SessionRecord& s = sessions[index];
+    {
+        // Ready before the transport exists, so the first bytes already find their callbacks.
+        SectionHold hold(s.lock);
+        s.onClose = onClose;
+        s.onText = onText;
+        s.onFields = onFields;
+        s.param = param;
+        s.pending.clear();
+        s.lastPayload.clear();
+    }
+    IocpClient& transport = tcpClients[index];
+    if (transport.connect(host, port, detail::onTransportClosed, detail::parseReceivedFrames, param, index) == 0) {
+        releaseSession(index, generation);
+        link_.clear();
+        return 0;
+    }
+    transport.setSession(index);
+    transport.setReceiveBufferSize(kChannelReceiveSize);
+    transport_ = transport;
+    return index;
+}
+
+int MessageChannel::disconnect() {
+    SlotRef own = link_.get();
+    if (own.index <= 0) return 0;
+    if (ownSession(own)) {
+        transport_.close();
+        releaseSession(own.index, own.generation);
+    }
+    link_.clear();
+    return 1;
+}
+
+int MessageChannel::sendFrame(FrameKind kind, std::string_view payload, int& queued) {
+    SlotRef own = link_.get();
+    if (!ownSession(own) || payload.size() > UINT32_MAX) return 0;
+    SectionHold hold(channelLock);
+    // Pieces are cut from header and payload in place; only the first piece, which
+    // holds the header, is put together, so a large payload is not copied twice.
+    const std::string header = frameHeader(kind, static_cast<std::uint32_t>(payload.size()));
+    const std::size_t frameLength = header.size() + payload.size();
+    std::size_t at = 0;
+    for (std::size_t length : framePieceLengths(frameLength)) {
+        std::string first;
+        std::string_view piece;
+        if (at == 0) {
+            first = header;
+            first.append(payload.substr(0, length - header.size()));
+            piece = first;
+        } else {
+            piece = payload.substr(at - header.size(), length);
+        }
+        if (transport_.send(piece, queued) == 0) {
+            // Some of the frame is on the wire; whatever followed it would be read as garbage.
+            if (at > 0) transport_.close();
+            return 0;
+        }
+        at += length;
+        if (at < frameLength && queued > kPieceBrakeBytes) hooks::sleepMs(1);
+    }
+    return 1;
+}
+
+int MessageChannel::sendText(std::string_view bytes, int& queued) { return sendFrame(FrameKind::Text, bytes, queued); }
+
+int MessageChannel::sendFields(const std::vector<std::string>& elements, int& queued) {
+    if (elements.empty() || !ownSession(link_.get())) return 0;
+    std::optional<std::string> payload = fieldArrayPayload(elements);
+    return payload ? sendFrame(FrameKind::FieldArray, *payload, queued) : 0;
+}
+
+int MessageChannel::sendFileChunk(const std::vector<std::string>& elements, int& queued) {
+    if (elements.empty() || !ownSession(link_.get())) return 0;
+    std::optional<std::string> payload = fieldArrayPayload(elements);
+    return payload ? sendFrame(FrameKind::FileChunk, *payload, queued) : 0;
+}
+
+int MessageChannel::queuedBytes() { return ownSession(link_.get()) ? transport_.queuedBytes() : 0; }
+
+int MessageChannel::isConnected() { return ownSession(link_.get()) ? transport_.isConnected() : 0; }
+
+int MessageChannel::setSessionValue(int value) {
+    SessionRecord* s = ownSession(link_.get());
+    if (!s) return 0;
+    SectionHold hold(s->lock);
+    s->sessionValue = value;
+    return 1;
+}
+
+int MessageChannel::sessionValue() {
+    SessionRecord* s = ownSession(link_.get());
+    if (!s) return 0;
+    SectionHold hold(s->lock);
+    return s->sessionValue;
+}
+
+int MessageChannel::sessionIndex() {
+    SlotRef own = link_.get();
+    SessionRecord* s = ownSession(own);
+    if (!s) return 0;
+    SectionHold hold(s->lock);
+    return own.index;
+}
+
+std::string MessageChannel::payload() {
+    SessionRecord* s = ownSession(link_.get());
+    if (!s) return {};
+    SectionHold hold(s->lock);
+    return s->lastPayload;
+}
+
+int MessageChannel::fields(std::vector<std::string>& out) {
+    SessionRecord* s = ownSession(link_.get());
+    if (!s) return 0;
+    SectionHold hold(s->lock);
+    out = s->lastFields;
+    return 1;
+}
+
+}  // namespace vd::net

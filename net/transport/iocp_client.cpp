@@ -1,0 +1,291 @@
+#include "net/transport/iocp_client.h"
+
+#include "common/hooks.h"
+#include "net/net_settings.h"
+#include "net/platform/io_errors.h"
+#include "net/platform/ipv4.h"
+#include "net/transport/connection_worker.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace vd::net {
+namespace {
+
+namespace io_error = platform::io_error;
+
+int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+ConnectionRecord* IocpClient::recordOf(const SlotRef& link) {
+    if (clientModuleReady.load() == 0) return nullptr;
+    return connectionSlots->find(link.index);
+}
+
+int IocpClient::release() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    if (r->generation != own.generation) {
+        link_.clear();  // the slot has moved on to another connection
+        return 1;
+    }
+    int index = own.index;
+    releaseConnection(index);
+    link_.set(index, index ? own.generation : 0);
+    return 1;
+}
+
+int IocpClient::close() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    {
+        SectionHold hold(r->lock);
+        if (r->generation != own.generation) {
+            link_.clear();
+            return 1;
+        }
+        platform::closeSocket(r->socket);
+        r->socket = 0;
+        int index = own.index;
+        releaseConnection(index);
+        link_.set(index, index ? own.generation : 0);
+    }
+    hooks::sleepMs(10);
+    return 1;
+}
+
+int IocpClient::connect(std::string_view host, int port, ConnectionCallback onClose, ConnectionCallback onReceive,
+                        int param, int session) {
+    close();
+    // A name that resolves to nothing fails here rather than reaching some local listener.
+    std::string resolved = platform::resolveIpv4(host);
+    std::optional<platform::Ipv4Address> address = platform::parseIpv4(resolved);
+    if (!address) return 0;
+
+    std::uint32_t generation = 0;
+    int index = allocateConnection(&generation);
+    if (index == 0) return 0;
+    link_.set(index, generation);
+
+    ConnectionRecord& r = connections[index];
+    SectionHold hold(r.lock);
+    auto undo = [&](platform::SocketId socket, platform::PortId completionPort) {
+        if (socket) platform::closeSocket(socket);
+        if (completionPort) platform::closeCompletionPort(completionPort);  // ends a started worker
+        r.socket = 0;
+        r.completionPort = 0;
+        r.workerThread = 0;
+    };
+    auto fail = [&] {
+        hold.leave();
+        int taken = index;
+        releaseConnection(taken);
+        link_.clear();
+        return 0;
+    };
+
+    if (!ioHeap) return fail();
+    r.workerThread = 0;
+    if (r.completionPort) {
+        platform::closeCompletionPort(r.completionPort);
+        r.completionPort = 0;
+    }
+    platform::SocketId socket = 0;
+    {
+        SectionHold io(*ioResourceLock);
+        socket = platform::createTcpSocket();
+    }
+    if (!socket) return fail();
+    platform::PortId completionPort = platform::createCompletionPort();
+    if (!completionPort) {
+        undo(socket, 0);
+        return fail();
+    }
+    platform::associateSocket(completionPort, socket, 0);
+
+    r.socket = socket;
+    r.completionPort = completionPort;
+    r.host = resolved;
+    r.port = port;
+    r.param = param;
+    r.session = session;
+    r.onClose = onClose;
+    r.onReceive = onReceive;
+    r.wantedReceiveSize = r.receiveSize = kInitialReceiveSize;
+    r.queuedBytes = 0;
+
+    r.workerThread = detail::startConnectionWorker(index, generation);
+    if (!r.workerThread) {
+        undo(socket, completionPort);
+        return fail();
+    }
+    if (!r.receiveContext) r.receiveContext = newReceiveContext(kInitialReceiveSize);
+    if (!r.receiveContext) {
+        undo(socket, completionPort);
+        return fail();
+    }
+    // The context stays with the slot, with the buffer size the last connection used;
+    // saying so makes the first receive below go back to the size of a new connection.
+    r.receiveSize = static_cast<int>(r.receiveContext->receiveBuffer.length);
+    r.lastReceived = 0;
+    if (platform::connectSocket(socket, *address, port, connectTimeoutMs()) != io_error::kSuccess) {
+        undo(socket, completionPort);
+        return fail();
+    }
+    ClientIoContext* context = r.receiveContext;
+    context->socket = socket;
+    context->operation = kReceiveOperation;
+    context->connectionIndex = index;
+    // Without a receive outstanding the connection would never report anything.
+    if (!detail::postReceive(index, context)) {
+        undo(socket, completionPort);
+        return fail();
+    }
+    r.inUse = 1;
+    hold.leave();
+    hooks::sleepMs(10);
+    return index;
+}
+
+int IocpClient::queuedBytes() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    return r->generation == own.generation ? clampToInt(r->queuedBytes) : 0;
+}
+
+int IocpClient::send(std::string_view bytes, int& queued) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX) return 0;
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+
+    // The copy is made before the record's lock is taken: the worker needs that
+    // lock to confirm completed sends, and must not wait behind a memcpy.
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    ClientIoContext* context = newSendContext();
+    char* copy = nullptr;
+    if (context) {
+        SectionHold io(*ioResourceLock);
+        copy = static_cast<char*>(ioHeap->allocate(length, false));
+    }
+    if (!copy) {
+        freeSendContext(context);
+        return 0;
+    }
+    std::memcpy(copy, bytes.data(), length);
+    context->operation = kSendOperation;
+    context->sendBuffer = WsaBuffer{length, copy};
+    context->connectionIndex = own.index;
+    auto refuse = [&] {
+        freeSendContext(context);
+        return 0;
+    };
+
+    SectionHold hold(r->lock);
+    auto usable = [&] { return r->generation == own.generation && r->inUse != 0 && r->socket != 0; };
+    auto pause = [&] {
+        hold.leave();
+        hooks::sleepMs(1);
+        hold.enter();
+    };
+    if (!usable()) return refuse();
+    if (r->sendPending == 1) {
+        pause();
+        if (!usable()) return refuse();
+    }
+    queued = clampToInt(r->queuedBytes);
+    if (r->queuedBytes > kSendBrakeBytes) {
+        pause();
+        if (!usable()) return refuse();
+    }
+    // Past the cap the peer is not keeping up; refuse rather than grow without bound.
+    if (r->queuedBytes + static_cast<long long>(length) > maxUnconfirmedBytes()) return refuse();
+
+    // Counted before it is posted, so its completion can never be counted first.
+    // The post itself runs outside the lock: the worker confirms completions
+    // under it and must not wait behind the system call.
+    const platform::SocketId socket = r->socket;
+    context->socket = socket;
+    r->queuedBytes += length;
+    hold.leave();
+    const int result = platform::postSend(socket, &context->overlapped, copy, length);
+    hold.enter();
+    const bool current = r->generation == own.generation;
+    if (result == io_error::kSuccess || result == io_error::kIoPending) {
+        if (current) {
+            r->sendPending = result == io_error::kIoPending ? 1 : 0;
+            r->lastActivity = hooks::localNow();
+        }
+        return 1;  // the context now belongs to the completion
+    }
+    if (current) r->queuedBytes = std::max(0LL, r->queuedBytes - length);
+    return refuse();
+}
+
+std::string IocpClient::received() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return {};
+    SectionHold hold(r->lock);
+    return std::string(receivedInPlace());
+}
+
+std::string_view IocpClient::receivedInPlace() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return {};
+    SectionHold hold(r->lock);
+    if (r->generation != own.generation || !r->receiveContext || r->lastReceived <= 0) return {};
+    const WsaBuffer& buffer = r->receiveContext->receiveBuffer;
+    std::uint32_t n = std::min(static_cast<std::uint32_t>(r->lastReceived), buffer.length);
+    return std::string_view(buffer.buffer, n);
+}
+
+int IocpClient::connectionIndex() { return link_.get().index; }
+
+int IocpClient::setSession(int session) {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    if (r->generation != own.generation) return 0;
+    r->session = session;
+    return 1;
+}
+
+int IocpClient::session() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    return r->generation == own.generation ? r->session : 0;
+}
+
+int IocpClient::setReceiveBufferSize(int size) {
+    // A buffer of 0 bytes would read as the peer closing.
+    if (size <= 0) return 0;
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    if (r->generation != own.generation) return 0;
+    r->wantedReceiveSize = size;
+    return 1;
+}
+
+int IocpClient::isConnected() {
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return 0;
+    SectionHold hold(r->lock);
+    return r->generation == own.generation ? r->inUse : 0;
+}
+
+}  // namespace vd::net

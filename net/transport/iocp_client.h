@@ -1,0 +1,60 @@
+// The TCP client transport: one connection per object, with its own completion
+// port and worker thread. The worker hands arrived bytes and the end of the
+// connection to two callbacks. Sends are posted from a copy of the bytes and
+// never wait for the network; queuedBytes counts what is not yet confirmed.
+#pragma once
+
+#include "net/slot_link.h"
+#include "net/transport/connection_table.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vd::net {
+
+// Receive buffer of a new connection.
+constexpr int kInitialReceiveSize = 4096;
+// Above this many unconfirmed bytes a send first pauses 1 ms, once.
+constexpr long long kSendBrakeBytes = 5'000'000;
+
+class IocpClient {
+public:
+    // A copy is another handle on the same connection; like the original, it
+    // reaches nothing once the slot has been taken for another connection.
+    IocpClient() = default;
+
+    // Frees the slot without touching its socket, port or worker.
+    int release();
+    // Closes the socket and frees the slot at once; no onClose follows. 0 without a connection.
+    int close();
+    // Connects to host:port; the connection index 1..500, or 0. session reaches
+    // the worker before the first receive, so no early bytes go to a wrong session.
+    int connect(std::string_view host, int port, ConnectionCallback onClose, ConnectionCallback onReceive,
+                int param = 0, int session = 0);
+    int queuedBytes();
+    // 1 when posted. queued gets the unconfirmed count from before this send.
+    int send(std::string_view bytes, int& queued);
+    // The bytes of the last completed receive; meant for onReceive.
+    std::string received();
+    // The same bytes in place, without a copy. Only inside onReceive: the worker
+    // reuses the buffer once the callback has returned.
+    std::string_view receivedInPlace();
+    int connectionIndex();
+    int setSession(int session);
+    int session();
+    // Takes effect at the next posted receive. Sizes of 0 or less are refused.
+    int setReceiveBufferSize(int size);
+    int isConnected();
+
+private:
+    // The record of the link, or null. The caller checks the generation under its lock.
+    static ConnectionRecord* recordOf(const SlotRef& link);
+
+    SlotLink link_;
+};
+
+// Worker threads still running; lets tests and shutdown wait for them to end.
+int runningConnectionWorkers();
+
+}  // namespace vd::net
