@@ -31,6 +31,7 @@ public:
     }
     void popUp(PopupMenu&, Point) override {}
     void showBalloonTip(Control&, const std::string&, const std::string&) override {}
+    bool hasSystemTray() override { return false; }
 
 private:
     std::mutex lock_;
@@ -73,11 +74,13 @@ int skinnedQuestionBox(const std::string& text, const std::string& title, const 
     return ask(r).button;
 }
 
-std::vector<std::string> openFilesDialog(const std::string& title, const std::string& filter) {
+std::vector<std::string> openFilesDialog(const std::string& title, const std::string& filter,
+                                         const std::string& folder) {
     BoxRequest r;
     r.kind = BoxKind::OpenFiles;
     r.title = title;
     r.filter = filter;
+    r.folder = folder;
     return ask(r).paths;
 }
 
@@ -90,6 +93,8 @@ std::string browseForFolder(const std::string& title) {
 }
 
 Rect screenRect() { return desktop().screen(); }
+
+bool hasSystemTray() { return desktop().hasSystemTray(); }
 
 Point mousePosition() { return desktop().mousePosition(); }
 

@@ -23,6 +23,7 @@ struct BoxRequest {
     int style = 0;                       // message boxes
     std::vector<std::string> buttons;    // question boxes
     std::string filter;                  // open-file dialogs: "name|*.a;*.b"
+    std::string folder;                  // file dialogs: where they open; empty: the user's home
 };
 
 // What the user answered: a button (message and question boxes, 0 when the box
@@ -43,6 +44,8 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
     virtual void popUp(PopupMenu& menu, Point at) = 0;
     virtual void showBalloonTip(Control& control, const std::string& title, const std::string& text) = 0;
+    // Whether a system tray can show a window's icon. UI thread.
+    virtual bool hasSystemTray() = 0;
 };
 
 Desktop& desktop();
@@ -54,12 +57,15 @@ void setDesktop(Desktop* desktop);
 int skinnedMessageBox(const std::string& text, int style = 0, const std::string& title = "温馨提示：");
 // The same box with the given buttons; returns the button chosen, counted from 1 (0: closed).
 int skinnedQuestionBox(const std::string& text, const std::string& title, const std::vector<std::string>& buttons);
-// The multi-select open-file dialog; the chosen full paths, empty when cancelled.
-std::vector<std::string> openFilesDialog(const std::string& title, const std::string& filter);
+// The multi-select open-file dialog, opening in `folder` (empty: the user's
+// home); the chosen full paths, empty when cancelled.
+std::vector<std::string> openFilesDialog(const std::string& title, const std::string& filter,
+                                         const std::string& folder = {});
 // The folder browser; the chosen folder, empty when cancelled.
 std::string browseForFolder(const std::string& title);
 
 Rect screenRect();
+bool hasSystemTray();
 Point mousePosition();
 std::string clipboardText();
 void setClipboardText(const std::string& text);  // any thread

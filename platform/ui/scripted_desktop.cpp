@@ -94,3 +94,17 @@ void ScriptedDesktop::showBalloonTip(Control& control, const std::string& title,
 }
 
 }  // namespace vd::ui
+
+namespace vd::ui {
+
+void ScriptedDesktop::setSystemTray(bool present) {
+    std::lock_guard guard(lock_);
+    systemTray_ = present;
+}
+
+bool ScriptedDesktop::hasSystemTray() {
+    std::lock_guard guard(lock_);
+    return systemTray_;
+}
+
+}  // namespace vd::ui

@@ -32,6 +32,8 @@ public:
     std::vector<BoxRequest> boxes() const;
     void setScreen(Rect screen);
     void setMouse(Point at);
+    // Whether the desktop has a system tray; it has one until told otherwise.
+    void setSystemTray(bool present);
 
     std::vector<Balloon> balloons() const;
     std::vector<MenuShown> menus() const;
@@ -43,6 +45,7 @@ public:
     void setClipboardText(const std::string& text) override;
     void popUp(PopupMenu& menu, Point at) override;
     void showBalloonTip(Control& control, const std::string& title, const std::string& text) override;
+    bool hasSystemTray() override;
 
 private:
     mutable std::mutex lock_;
@@ -54,6 +57,7 @@ private:
     Rect screen_;
     Point mouse_;
     std::string clipboard_;
+    bool systemTray_ = true;
 };
 
 }  // namespace vd::ui

@@ -296,6 +296,11 @@ void Window::userMinimised() {
     deactivate();
 }
 
+void Window::userRestored() {
+    setState(WindowState::Normal);
+    if (onRestored) onRestored();
+}
+
 void Window::deactivate() {
     if (onDeactivated) onDeactivated();
 }

@@ -96,6 +96,8 @@ public:
     std::function<void()> onDestroy;
     std::function<void()> onMoved;
     std::function<void()> onDeactivated;
+    // The user brought a minimised window back (from the taskbar).
+    std::function<void()> onRestored;
     std::function<void()> onFocusLost;
     std::function<void(int operation)> onTrayEvent;
     // Sees every right-button press and release on this window and on its controls
@@ -110,6 +112,7 @@ public:
     bool destroyed() const;
     void userMoved(int left, int top);
     void userMinimised();
+    void userRestored();
     void deactivate();
     void loseFocus();
     void trayEvent(int operation);

@@ -43,7 +43,8 @@ std::string LocalPlaylists::localFileLength(const std::string& path) {
 void LocalPlaylists::addLocalFiles() {
     std::vector<std::string> chosen = ui::openFilesDialog(
         "批量打开音乐文件",
-        "10多种音频文件|*.mp3;*.mp4;*.m4a;*.flv;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*.mp1;*.wav;*.aiff;*.flv");
+        "10多种音频文件|*.mp3;*.mp4;*.m4a;*.flv;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*.mp1;*.wav;*.aiff;*.flv", lastFolder_);
+    if (!chosen.empty()) lastFolder_ = paths::folder(chosen.front());
     for (const std::string& path : chosen) {
         std::string title = localFileTitle(path);
         if (isTitleNotInPlaylist(title) == 0) {

@@ -106,6 +106,8 @@ private:
     Transport& transport_;
     ListPlays& plays_;
     const ModuleCalls& calls_;
+    // Where the add-files box opened files last; empty: the user's home. UI thread.
+    std::string lastFolder_;
     // Serialises whole saves, so an older snapshot never lands after a newer one.
     // Taken before playlistLock, never after it.
     std::mutex saveLock_;

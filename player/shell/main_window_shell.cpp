@@ -6,6 +6,7 @@
 #include "player/artwork.h"
 #include "player/shell/player.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vd {
@@ -41,8 +42,11 @@ bool MainWindowShell::askCloseOrMinimise() {
 void MainWindowShell::hideToTray() {
     MainWindow& main = player_.windows.mainWindow;
     if (main.state() != ui::WindowState::Minimised) return;
-    main.setOnTaskbar(false);
     main.时钟画频谱.setInterval(0);
+    // Without a tray the icon could not be shown and the window would be lost:
+    // it stays minimised on the taskbar instead.
+    if (!ui::hasSystemTray()) return;
+    main.setOnTaskbar(false);
     main.hide();
     main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().f3);
 }
@@ -54,7 +58,12 @@ void MainWindowShell::restoreFromTray(int operation) {
     } else if (operation == 3) {
         TrayPopupWindow& panel = player_.windows.trayPopupWindow;
         ui::Point mouse = ui::mousePosition();
-        panel.move(mouse.x, mouse.y - panel.height());
+        // Its bottom-left corner at the pointer, but all of it on the screen, so "退出" can be reached.
+        ui::Rect screen = ui::screenRect();
+        int left = std::clamp(mouse.x, screen.left, std::max(screen.left, screen.left + screen.width - panel.width()));
+        int top = std::clamp(mouse.y - panel.height(), screen.top,
+                             std::max(screen.top, screen.top + screen.height - panel.height()));
+        panel.move(left, top);
         panel.show();
     }
 }
@@ -132,6 +141,7 @@ void MainWindowShell::bind() {
     MainWindow& main = w.mainWindow;
     main.onCloseRequest = [this] { return askCloseOrMinimise(); };
     main.onDeactivated = [this] { hideToTray(); };
+    main.onRestored = [&main] { main.时钟画频谱.setInterval(40); };
     main.onTrayEvent = [this](int operation) { restoreFromTray(operation); };
     main.onMoved = [this] { dockSatelliteWindows(); };
     main.图片框头像.onClick = [this] { toggleAccountPanel(); };

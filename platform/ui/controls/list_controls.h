@@ -46,8 +46,11 @@ public:
     void setImages(const ImageGroup* images) { write([&](State& s) { s.images = images; }); }
 
     std::function<void(int item)> onItemChosen;
+    // A right click on an item (0: below the last one); the item is selected first, as on Windows.
+    std::function<void(int item)> onRightClick;
     void choose(int item) { setSelection(item); if (onItemChosen) onItemChosen(item); }
-    void copyHandlersFrom(const ListBox& o) { onItemChosen = o.onItemChosen; }
+    void rightClick(int item) { if (item) setSelection(item); if (onRightClick) onRightClick(item); }
+    void copyHandlersFrom(const ListBox& o) { onItemChosen = o.onItemChosen; onRightClick = o.onRightClick; }
 };
 
 struct ListColumn {

@@ -4,10 +4,12 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/system_tray.h"
 #include "platform/ui/qt/view_factory.h"
 
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -73,6 +75,11 @@ int questionBox(const BoxRequest& request) {
     return 0;
 }
 
+// Never the program's own folder by default: the user's files are elsewhere.
+QString startFolder(const BoxRequest& request) {
+    return request.folder.empty() ? QDir::homePath() : toQt(request.folder);
+}
+
 }  // namespace
 
 int windowsButtonId(int button) {
@@ -120,11 +127,11 @@ BoxAnswer QtDesktop::ask(const BoxRequest& request) {
     case BoxKind::Question: answer.button = questionBox(request); break;
     case BoxKind::OpenFiles:
         for (const QString& path :
-             QFileDialog::getOpenFileNames(nullptr, toQt(request.title), QString(), qtFileFilter(request.filter)))
+             QFileDialog::getOpenFileNames(nullptr, toQt(request.title), startFolder(request), qtFileFilter(request.filter)))
             answer.paths.push_back(fromQt(path));
         break;
     case BoxKind::BrowseFolder: {
-        QString folder = QFileDialog::getExistingDirectory(nullptr, toQt(request.title));
+        QString folder = QFileDialog::getExistingDirectory(nullptr, toQt(request.title), startFolder(request));
         if (!folder.isEmpty()) answer.paths.push_back(fromQt(folder));
         break;
     }
@@ -185,6 +192,8 @@ void QtDesktop::popUp(PopupMenu& menu, Point at) {
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (actions[i] == chosen) menu.choose(static_cast<int>(i) + 1);
 }
+
+bool QtDesktop::hasSystemTray() { return systemTrayAvailable(); }
 
 void QtDesktop::showBalloonTip(Control& control, const std::string& title, const std::string& text) {
     QWidget* widget = widgetOf(control);

@@ -31,6 +31,7 @@ public:
     void setClipboardText(const std::string& text) override;
     void popUp(PopupMenu& menu, Point at) override;
     void showBalloonTip(Control& control, const std::string& title, const std::string& text) override;
+    bool hasSystemTray() override;
 
 private:
     std::unique_ptr<QObject> context_;

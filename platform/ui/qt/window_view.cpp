@@ -2,6 +2,7 @@
 
 #include "platform/ui/qt/control_view.h"
 #include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/system_tray.h"
 #include "platform/ui/qt/view_factory.h"
 
 #include <QApplication>
@@ -92,6 +93,8 @@ QtWindowView::~QtWindowView() {
 }
 
 QWidget* QtWindowView::widget() const { return frame_; }
+
+bool QtWindowView::showsTrayIcon() const { return tray_ && tray_->isVisible(); }
 
 QtControlView* QtWindowView::viewOf(std::uint32_t controlId) const {
     auto it = controls_.find(controlId);
@@ -188,7 +191,7 @@ QImage QtWindowView::capture() {
 }
 
 void QtWindowView::applyTray() {
-    if (!window_.hasTrayIcon() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!window_.hasTrayIcon() || !systemTrayAvailable()) {
         tray_.reset();
         return;
     }
@@ -236,7 +239,7 @@ void QtWindowView::stateChanged() {
     bool minimised = frame_->isMinimized();
     if (minimised && window_.state() != WindowState::Minimised) window_.userMinimised();
     else if (!minimised && window_.state() == WindowState::Minimised && frame_->isVisible())
-        window_.setState(WindowState::Normal);
+        window_.userRestored();
 }
 
 bool QtWindowView::rightButtonEvent(QObject* target, QEvent* event) {

@@ -31,6 +31,8 @@ public:
 
     Window& window() const { return window_; }
     QWidget* widget() const;
+    // A tray icon of this window is on the system tray.
+    bool showsTrayIcon() const;
     QtControlView* viewOf(std::uint32_t controlId) const;
     // The widget a control with this placement goes on: a tab page, a group box or the window.
     QWidget* containerFor(const Placement& placement) const;

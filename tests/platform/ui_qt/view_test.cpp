@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,6 +227,60 @@ TEST_F(ViewTest, TreeListReportsTheRowAndTheColumnIdOfTheElementHit) {
     moveTo(QPoint(120, 6));
     moveTo(QPoint(100, rowHeight + 2));
     EXPECT_EQ(hovers, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ViewTest, PressingATreeRowMovesTheSelectionThroughRowEventsAndShowsIt) {
+    TreeList tree(window_, "树形列表框歌曲专辑", Rect{0, 0, 304, 200});
+    int title = tree.addColumn(TreeColumn{false, Rect{25, 0, 244, 20}});
+    int group = tree.addGroupRow();
+    for (const char* name : {"一", "二", "三"}) tree.setCellText(tree.appendChildRow(group), title, name);
+    std::vector<std::pair<int, int>> events;
+    tree.onRowEvent = [&](int row, int part) {
+        events.push_back({row, part});
+        tree.flipFlag(row, 1);  // as the player's playlist tree does
+    };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    QWidget* canvas = qobject_cast<QScrollArea*>(widgetOf(tree))->widget();
+    const int rowHeight = 20;
+    auto rowY = [&](int row) { return (row - 1) * rowHeight + rowHeight / 2; };
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(2)));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(4)));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(4)));  // already selected: nothing
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 10 * rowHeight));  // below the rows: nothing
+    QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(100, rowY(3)));  // only the left button selects
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{2, 0}, {2, 0}, {4, 0}}));
+    EXPECT_FALSE(tree.flag(2, 1));
+    EXPECT_TRUE(tree.flag(4, 1));
+
+    settle();
+    QImage shot = canvas->grab().toImage();
+    EXPECT_NE(shot.pixelColor(5, rowY(4)), shot.pixelColor(5, rowY(3))) << "the selected row is drawn apart";
+    EXPECT_EQ(shot.pixelColor(5, rowY(2)), shot.pixelColor(5, rowY(3)));
+}
+
+TEST_F(ViewTest, ListBoxReportsRightClicksOnItemsFromOne) {
+    ListBox list(window_, "列表框搜索", Rect{0, 0, 200, 120});
+    list.addItem("第一首");
+    list.addItem("第二首");
+    std::vector<int> rightClicks;
+    std::vector<int> chosen;
+    list.onRightClick = [&](int item) { rightClicks.push_back(item); };
+    list.onItemChosen = [&](int item) { chosen.push_back(item); };
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    auto* box = qobject_cast<QListWidget*>(widgetOf(list));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->viewport(), Qt::RightButton, {}, box->visualItemRect(box->item(1)).center());
+    EXPECT_EQ(list.selection(), 2) << "the item right-clicked is selected, as on Windows";
+    QTest::mouseClick(box->viewport(), Qt::RightButton, {}, QPoint(10, 110));  // below the items
+    EXPECT_EQ(rightClicks, (std::vector<int>{2, 0}));
+    EXPECT_EQ(list.selection(), 2);
+    EXPECT_TRUE(chosen.empty()) << "a right click chooses nothing";
 }
 
 TEST_F(ViewTest, ClickOverlayTakesClicksOnlyWhilePassThroughIsOff) {

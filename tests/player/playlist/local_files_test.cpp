@@ -86,6 +86,9 @@ TEST_F(LocalFiles, DuplicatesAreReportedOneByOneAndTheRestIsStillAdded) {
     lists().addLocalFiles();
     EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"", "列表中已经有 a.wav", "", "列表中已经有 b.wav"}));
+    auto boxes = desktop.boxes();
+    EXPECT_EQ(boxes[0].folder, "") << "the first box opens in the user's home, not the player's folder";
+    EXPECT_EQ(boxes[2].folder, dir.file("x")) << "the next one where files were taken last";
     EXPECT_EQ(tree().rowCount(), 4);
     EXPECT_EQ(plainText(lists().playlistFile()),
               "|a|00:01|||" + dir.file("x/a.wav") + "\r\n|b|00:01|||" + dir.file("y/b.wav") + "\r\n");

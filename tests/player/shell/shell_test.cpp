@@ -73,6 +73,17 @@ TEST_F(Shell, TrayOperationsAndThePanel) {
     panel.loseFocus();
     EXPECT_FALSE(panel.visible());
 
+    // Near the screen's edges the panel stays whole on the screen (1280 x 800 here).
+    struct Corner { ui::Point mouse; int left; int top; };
+    const Corner corners[] = {{{1265, 795}, 1280 - 155, 795 - 171}, {{1279, 60}, 1280 - 155, 0}, {{-5, 900}, 0, 800 - 171}};
+    for (const Corner& c : corners) {
+        desktop.setMouse(c.mouse);
+        main.trayEvent(3);
+        EXPECT_EQ(panel.left(), c.left) << c.mouse.x << "," << c.mouse.y;
+        EXPECT_EQ(panel.top(), c.top) << c.mouse.x << "," << c.mouse.y;
+    }
+    panel.loseFocus();
+
     main.trayEvent(7);  // unknown operations do nothing
     EXPECT_FALSE(main.visible());
     main.trayEvent(2);

@@ -33,6 +33,14 @@ public:
         QObject::connect(widget_.data(), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
             if (live()) model_.choose(widget_->row(item) + 1);
         });
+        hook(widget_->viewport(), [this](QEvent* e) {
+            if (e->type() != QEvent::MouseButtonPress || !live()) return false;
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            if (mouse->button() != Qt::RightButton) return false;
+            QListWidgetItem* item = widget_->itemAt(mouse->position().toPoint());
+            model_.rightClick(item ? widget_->row(item) + 1 : 0);
+            return true;
+        });
     }
     void apply() override {
         ListBox::State s = model_.snapshot();

@@ -85,7 +85,10 @@ public:
         canvas_->setMouseTracking(true);
         hook(canvas_, [this](QEvent* e) {
             if (!live()) return false;
-            if (e->type() == QEvent::MouseButtonRelease) {
+            if (e->type() == QEvent::MouseButtonPress) {
+                auto* mouse = static_cast<QMouseEvent*>(e);
+                if (mouse->button() == Qt::LeftButton) select(canvas_->rowAt(mouse->position().toPoint().y()));
+            } else if (e->type() == QEvent::MouseButtonRelease) {
                 auto* mouse = static_cast<QMouseEvent*>(e);
                 if (mouse->button() != Qt::LeftButton) return false;
                 QPoint at = mouse->position().toPoint();
@@ -108,6 +111,15 @@ public:
     }
 
 private:
+    // The selection moves to the row pressed: the row that loses it and the row
+    // that gains it each get a row event (part 0); what the handler flips is drawn.
+    void select(int row) {
+        if (row == 0) return;
+        for (int r = 1, rows = model_.rowCount(); r <= rows; ++r)
+            if (r != row && model_.flag(r, 1)) model_.rowEvent(r, 0);
+        if (!model_.flag(row, 1)) model_.rowEvent(row, 0);
+    }
+
     TreeCanvas* canvas_;  // owned by the scroll area
     int hovered_ = 0;
 };
