@@ -2,6 +2,7 @@
 #include "common/hooks.h"
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
+#include "platform/ui/qt/skin.h"
 #include "platform/ui/qt/view_factory.h"
 #include "player/shell/player.h"
 
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
     QApplication app(argc, argv);
+    vd::ui::applySkin(app);
     vd::ui::QtLoop loop(app);
     vd::ui::QtDesktop desktop;
 

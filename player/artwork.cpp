@@ -128,9 +128,9 @@ void triangle(Painter& p, double left, double right, double top, double bottom) 
 }
 
 void speaker(Painter& p, double scale, int waves) {
-    const Rgba dark = rgba(70, 70, 70);
+    const Rgba light = rgba(205, 208, 216);  // reads on the dark skin
     p.setNoPen();
-    p.setBrush(dark);
+    p.setBrush(light);
     Path body;
     body.moveTo(2 * scale, 7 * scale);
     body.lineTo(6 * scale, 7 * scale);
@@ -140,7 +140,7 @@ void speaker(Painter& p, double scale, int waves) {
     body.lineTo(2 * scale, 12 * scale);
     body.close();
     p.drawPath(body);
-    p.setPen(Pen{dark, 1.6 * scale});
+    p.setPen(Pen{light, 1.6 * scale});
     p.setNoBrush();
     for (int i = 1; i <= waves; ++i) {
         double r = 3.5 * i * scale;
@@ -254,6 +254,20 @@ ui::Picture openButton(bool hovered) {
     static const ui::Picture normal = drawOpenButton(false);
     static const ui::Picture lit = drawOpenButton(true);
     return hovered ? lit : normal;
+}
+
+ui::Picture playlistMenuButton() {
+    return ui::drawPicture(24, 18, [](Painter& p) {
+        p.setNoPen();
+        p.setBrush(rgba(200, 200, 200));
+        for (double y : {4.0, 8.0, 12.0}) p.drawRect(RectF{3, y, 11, 2});
+        ui::Path arrow;
+        arrow.moveTo(16, 7);
+        arrow.lineTo(22, 7);
+        arrow.lineTo(19, 11);
+        arrow.close();
+        p.drawPath(arrow);
+    });
 }
 
 ui::Picture dayPicture() {

@@ -23,6 +23,7 @@ ui::Picture transport(Transport which);
 
 ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
+ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
 ui::Picture dayPicture();               // 386 x 183, a sunny sky
 ui::Picture nightPicture();             // 386 x 183, a night sky with a moon
 

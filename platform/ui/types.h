@@ -25,6 +25,9 @@ struct Point {
 
 // Colours are Windows RGB values: red in the lowest byte (0x00BBGGRR).
 using Colour = std::uint32_t;
+// The text colour a form leaves as it is: the skin's own, whatever it is. No
+// Windows RGB value has a high byte, so it never stands for a real colour.
+constexpr Colour kSkinTextColour = 0xFF000000;
 constexpr Colour rgb(int r, int g, int b) {
     return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }

@@ -11,7 +11,7 @@ namespace vd::ui {
 
 struct EditBoxState {
     std::string text;
-    Colour colour = 0;
+    Colour colour = kSkinTextColour;
     bool password = false;  // shows a mask instead of the text
 };
 

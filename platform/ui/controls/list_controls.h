@@ -111,7 +111,7 @@ public:
 struct IconElement {
     bool picture = false;  // false: a text line
     Rect rect;
-    Colour colour = 0;
+    Colour colour = kSkinTextColour;
     bool operator==(const IconElement&) const = default;
 };
 

@@ -10,7 +10,7 @@ namespace vd::ui {
 
 struct LabelState {
     std::string text;
-    Colour colour = 0;  // black
+    Colour colour = kSkinTextColour;
 };
 
 // A label; the transparent labels of the forms are labels too.

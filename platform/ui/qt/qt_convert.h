@@ -4,6 +4,7 @@
 #include "platform/ui/types.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,8 @@ inline QString toQt(const std::string& text) { return QString::fromStdString(tex
 inline std::string fromQt(const QString& text) { return text.toStdString(); }
 inline QRect toQt(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
 inline QColor toQtColour(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+// A control's text colour; the skin's colour for `role` where the form left it.
+QColor textColour(Colour c, QPalette::ColorRole role);
 // UI thread only, as every QPixmap.
 inline QPixmap toPixmap(const Picture& p) { return p.empty() ? QPixmap() : QPixmap::fromImage(p.image()); }
 

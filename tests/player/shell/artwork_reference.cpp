@@ -133,7 +133,7 @@ void triangle(QPainter& p, double left, double right, double top, double bottom)
 
 void speaker(QPainter& p, double scale, int waves) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(70, 70, 70));
+    p.setBrush(QColor(205, 208, 216));
     QPainterPath body;
     body.moveTo(2 * scale, 7 * scale);
     body.lineTo(6 * scale, 7 * scale);
@@ -143,7 +143,7 @@ void speaker(QPainter& p, double scale, int waves) {
     body.lineTo(2 * scale, 12 * scale);
     body.closeSubpath();
     p.drawPath(body);
-    p.setPen(QPen(QColor(70, 70, 70), 1.6 * scale));
+    p.setPen(QPen(QColor(205, 208, 216), 1.6 * scale));
     p.setBrush(Qt::NoBrush);
     for (int i = 1; i <= waves; ++i) {
         double r = 3.5 * i * scale;

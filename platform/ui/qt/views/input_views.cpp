@@ -40,8 +40,8 @@ public:
         QLineEdit::EchoMode echo = s.password ? QLineEdit::Password : QLineEdit::Normal;
         if (widget_->echoMode() != echo) widget_->setEchoMode(echo);
         QPalette p = widget_->palette();
-        if (p.color(QPalette::Text) != toQtColour(s.colour)) {
-            p.setColor(QPalette::Text, toQtColour(s.colour));
+        if (p.color(QPalette::Text) != textColour(s.colour, QPalette::Text)) {
+            p.setColor(QPalette::Text, textColour(s.colour, QPalette::Text));
             widget_->setPalette(p);
         }
     }

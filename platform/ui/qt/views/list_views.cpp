@@ -205,7 +205,7 @@ protected:
                 const std::string& text = textLine++ == 0 ? item.line1 : item.line2;
                 painter.save();
                 painter.setClipRect(r);
-                painter.setPen(toQtColour(e.colour));
+                painter.setPen(textColour(e.colour, QPalette::Text));
                 painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQt(text));
                 painter.restore();
             }

@@ -15,7 +15,7 @@ namespace {
 
 void setTextColour(QWidget* w, QPalette::ColorRole role, Colour colour) {
     QPalette p = w->palette();
-    QColor c = toQtColour(colour);
+    QColor c = textColour(colour, role);
     if (p.color(role) == c) return;
     p.setColor(role, c);
     w->setPalette(p);

@@ -1,0 +1,95 @@
+// The player's windows as a person sees them once the player has bound them:
+// written as PNG files ($VEDODOR_SCREENSHOT_DIR keeps them) and checked for
+// text that reads on the skin.
+#include "platform/ui/qt/screenshot.h"
+#include "player/shell/player.h"
+#include "tests/platform/ui_qt/qt_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <QImage>
+
+#include <cstdlib>
+
+namespace vd {
+namespace {
+
+// The contrast ratio of two colours, as the readability rules count it.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class Screens : public ui::test::QtFixture {
+protected:
+    Screens() {
+        const char* keep = std::getenv("VEDODOR_SCREENSHOT_DIR");
+        folder = keep && *keep ? keep : dir.path();
+        for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
+        player.bind();
+        for (ui::Window* w : ui::allWindows()) w->load(w == &windows.mainWindow ? nullptr : &windows.mainWindow);
+        player.catalogue.setUp(windows.mainWindow);
+        player.state.runDirectory = dir.path();
+    }
+    ~Screens() override {
+        for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
+    }
+    QImage shoot(ui::Window& window, const std::string& file) {
+        window.show();
+        settle();
+        std::string path = folder + "/" + file;
+        EXPECT_TRUE(ui::saveScreenshot(window, path)) << file;
+        return QImage(QString::fromStdString(path), "PNG");
+    }
+
+    test::TempDir dir;
+    std::string folder;
+    PlayerWindows windows;
+    Player player{windows};
+};
+
+TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
+    MainWindow& main = windows.mainWindow;
+    for (const char* title : {"夜色霓虹 DJ版", "慢摇串烧 2026"}) {
+        SongRecord song{.f3 = title, .f4 = "03:30", .f8 = std::string("/music/") + title + ".mp3"};
+        std::lock_guard hold(player.playlists.playlistLock);
+        player.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
+        player.playlists.addPlaylistRow(title, 0);
+    }
+    main.选择夹主.setCurrent(2);
+    main.透明标签歌标题.setText("夜色霓虹 DJ版");
+    main.透明标签歌标题.setColour(ui::rgb(255, 255, 0));  // a track that opened
+    QImage shot = shoot(main, "player_main_window.png");
+
+    // The skin's background behind the title, and the title's own colour.
+    QColor background = shot.pixelColor(300, ui::kScreenshotCaptionHeight + 30);
+    EXPECT_GE(contrast(background, QColor(255, 255, 0)), 7.0) << "the playing title";
+    EXPECT_GE(contrast(background, QColor(128, 128, 128)), 4.0) << "the title of a track that failed";
+    EXPECT_GE(contrast(background, QApplication::palette().color(QPalette::WindowText)), 7.0) << "plain labels";
+
+    struct Shot { ui::Window* window; const char* file; };
+    const Shot shots[] = {
+        {&windows.albumWindow, "player_album_window.png"},
+        {&windows.infoCenterWindow, "player_info_center_window.png"},
+        {&windows.noticeWindow, "player_notice_window.png"},
+        {&windows.randomAlbumChartWindow, "player_random_album_chart_window.png"},
+        {&windows.newDownloadWindow, "player_new_download_window.png"},
+        {&windows.searchResultsWindow, "player_search_results_window.png"},
+        {&windows.launcherUpdateWindow, "player_launcher_update_window.png"},
+        {&windows.trayPopupWindow, "player_tray_popup_window.png"},
+    };
+    for (const Shot& s : shots) {
+        QImage satellite = shoot(*s.window, s.file);
+        EXPECT_FALSE(satellite.isNull()) << s.file;
+    }
+
+    // Buttons that had neither picture nor caption now show one or the other.
+    for (ui::Button* button : {&main.超级按钮EX1, &windows.noticeWindow.图形按钮1, &windows.infoCenterWindow.图形按钮1})
+        EXPECT_TRUE(!button->picture().empty() || !button->caption().empty()) << button->name();
+}
+
+}  // namespace
+}  // namespace vd
