@@ -60,6 +60,21 @@ TEST(Ini, WriteCreatesTheFileAndTheSection) {
     EXPECT_EQ(readAll(bare), "[a]\nx=1\n[b]\ny=2\n");
 }
 
+TEST(Ini, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    vd::test::TempDir dir;
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string file = dir.file("配置.ini");
+    writeAll(file, mark + gbk("[系统]\r\nsn=123\r\n"));
+    EXPECT_EQ(vd::ini::readInt(file, "系统", "sn"), 123);
+    ASSERT_TRUE(vd::ini::writeText(file, "系统", "dk", "7"));
+    EXPECT_EQ(readAll(file), mark + gbk("[系统]\r\nsn=123\r\ndk=7\r\n")) << "one section, the mark still first";
+
+    std::string onlyMark = dir.file("empty.ini");
+    writeAll(onlyMark, mark);
+    ASSERT_TRUE(vd::ini::writeText(onlyMark, "系统", "dk", "7"));
+    EXPECT_EQ(readAll(onlyMark), mark + gbk("[系统]\r\ndk=7\r\n"));
+}
+
 TEST(Ini, RefusedWritesLeaveTheFileAsItWas) {
     vd::test::TempDir dir;
     std::string file = dir.file("a.ini");
