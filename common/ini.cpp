@@ -133,6 +133,9 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
     if (!keyLine || !sectionLine) return false;
 
     std::lock_guard guard(fileLock());
+    // The other program writes this file too: its changes must be read before ours go in.
+    FileWriteLock writing(file);
+    if (!writing.held()) return false;
     std::string bytes = readBytes(file).value_or(std::string());
     Parsed p = parse(bytes);
 
