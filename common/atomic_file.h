@@ -9,7 +9,8 @@ namespace vd {
 
 // Writes bytes to a temporary file beside `file`, flushes it to disk and renames
 // it over `file`. On any failure the old file is left as it was, the temporary
-// file is removed, and the result is false.
+// file is removed, and the result is false. Temporary files of `file` that
+// processes no longer running left behind are removed first.
 bool replaceFileAtomically(const std::string& file, std::string_view bytes);
 
 // Held by a writer from reading `file` to replacing it; a writer in any process
