@@ -1,4 +1,5 @@
-// Replacing a file's contents so that no reader ever sees it half written.
+// Replacing a file's contents so that no reader ever sees it half written, and
+// so that writers in several processes never lose each other's changes.
 #pragma once
 
 #include <string>
@@ -8,7 +9,25 @@ namespace vd {
 
 // Writes bytes to a temporary file beside `file`, flushes it to disk and renames
 // it over `file`. On any failure the old file is left as it was, the temporary
-// file is removed, and the result is false.
+// file is removed, and the result is false. Temporary files of `file` that
+// processes no longer running left behind are removed first.
 bool replaceFileAtomically(const std::string& file, std::string_view bytes);
+
+// Held by a writer from reading `file` to replacing it; a writer in any process
+// that takes the lock of the same file waits until it is released. It lives in
+// a hidden file beside `file`, since every write replaces the file itself.
+class FileWriteLock {
+public:
+    explicit FileWriteLock(const std::string& file);
+    ~FileWriteLock();
+    FileWriteLock(const FileWriteLock&) = delete;
+    FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+    // False when the lock could not be taken (the folder is missing or read-only).
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace vd

@@ -26,10 +26,14 @@ struct Line {
     std::string value;   // key value, UTF-8, trimmed and unquoted
 };
 
+// Some editors put it at the start of a file they save; it is not part of the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct Parsed {
     std::vector<Line> lines;
     std::string newline = "\r\n";
     bool endsWithNewline = true;
+    bool byteOrderMark = false;
 };
 
 Line rawLine(std::string raw) {
@@ -71,17 +75,19 @@ std::optional<std::string> readBytes(const std::string& file) {
     return bytes.str();
 }
 
-Parsed parse(const std::string& bytes) {
+Parsed parse(std::string_view bytes) {
     Parsed p;
+    p.byteOrderMark = bytes.starts_with(kByteOrderMark);
+    if (p.byteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
     if (bytes.find("\r\n") == std::string::npos && bytes.find('\n') != std::string::npos) p.newline = "\n";
     p.endsWithNewline = bytes.empty() || bytes.back() == '\n';
     std::size_t from = 0;
     while (from < bytes.size()) {
         std::size_t at = bytes.find('\n', from);
-        std::size_t end = at == std::string::npos ? bytes.size() : at;
+        std::size_t end = at == std::string_view::npos ? bytes.size() : at;
         std::size_t cut = end > from && bytes[end - 1] == '\r' ? end - 1 : end;
-        p.lines.push_back(classify(bytes.substr(from, cut - from)));
-        from = at == std::string::npos ? bytes.size() : at + 1;
+        p.lines.push_back(classify(std::string(bytes.substr(from, cut - from))));
+        from = at == std::string_view::npos ? bytes.size() : at + 1;
     }
     return p;
 }
@@ -127,6 +133,9 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
     if (!keyLine || !sectionLine) return false;
 
     std::lock_guard guard(fileLock());
+    // The other program writes this file too: its changes must be read before ours go in.
+    FileWriteLock writing(file);
+    if (!writing.held()) return false;
     std::string bytes = readBytes(file).value_or(std::string());
     Parsed p = parse(bytes);
 
@@ -148,7 +157,7 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
         if (!replaced) p.lines.insert(p.lines.begin() + static_cast<long>(insertAt), rawLine(*keyLine));
     }
 
-    std::string out;
+    std::string out(p.byteOrderMark ? kByteOrderMark : "");
     out.reserve(bytes.size() + keyLine->size() + sectionLine->size() + 8);
     for (std::size_t i = 0; i < p.lines.size(); ++i) {
         out += p.lines[i].raw;

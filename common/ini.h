@@ -1,8 +1,10 @@
 // Ini files read and written key by key, the way the player's settings files
 // have always behaved: GBK contents, case-insensitive section and key names,
 // a missing key reads as empty (or 0), a write creates the file and the section
-// and keeps every other line. Writes replace the file atomically; one lock in
-// the process serialises every access.
+// and keeps every other line. A UTF-8 byte-order mark at the start is skipped and
+// kept. Writes replace the file atomically; one lock in the process serialises
+// every access, and writers in other processes (the launcher and the player share
+// "配置.ini") take the file's write lock from reading to replacing.
 #pragma once
 
 #include <string>

@@ -39,6 +39,7 @@ struct Decoder::Impl {
     AVRational timeBase{1, 1};
     std::int64_t startTime = 0;
     std::int64_t length = -1;
+    bool lengthGuessed = false;  // a server's stream whose length came from its bitrate
     bool network = false;
     bool canSeek = false;
     std::string tag;
@@ -121,6 +122,28 @@ struct Decoder::Impl {
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             length = av_rescale(format->duration, rate, AV_TIME_BASE);
         canSeek = format->pb && (format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+        // Without a length in the container (a VBR MP3 with no Xing header) FFmpeg
+        // guesses one from the bitrate at the start, which may be far off.
+        bool guessed = format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+        if (!network && canSeek && (length < 0 || guessed)) return countLength();
+        lengthGuessed = guessed && length >= 0;
+        return true;
+    }
+
+    // Reads a local source through to the end for its real length, then goes back
+    // to the start. The index this builds also makes later seeks exact.
+    bool countLength() {
+        std::int64_t end = AV_NOPTS_VALUE;
+        while (av_read_frame(format, packet) >= 0) {
+            std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (packet->stream_index == streamIndex && at != AV_NOPTS_VALUE) {
+                at += std::max<std::int64_t>(packet->duration, 0);
+                end = end == AV_NOPTS_VALUE ? at : std::max(end, at);
+            }
+            av_packet_unref(packet);
+        }
+        if (av_seek_frame(format, streamIndex, startTime, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        if (end != AV_NOPTS_VALUE) length = av_rescale_q(end - startTime, timeBase, AVRational{1, rate});
         return true;
     }
 
@@ -241,6 +264,7 @@ std::unique_ptr<Decoder> Decoder::openUrl(const std::string& url, std::int64_t o
 
 int Decoder::rate() const { return impl_->rate; }
 std::int64_t Decoder::lengthFrames() const { return impl_->length; }
+bool Decoder::lengthGuessed() const { return impl_->lengthGuessed; }
 bool Decoder::seekable() const { return impl_->canSeek; }
 bool Decoder::isNetwork() const { return impl_->network; }
 const std::string& Decoder::id3v1() const { return impl_->tag; }

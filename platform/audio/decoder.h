@@ -28,7 +28,11 @@ public:
 
     int rate() const;
     // Frames of the whole stream; -1 when unknown (a URL whose server sent no length).
+    // A local source's length is always its real one, counted when the container has none.
     std::int64_t lengthFrames() const;
+    // True when the length is only a guess from the bitrate: a URL whose container
+    // gives no length. Its real length is known when the stream ends.
+    bool lengthGuessed() const;
     bool seekable() const;
     bool isNetwork() const;
     // The ID3v1 block of a local source, or empty.

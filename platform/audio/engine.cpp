@@ -137,8 +137,8 @@ std::int64_t position(StreamHandle handle) {
 
 std::int64_t length(StreamHandle handle) {
     auto stream = find(handle);
-    if (!stream || stream->lengthFrames() < 0) return -1;
-    return stream->lengthFrames() * kFrameBytes;
+    std::int64_t frames = stream ? stream->lengthFrames() : -1;
+    return frames < 0 ? -1 : frames * kFrameBytes;
 }
 
 bool setPosition(StreamHandle handle, std::int64_t bytes) {

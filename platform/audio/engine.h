@@ -30,7 +30,9 @@ StreamHandle openFile(const std::string& path, std::int64_t offset = 0);
 StreamHandle openMemory(std::string_view bytes, std::int64_t offset = 0);
 // http and https only. Returns once connected and the header is read, or after the
 // setting "audio.network_timeout_ms". The length is unknown (-1) when the server
-// sent none.
+// sent none, and a guess from the bitrate when the container holds none (a VBR
+// MP3 without a Xing header): the stream plays past such a guess, and at its end
+// the length becomes the real one. Files and memory blocks always have their real length.
 StreamHandle openUrl(const std::string& url, std::int64_t offset = 0);
 bool freeStream(StreamHandle handle);
 
@@ -42,7 +44,8 @@ bool stop(StreamHandle handle);
 // waiting for data) or Paused.
 Activity activity(StreamHandle handle);
 
-// -1 when unknown. At the end of a stream its position equals its length.
+// -1 when unknown. At the end of a stream its position equals its length, and a
+// stream that played to its end reports Stopped.
 std::int64_t position(StreamHandle handle);
 std::int64_t length(StreamHandle handle);
 bool setPosition(StreamHandle handle, std::int64_t bytes);

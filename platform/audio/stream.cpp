@@ -13,11 +13,12 @@ constexpr std::size_t kMixChunk = 1024;
 
 Stream::Stream(std::unique_ptr<Decoder> decoder)
     : rate_(decoder->rate()),
-      length_(decoder->lengthFrames()),
+      lengthGuessed_(decoder->lengthGuessed()),
       network_(decoder->isNetwork()),
       seekable_(decoder->seekable()),
       id3v1_(decoder->id3v1()),
       decoder_(std::move(decoder)),
+      length_(decoder_->lengthFrames()),
       ring_(static_cast<std::size_t>(rate_)) {}  // one second ahead
 
 Stream::~Stream() { close(); }
@@ -67,10 +68,16 @@ Activity Stream::activity() {
     return state_;
 }
 
+std::int64_t Stream::lengthFrames() {
+    std::lock_guard guard(lock_);
+    return length_;
+}
+
 std::int64_t Stream::positionFrames() {
     std::lock_guard guard(lock_);
     if (closed_) return -1;
-    if (length_ < 0) return base_ + consumed_;
+    // A guess never holds the position back: the stream may well run past it.
+    if (length_ < 0 || lengthGuessed_) return base_ + consumed_;
     // Ended means at the end, even when the decoder gave fewer frames than the header promised.
     return ended_ ? length_ : std::min(base_ + consumed_, length_);
 }
@@ -123,6 +130,7 @@ void Stream::mixInto(float* mix, std::size_t frames) {
             if (ring_.empty() && endOfInput_ && !seekPending_) {
                 ended_ = true;
                 state_ = Stopped;
+                if (lengthGuessed_) length_ = base_ + consumed_;
             }
         }
         if (got == 0) return;

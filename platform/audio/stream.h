@@ -33,7 +33,8 @@ public:
     Activity activity();
 
     int rate() const { return rate_; }
-    std::int64_t lengthFrames() const { return length_; }
+    // A guessed length becomes the real one when the stream ends.
+    std::int64_t lengthFrames();
     // What has been handed to the output; the length once the stream has ended.
     std::int64_t positionFrames();
     bool seekFrames(std::int64_t frame);
@@ -52,7 +53,7 @@ private:
     void requestSeekLocked(std::int64_t frame);
 
     const int rate_;
-    const std::int64_t length_;
+    const bool lengthGuessed_;
     const bool network_;
     const bool seekable_;
     const std::string id3v1_;
@@ -60,6 +61,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_;  // the decoding thread waits on it
+    std::int64_t length_;
     std::thread worker_;
     std::atomic<bool> closed_{false};
     bool quit_ = false;

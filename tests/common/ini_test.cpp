@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using vd::test::readAll;
@@ -60,6 +63,21 @@ TEST(Ini, WriteCreatesTheFileAndTheSection) {
     EXPECT_EQ(readAll(bare), "[a]\nx=1\n[b]\ny=2\n");
 }
 
+TEST(Ini, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+    vd::test::TempDir dir;
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string file = dir.file("配置.ini");
+    writeAll(file, mark + gbk("[系统]\r\nsn=123\r\n"));
+    EXPECT_EQ(vd::ini::readInt(file, "系统", "sn"), 123);
+    ASSERT_TRUE(vd::ini::writeText(file, "系统", "dk", "7"));
+    EXPECT_EQ(readAll(file), mark + gbk("[系统]\r\nsn=123\r\ndk=7\r\n")) << "one section, the mark still first";
+
+    std::string onlyMark = dir.file("empty.ini");
+    writeAll(onlyMark, mark);
+    ASSERT_TRUE(vd::ini::writeText(onlyMark, "系统", "dk", "7"));
+    EXPECT_EQ(readAll(onlyMark), mark + gbk("[系统]\r\ndk=7\r\n"));
+}
+
 TEST(Ini, RefusedWritesLeaveTheFileAsItWas) {
     vd::test::TempDir dir;
     std::string file = dir.file("a.ini");
@@ -77,6 +95,41 @@ TEST(Ini, RefusedWritesLeaveTheFileAsItWas) {
     }
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+}
+
+TEST(Ini, TwoProcessesWritingOneFileKeepEachOthersKeys) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("配置.ini");
+    constexpr int kKeys = 150;
+    auto writeKeys = [&](std::string_view section, const std::string& prefix) {
+        bool ok = true;
+        for (int i = 0; i < kKeys; ++i)
+            ok = vd::ini::writeText(file, section, prefix + std::to_string(i), std::to_string(i)) && ok;
+        return ok;
+    };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {  // the other program, e.g. the launcher
+        char go;
+        bool ok = ::read(start[0], &go, 1) == 1 && writeKeys("系统", "launcher");
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_EQ(::write(start[1], "x", 1), 1);
+    EXPECT_TRUE(writeKeys("个人信息", "player"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(start[0]);
+    ::close(start[1]);
+
+    int lost = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        lost += vd::ini::readText(file, "系统", "launcher" + std::to_string(i)) != std::to_string(i);
+        lost += vd::ini::readText(file, "个人信息", "player" + std::to_string(i)) != std::to_string(i);
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(Ini, ReadersNeverSeeAHalfWrittenFile) {

@@ -77,8 +77,13 @@ std::string sineWav(double frequency, double seconds, int rate, int channels, do
     return wav;
 }
 
-bool encodeSine(const std::string& path, const std::string& container, const std::string& encoder, double frequency,
-                double seconds, int rate) {
+namespace {
+
+// Encodes `seconds` of stereo samples from `sample` (frame number, rate) with one
+// of FFmpeg's encoders; `quality` >= 0 asks for variable bitrate at that quality.
+bool encodeSamples(const std::string& path, const std::string& container, const std::string& encoder, double seconds,
+                   int rate, const std::function<float(std::int64_t, int)>& sample, int quality,
+                   AVDictionary** muxerOptions) {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
     const AVOutputFormat* format = av_guess_format(container.c_str(), nullptr, nullptr);
     if (!codec || !format) return false;
@@ -99,6 +104,10 @@ bool encodeSine(const std::string& path, const std::string& container, const std
     e.codec->sample_rate = useRate;
     av_channel_layout_copy(&e.codec->ch_layout, &stereo);
     e.codec->bit_rate = 128000;
+    if (quality >= 0) {
+        e.codec->flags |= AV_CODEC_FLAG_QSCALE;
+        e.codec->global_quality = FF_QP2LAMBDA * quality;
+    }
     e.codec->time_base = AVRational{1, useRate};
     e.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (e.out->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -107,7 +116,7 @@ bool encodeSine(const std::string& path, const std::string& container, const std
     e.stream->time_base = e.codec->time_base;
     if (!(e.out->oformat->flags & AVFMT_NOFILE) && avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
-    if (avformat_write_header(e.out, nullptr) < 0) return false;
+    if (avformat_write_header(e.out, muxerOptions) < 0) return false;
 
     if (swr_alloc_set_opts2(&e.resampler, &stereo, e.codec->sample_fmt, useRate, &stereo, AV_SAMPLE_FMT_FLT, useRate,
                             0, nullptr) < 0 ||
@@ -128,8 +137,7 @@ bool encodeSine(const std::string& path, const std::string& container, const std
         // Whole frames only: the last one is padded with silence.
         for (int i = 0; i < frameSize; ++i) {
             std::int64_t n = at + i;
-            float s = n < total ? static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequency * n / useRate)) : 0;
-            pcm[2 * i] = pcm[2 * i + 1] = s;
+            pcm[2 * i] = pcm[2 * i + 1] = n < total ? sample(n, useRate) : 0.0f;
         }
         if (av_frame_make_writable(e.frame) < 0) return false;
         const auto* in = reinterpret_cast<const std::uint8_t*>(pcm.data());
@@ -139,6 +147,31 @@ bool encodeSine(const std::string& path, const std::string& container, const std
     }
     if (!e.drain(nullptr)) return false;
     return av_write_trailer(e.out) >= 0;
+}
+
+}  // namespace
+
+bool encodeSine(const std::string& path, const std::string& container, const std::string& encoder, double frequency,
+                double seconds, int rate) {
+    auto sine = [frequency](std::int64_t n, int r) {
+        return static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(n) / r));
+    };
+    return encodeSamples(path, container, encoder, seconds, rate, sine, -1, nullptr);
+}
+
+bool encodeVbrMp3WithoutLengthHeader(const std::string& path, double loudSeconds, double seconds) {
+    std::uint32_t noise = 12345;
+    auto loudThenQuiet = [&noise, loudSeconds](std::int64_t n, int rate) {
+        if (static_cast<double>(n) >= loudSeconds * rate) return 0.0f;
+        noise = noise * 1664525u + 1013904223u;  // white noise takes the most bits
+        return static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    };
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "write_xing", "0", 0);
+    av_dict_set(&options, "id3v2_version", "0", 0);
+    bool ok = encodeSamples(path, "mp3", "libmp3lame", seconds, 44100, loudThenQuiet, 0, &options);
+    av_dict_free(&options);
+    return ok;
 }
 
 bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
