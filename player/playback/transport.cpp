@@ -189,16 +189,17 @@ void Transport::updatePlaybackProgress() {
         observer_->progressChanged(0, "00:00");
         return;
     }
-    std::string text;
     if (mediaKind_.load() == 1) {
         AudioPlayer::Handle stream = audioStream_.load();
-        text = audio_.positionText(stream);
         lastProgress_ = audio_.positionMinutes(stream) * 60 + audio_.positionSecondsPart(stream);
-    } else {
-        text = video_.playTimeText();
-        lastProgress_ = video_.playSeconds();
+        observer_->progressChanged(lastProgress_.load(), audio_.positionText(stream));
+        // An audio track ends when its stream runs out while it plays: the length
+        // a stream announces can be a guess from its first bit rate, short or long.
+        if (playbackActive_.load() && audio_.isActive(stream) == 0) handleTrackEnd();
+        return;
     }
-    observer_->progressChanged(lastProgress_.load(), text);
+    lastProgress_ = video_.playSeconds();
+    observer_->progressChanged(lastProgress_.load(), video_.playTimeText());
     // The bar keeps its position within its range: the end is when it stands at its maximum.
     int maximum = progressMaximum_.load();
     if (std::clamp(lastProgress_.load(), 0, maximum) == maximum) handleTrackEnd();

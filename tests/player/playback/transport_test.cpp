@@ -205,8 +205,12 @@ TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
         t().currentIndex = 1;
         t().currentSong.set(local("一", "/m/1.mp3"));
         openNow();
+        audio.setPositionSeconds(t().audioStream(), 9.4);
+        main().时钟播放.tick();
+        EXPECT_EQ(main().滚动条进度.position(), 9) << mode << ": still playing";
         audio.setPositionSeconds(t().audioStream(), 10);
-        main().时钟播放.tick();  // the last second is reached
+        audio.setActivity(t().audioStream(), 0);  // the stream ran out
+        main().时钟播放.tick();
         EXPECT_EQ(main().滚动条进度.position(), 0) << mode;
         EXPECT_EQ(main().透明标签开始时间.text(), "00:00") << mode;
         EXPECT_EQ(main().时钟播放.interval(), 0u) << mode;
@@ -214,6 +218,32 @@ TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
         EXPECT_EQ(spawned.size(), mode == 0 ? 0u : 1u) << mode;
         EXPECT_EQ(t().currentIndex.load(), mode == 2 ? 2 : 1) << mode;
     }
+}
+
+TEST_F(Transport, AnAudioTrackEndsWhenItsStreamRunsOutNotAtItsAnnouncedLength) {
+    audio.allow("/m/vbr.mp3", 5);  // a length guessed from the first bit rate: half the real one
+    t().loopMode = 1;
+    t().currentSong.set(local("变速", "/m/vbr.mp3"));
+    openNow();
+    AudioPlayer::Handle stream = t().audioStream();
+    audio.setActivity(stream, 1);
+    spawned.clear();
+    for (double at : {5.0, 7.2, 9.9}) {
+        audio.setPositionSeconds(stream, at);
+        main().时钟播放.tick();
+        EXPECT_EQ(main().时钟播放.interval(), 1000u) << at << ": the stream still plays";
+    }
+    EXPECT_EQ(main().透明标签开始时间.text(), "00:09");
+    EXPECT_TRUE(spawned.empty());
+
+    audio.setActivity(stream, 3);  // paused: a standing stream is no end
+    main().时钟播放.tick();
+    EXPECT_TRUE(spawned.empty());
+    t().togglePlayPause();         // playing again, then it runs out
+    audio.setActivity(stream, 0);
+    main().时钟播放.tick();
+    EXPECT_EQ(main().时钟播放.interval(), 0u);
+    EXPECT_EQ(spawned.size(), 1u) << "repeat mode 1 asks for the song again";
 }
 
 TEST_F(Transport, ProgressSeeksAndVolume) {
