@@ -1,5 +1,7 @@
 #include "apps/load_settings.h"
 #include "common/hooks.h"
+#include "online/online_module.h"
+#include "online/session/channel_link.h"
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/skin.h"
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
     // threads that are never joined may still reach them.
     auto* windows = new vd::PlayerWindows;
     for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
-    auto* player = new vd::Player(*windows, vd::PlayerSetup{});
+    auto* serverLink = new vd::online::ChannelLink;
+    auto* online = new vd::online::OnlineModule(*serverLink);
+    auto* player = new vd::Player(*windows, vd::PlayerSetup{.modules = {online}});
 
     player->start();
     int code = loop.run();

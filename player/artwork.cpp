@@ -2,6 +2,8 @@
 
 #include "platform/ui/painter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -267,6 +269,52 @@ ui::Picture playlistMenuButton() {
         arrow.lineTo(19, 11);
         arrow.close();
         p.drawPath(arrow);
+    });
+}
+
+ui::Picture avatar(bool loggedIn) {
+    return ui::drawPicture(60, 69, [loggedIn](Painter& p) {
+        p.setNoPen();
+        p.setBrush(loggedIn ? rgba(60, 140, 220) : rgba(240, 200, 60));
+        p.drawRoundedRect(RectF{0, 0, 60, 69}, 6, 6);
+        p.setBrush(kWhite);
+        p.drawEllipse(RectF{19, 12, 22, 24});
+        p.drawRoundedRect(RectF{9, 40, 42, 29}, 14, 14);
+    });
+}
+
+ui::Picture levelBadge(int level) {
+    level = std::clamp(level, 1, 20);
+    return ui::drawPicture(110, 150, [level](Painter& p) {
+        // From bronze through silver to gold as the level grows.
+        double t = (level - 1) / 19.0;
+        auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
+        Rgba metal = rgba(mix(176, 245), mix(110, 200), mix(60, 50));
+        p.setPen(Pen{rgba(255, 255, 255, 200), 2});
+        p.setBrush(ui::LinearGradient{{0, 0}, {0, 150}, {{0, metal}, {1, rgba(mix(90, 150), mix(55, 110), 30)}}});
+        Path shield;
+        shield.moveTo(10, 10);
+        shield.lineTo(100, 10);
+        shield.lineTo(100, 80);
+        shield.cubicTo(100, 115, 70, 135, 55, 145);
+        shield.cubicTo(40, 135, 10, 115, 10, 80);
+        shield.close();
+        p.drawPath(shield);
+        p.setNoPen();
+        p.setBrush(kWhite);
+        for (int i = 0; i < level; ++i) {
+            double x = 25 + (i % 5) * 15, y = 28 + (i / 5) * 22;
+            Path star;
+            for (int k = 0; k < 10; ++k) {
+                double radius = k % 2 == 0 ? 6 : 2.6;
+                double angle = -M_PI / 2 + k * M_PI / 5;
+                double px = x + radius * std::cos(angle), py = y + radius * std::sin(angle);
+                if (k == 0) star.moveTo(px, py);
+                else star.lineTo(px, py);
+            }
+            star.close();
+            p.drawPath(star);
+        }
     });
 }
 

@@ -63,7 +63,8 @@ public:
     std::string tag() const;
     void setTag(std::string tag);
     Placement placement() const;
-    // Puts the control on `parent` (a tab control's page, or a group box) at a position.
+    // Puts the control on `parent` (a tab control's page, a group box, a drawing board or a
+    // picture box) at a position.
     void placeOn(const Control& parent, int page, int left, int top);
 
     // Mouse entering and leaving, for hover pictures.

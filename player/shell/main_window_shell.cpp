@@ -147,6 +147,7 @@ void MainWindowShell::bind() {
     main.图片框头像.onClick = [this] { toggleAccountPanel(); };
     main.外形框穿透.onClick = [this] { dismissPopups(); };
 
+    main.图片框头像.setPicture(artwork::avatar(false));
     main.超级按钮EX1.setPicture(artwork::playlistMenuButton());
     main.超级按钮EX1.onClick = [&main] { main.右键.popUp(ui::mousePosition()); };
     main.右键.onItemChosen = [this](int item) {

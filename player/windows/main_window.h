@@ -10,9 +10,16 @@ public:
     MainWindow() : ui::Window(ui::WindowSpec{"岚川DJ音乐-播放器", {50, 50, 978, 603}, true}) {
         // The pop-ups and the waiting mark start hidden.
         画板登录.setVisible(false);
+        图片框注册.setVisible(false);
         列表框显示搜索.setVisible(false);
         滑块条音量.setVisible(false);
         图片框等待.setVisible(false);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框帐号, &编辑框密码, &图形按钮登录, &选择框自动登录,
+                                                                 &透明注册, &超级按钮登录关闭})
+            c->placeOn(画板登录, 0, c->rect().left, c->rect().top);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框注册帐号, &编辑框注册密码, &编辑框注册密码2,
+                                                                 &编辑框注册邮箱, &图形按钮注册, &超级按钮关闭})
+            c->placeOn(图片框注册, 0, c->rect().left, c->rect().top);
     }
 
     // The transport.
@@ -46,8 +53,26 @@ public:
     ui::IconList 图标列表框原创大碟{*this, "图标列表框原创大碟", {0, 0, 629, 390}};
     ui::TreeList 树形列表框歌曲专辑{*this, "树形列表框歌曲专辑", {0, 0, 304, 372}};
 
+    // The account: links in the top strip and the line shown once logged in.
+    ui::Label 标签登录{*this, "标签登录", {824, 40, 40, 18}, "登录"};
+    ui::Label 标签注册{*this, "标签注册", {824, 64, 40, 18}, "注册"};
+    ui::Label 标签注册信息{*this, "标签注册信息", {320, 8, 560, 18}};
+
     // Pop-ups of the account and search panels that the frame hides and shows.
     ui::DrawingBoard 画板登录{*this, "画板登录", {314, 126, 350, 350}};
+    ui::EditBox 编辑框帐号{*this, "编辑框帐号", {75, 96, 200, 26}, "请输入帐号"};
+    ui::EditBox 编辑框密码{*this, "编辑框密码", {75, 136, 200, 26}, "请输入密码"};
+    ui::CheckBox 选择框自动登录{*this, "选择框自动登录", {75, 174, 110, 20}, "自动登录"};
+    ui::Label 透明注册{*this, "透明注册", {215, 176, 60, 18}, "加入我们"};
+    ui::Button 图形按钮登录{*this, "图形按钮登录", {75, 212, 200, 34}, "登录"};
+    ui::Button 超级按钮登录关闭{*this, "超级按钮登录关闭", {318, 8, 24, 24}, "×"};
+    ui::PictureBox 图片框注册{*this, "图片框注册", {314, 100, 350, 400}};
+    ui::EditBox 编辑框注册帐号{*this, "编辑框注册帐号", {75, 86, 200, 26}, "请输入登录帐号"};
+    ui::EditBox 编辑框注册密码{*this, "编辑框注册密码", {75, 126, 200, 26}, "请输入登录密码"};
+    ui::EditBox 编辑框注册密码2{*this, "编辑框注册密码2", {75, 166, 200, 26}, "再次确认密码"};
+    ui::EditBox 编辑框注册邮箱{*this, "编辑框注册邮箱", {75, 206, 200, 26}, "请输入邮箱"};
+    ui::Button 图形按钮注册{*this, "图形按钮注册", {75, 256, 200, 34}, "注册"};
+    ui::Button 超级按钮关闭{*this, "超级按钮关闭", {318, 8, 24, 24}, "×"};
     ui::ListBox 列表框显示搜索{*this, "列表框显示搜索", {600, 60, 240, 0}};
 
     ui::Timer 时钟播放{*this, "时钟播放"};

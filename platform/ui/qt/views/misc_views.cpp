@@ -123,6 +123,8 @@ protected:
 class DrawingBoardView final : public TypedView<DrawingBoard, BoardWidget> {
 public:
     DrawingBoardView(QtWindowView& window, DrawingBoard& model) : TypedView(window, model, new BoardWidget(window.widget())) {}
+    // A board is a panel too: controls placed on it show and hide with it.
+    QWidget* container(int) const override { return widget_.data(); }
     void apply() override {
         widget_->image = model_.image();
         widget_->update();

@@ -94,6 +94,8 @@ public:
     PictureBoxView(QtWindowView& window, PictureBox& model) : TypedView(window, model, new QLabel(window.widget())) {
         onLeftClick(widget_, [this] { model_.click(); });
     }
+    // A picture box is a panel too: controls placed on it show and hide with it.
+    QWidget* container(int) const override { return widget_.data(); }
     void apply() override {
         PictureBox::State s = model_.snapshot();
         Rect r = model_.rect();

@@ -1,0 +1,104 @@
+#include "common/ini.h"
+#include "online/session/reply_dispatch.h"
+#include "tests/online/online_fixture.h"
+
+namespace vd::test {
+namespace {
+
+using Dispatch = OnlineFixture;
+
+// The account reply of the stand-in for every test here.
+const std::string kLogin = "登录|成功|42|dj阿明|300|12.5|2026-12-01 20:00|2026-01-02|7,9,11";
+
+TEST_F(Dispatch, ConnectingSendsTheTwoStartRequestsAndEndsTheProgramWhenItCannot) {
+    online.started();
+    ASSERT_EQ(link.frames(), (std::vector<FakeLink::Frame>{textFrame("启动成功"), textFrame("全专属")}));
+    EXPECT_EQ(link.connectedTo, "127.0.0.1:6872");
+    EXPECT_EQ(link.sessionValue, 112);
+
+    link.clear();
+    link.connects = false;
+    EXPECT_THROW(online.started(), hooks::ProcessExit);
+    EXPECT_TRUE(link.frames().empty());
+    EXPECT_EQ(desktop.boxes().back().text, "无法连接服务器，请检查网络是否正常");
+    EXPECT_EQ(desktop.boxes().back().title, "温馨提示");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Orderly, 0));
+}
+
+TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
+    struct Case {
+        std::string reply;
+        std::vector<std::string> boxes;  // texts shown, in order
+        int loggedIn;
+    };
+    const Case cases[] = {
+        {"结果|没有找到", {"没有找到"}, 0},
+        {"结果", {""}, 0},
+        {"登录|失败", {"登录失败，请检查用户名或密码是否输入正确！"}, 0},
+        {"登录|成功|42", {}, 0},  // too short to apply: only the edits come back
+        {"注册|失败", {"注册失败，用户名可能重复了，请重新输入，感谢支持！"}, 0},
+        {"公告|标题", {}, 0},
+        {"公告|标题|内容|多余", {}, 0},
+        {"创建失败", {"创建失败，专辑名称已被使用"}, 0},
+        {"创建失败|x", {}, 0},
+        {"初始化|x", {}, 0},
+        {"没有这个词|a|b", {}, 0},
+        {"", {}, 0},
+        {kLogin, {}, 1},
+    };
+    for (const Case& c : cases) {
+        std::size_t before = desktop.boxes().size();
+        main().编辑框帐号.setEnabled(false);
+        link.replyText(c.reply);
+        std::vector<std::string> shown;
+        auto boxes = desktop.boxes();
+        for (std::size_t i = before; i < boxes.size(); ++i) shown.push_back(boxes[i].text);
+        EXPECT_EQ(shown, c.boxes) << c.reply;
+        EXPECT_EQ(player->state.loggedIn.load(), c.loggedIn) << c.reply;
+        if (c.reply.rfind("登录", 0) == 0 || c.reply.rfind("注册", 0) == 0) {
+            EXPECT_TRUE(main().编辑框帐号.enabled()) << c.reply << ": the edits come back after every account reply";
+        }
+    }
+    EXPECT_TRUE(link.frames().empty()) << "no reply here asks for a request";
+}
+
+TEST_F(Dispatch, AFailedLoginStopsTheAutomaticLogin) {
+    ini::writeText(settingsFile(), "个人信息", "自动", "1");
+    link.replyText("登录|失败");
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "");
+    EXPECT_EQ(desktop.boxes().back().title, "登录情况：");
+}
+
+TEST_F(Dispatch, FieldArraysByTheirWordAndEverythingElseIsACataloguePage) {
+    std::vector<std::string> pages;
+    online.session().dispatch().onCataloguePage([&](const online::FieldsReply& r) { pages.push_back(r.word()); });
+
+    link.replyFields({"总页数", "3", "4", "5", "6", "7"});
+    auto counts = player->catalogue.listPages.get();
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(counts[i].lastPage, i + 2) << i;
+    EXPECT_EQ(counts[6].lastPage, 0) << "the sixth list keeps its counter";
+
+    link.replyFields({"总页数", "9", "8"});  // only the counters that are there
+    counts = player->catalogue.listPages.get();
+    EXPECT_EQ(counts[1].lastPage, 9);
+    EXPECT_EQ(counts[2].lastPage, 8);
+    EXPECT_EQ(counts[3].lastPage, 5);
+
+    link.replyFields({"12|3|1|夜色|03:30|a|b|c|http://h/1.mp3|http://h/1a.mp3|5"});
+    link.replyFields({"未知的词", "x"});
+    EXPECT_EQ(pages, (std::vector<std::string>{"12|3|1|夜色|03:30|a|b|c|http://h/1.mp3|http://h/1a.mp3|5", "未知的词"}));
+    link.replyFields({});  // an empty frame is nothing
+    EXPECT_EQ(pages.size(), 2u);
+}
+
+TEST_F(Dispatch, BadBytesOnTheWireNeitherCrashNorMatch) {
+    // A payload that is no GBK: it decodes with replacement characters and matches no word.
+    link.dispatch->dispatchText(online::TextReply::fromGbk(std::string("\xFF\xFE|\x81", 4)));
+    link.dispatch->dispatchFields(online::FieldsReply::fromGbk({std::string("\xFF"), std::string()}));
+    EXPECT_EQ(player->state.loggedIn.load(), 0);
+    EXPECT_TRUE(desktop.boxes().empty());
+}
+
+}  // namespace
+}  // namespace vd::test

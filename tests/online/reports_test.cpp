@@ -1,0 +1,54 @@
+#include "common/settings.h"
+#include "online/reports/reports.h"
+#include "tests/online/online_fixture.h"
+#include "tests/support/http_test_server.h"
+
+namespace vd::test {
+namespace {
+
+using Reports = OnlineFixture;
+
+TEST_F(Reports, AHeartbeatEveryThirtySeconds) {
+    main().时钟心跳.setInterval(30000);
+    loop.advance(29999);
+    EXPECT_TRUE(link.frames().empty());
+    loop.advance(1);
+    loop.advance(30000);
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{textFrame("心跳"), textFrame("心跳")}));
+    link.sends = false;
+    loop.advance(30000);  // a failed heartbeat is not noticed
+    EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(Reports, ANoticeShowsItsTextsOpaqueEachTime) {
+    NoticeWindow& notice = windows->noticeWindow;
+    notice.setAlpha(40);
+    link.replyText("公告|停机维护|今晚十点");
+    EXPECT_TRUE(notice.visible());
+    EXPECT_EQ(notice.alpha(), 255);
+    EXPECT_EQ(notice.透明标签标题.text(), "停机维护");
+    link.replyText("公告|第二条|新内容");
+    EXPECT_EQ(notice.透明标签内容.text(), "新内容");
+}
+
+TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) {
+    HttpTestServer clock("2026-12-12 11:15:00");
+    settings::set("server.web_port", std::to_string(clock.port()));
+    player->state.startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
+    player->state.currentUser.update([](UserRecord& u) {
+        u.userId = "42";
+        u.onlineHours = "12.5";
+    });
+
+    online.shutDown();  // not logged in: nothing is reported
+    EXPECT_TRUE(link.frames().empty());
+    EXPECT_TRUE(link.disconnected);
+
+    player->state.loggedIn = 1;
+    online.shutDown();
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"时长", "42", "13.75"})}));
+    settings::resetToDefaults();
+}
+
+}  // namespace
+}  // namespace vd::test
