@@ -272,6 +272,17 @@ ui::Picture playlistMenuButton() {
     });
 }
 
+ui::Picture accountPanel(int width, int height) {
+    return ui::drawPicture(width, height, [width, height](Painter& p) {
+        p.setPen(Pen{rgba(90, 110, 150), 1.5});
+        p.setBrush(ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
+        p.drawRect(RectF{0.75, 0.75, width - 1.5, height - 1.5});  // square: a board has no see-through corners
+        p.setNoPen();
+        p.setBrush(rgba(58, 123, 213));
+        p.drawRoundedRect(RectF{20, 40, width - 40.0, 3}, 1.5, 1.5);
+    });
+}
+
 ui::Picture avatar(bool loggedIn) {
     return ui::drawPicture(60, 69, [loggedIn](Painter& p) {
         p.setNoPen();

@@ -34,6 +34,9 @@ std::string Account::settingsFile() const { return player_.settingsFile(); }
 
 void Account::bind() {
     MainWindow& main = player_.windows.mainWindow;
+    main.画板登录.setBackground(artwork::accountPanel(main.画板登录.width(), main.画板登录.height()));
+    main.画板登录.clear();
+    main.图片框注册.setBackground(artwork::accountPanel(main.图片框注册.width(), main.图片框注册.height()));
     bindPlaceholder(main.编辑框帐号, kAccountHint);
     bindPlaceholder(main.编辑框密码, kPasswordHint, true);
     bindPlaceholder(main.编辑框注册帐号, kRegAccountHint);

@@ -1,8 +1,11 @@
 // The player's windows as a person sees them once the player has bound them:
 // written as PNG files ($VEDODOR_SCREENSHOT_DIR keeps them) and checked for
 // text that reads on the skin.
+#include "online/online_module.h"
+#include "platform/secret/secret_store.h"
 #include "platform/ui/qt/screenshot.h"
 #include "player/shell/player.h"
+#include "tests/online/fake_link.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +29,7 @@ double contrast(QColor a, QColor b) {
 class Screens : public ui::test::QtFixture {
 protected:
     Screens() {
+        secret::setStore(&keyring);
         const char* keep = std::getenv("VEDODOR_SCREENSHOT_DIR");
         folder = keep && *keep ? keep : dir.path();
         for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
@@ -36,6 +40,7 @@ protected:
     }
     ~Screens() override {
         for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
+        secret::setStore(nullptr);
     }
     QImage shoot(ui::Window& window, const std::string& file) {
         window.show();
@@ -47,8 +52,11 @@ protected:
 
     test::TempDir dir;
     std::string folder;
+    secret::MemoryStore keyring;
+    test::FakeLink link;
+    online::OnlineModule online{link};
     PlayerWindows windows;
-    Player player{windows};
+    Player player{windows, PlayerSetup{.modules = {&online}}};
 };
 
 TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
@@ -85,6 +93,14 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
         QImage satellite = shoot(*s.window, s.file);
         EXPECT_FALSE(satellite.isNull()) << s.file;
     }
+
+    // The account panels over the main window.
+    main.画板登录.setVisible(true);
+    shoot(main, "player_main_window_login.png");
+    main.画板登录.setVisible(false);
+    main.图片框注册.setVisible(true);
+    shoot(main, "player_main_window_registration.png");
+    main.图片框注册.setVisible(false);
 
     // Buttons that had neither picture nor caption now show one or the other.
     for (ui::Button* button : {&main.超级按钮EX1, &windows.noticeWindow.图形按钮1, &windows.infoCenterWindow.图形按钮1})
