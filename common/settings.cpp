@@ -41,7 +41,8 @@ struct Store {
 };
 
 Store& store() {
-    static Store s;
+    // Never destroyed: threads that nobody joins may still read settings while exit() runs.
+    static Store& s = *new Store;
     return s;
 }
 
