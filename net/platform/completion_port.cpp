@@ -86,6 +86,16 @@ int closeCompletionPort(PortId portId) {
     return io_error::kSuccess;
 }
 
+bool takeQueuedCompletion(PortId portId, Completion& completion) {
+    auto port = portTable().find(portId);
+    if (!port) return false;
+    std::lock_guard guard(port->lock);
+    if (port->closed || port->queue.empty()) return false;
+    completion = port->queue.front();
+    port->queue.pop_front();
+    return true;
+}
+
 Completion waitForCompletion(PortId portId) {
     auto port = portTable().find(portId);
     if (!port) return Completion{false, io_error::kInvalidHandle, 0, 0, nullptr};

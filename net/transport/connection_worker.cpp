@@ -18,7 +18,7 @@ std::atomic<int> runningWorkers{0};
 std::atomic<std::uint32_t> lastWorkerSerial{0};
 
 // The end of a connection seen by its worker. Only a connection the program has
-// not closed itself gets the callback.
+// not closed itself gets the callback. The port goes when the worker ends.
 void closeConnection(int index, std::uint32_t generation, ConnectionCallback onClose, int param) {
     ConnectionRecord& r = connections[index];
     SectionHold hold(r.lock);
@@ -30,11 +30,23 @@ void closeConnection(int index, std::uint32_t generation, ConnectionCallback onC
         if (onClose) onClose(r.session, param);
         platform::closeSocket(r.socket);
         r.socket = 0;
-        platform::closeCompletionPort(r.completionPort);
-        r.completionPort = 0;
     }
     int own = index;
     releaseConnection(own);
+}
+
+// The worker's last step, once the socket is closed and so nothing more can
+// complete: the sends still queued on the port are given back, then the port
+// and its descriptors. The slot itself keeps its hold-off.
+void giveBackPort(ConnectionRecord& r, std::uint32_t generation, platform::PortId port) {
+    platform::Completion left;
+    while (platform::takeQueuedCompletion(port, left)) {
+        ClientIoContext* context = contextOf(left.overlapped);
+        if (context && context->operation == kSendOperation) freeSendContext(context);
+    }
+    platform::closeCompletionPort(port);
+    SectionHold hold(r.lock);
+    if (r.generation == generation && r.completionPort == port) r.completionPort = 0;
 }
 
 void runConnectionWorker(int index, std::uint32_t generation) {
@@ -101,6 +113,7 @@ void runConnectionWorker(int index, std::uint32_t generation) {
             break;
         }
     }
+    if (port != 0) giveBackPort(r, generation, port);
     runningWorkers.fetch_sub(1);
 }
 

@@ -90,11 +90,9 @@ int IocpClient::connect(std::string_view host, int port, ConnectionCallback onCl
     };
 
     if (!ioHeap) return fail();
+    // An earlier connection's worker gives its own port back as it ends.
     r.workerThread = 0;
-    if (r.completionPort) {
-        platform::closeCompletionPort(r.completionPort);
-        r.completionPort = 0;
-    }
+    r.completionPort = 0;
     platform::SocketId socket = 0;
     {
         SectionHold io(*ioResourceLock);

@@ -129,6 +129,30 @@ TEST_F(IocpClientTest, ThePeerClosingGivesExactlyOneOnClose) {
     }
 }
 
+TEST_F(IocpClientTest, TheEndOfAConnectionGivesBackItsQueuedSendsItsPortAndItsDescriptors) {
+    for (bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "the peer resets" : "a local close");
+        LoopbackPeer peer;
+        const int descriptors = vd::test::openDescriptors();
+        IocpClient client;
+        connect(client, peer);
+        const std::size_t blocks = ioHeap->blocksInUse();  // the slot's receive context stays with it
+        fillUntilBackedUp(client);
+        ASSERT_GT(client.queuedBytes(), 0);
+        if (reset) {
+            peer.resetClient();
+            ASSERT_TRUE(callbackLog().waitFor(CallbackEvent::Close, 1));
+        } else {
+            client.close();
+            peer.closeClient();
+        }
+        ASSERT_TRUE(waitUntil([] { return runningConnectionWorkers() == 0; }));
+        EXPECT_EQ(ioHeap->blocksInUse(), blocks) << "queued sends left on the heap";
+        EXPECT_EQ(vd::test::openDescriptors(), descriptors) << "the connection's port is still open";
+        callbackLog().clear();
+    }
+}
+
 TEST_F(IocpClientTest, ALocalCloseGivesNoOnClose) {
     LoopbackPeer peer;
     IocpClient client;
