@@ -25,7 +25,7 @@ int MessageChannel::connect(std::string_view host, int port, ChannelCallback onC
         s.onFields = onFields;
         s.param = param;
         s.pending.clear();
-        s.lastPayload.clear();
+        s.lastPayload.reset();
     }
     IocpClient& transport = tcpClients[index];
     if (transport.connect(host, port, detail::onTransportClosed, detail::parseReceivedFrames, param, index) == 0) {
@@ -125,14 +125,14 @@ std::string MessageChannel::payload() {
     SessionRecord* s = ownSession(link_.get());
     if (!s) return {};
     SectionHold hold(s->lock);
-    return s->lastPayload;
+    return s->lastPayload ? *s->lastPayload : std::string();
 }
 
 int MessageChannel::fields(std::vector<std::string>& out) {
     SessionRecord* s = ownSession(link_.get());
     if (!s) return 0;
     SectionHold hold(s->lock);
-    out = s->lastFields;
+    out = s->lastFields.toVector();
     return 1;
 }
 
