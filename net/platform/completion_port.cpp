@@ -101,6 +101,7 @@ Completion waitForCompletion(PortId portId) {
     if (!port) return Completion{false, io_error::kInvalidHandle, 0, 0, nullptr};
     epoll_event events[32];
     for (;;) {
+        int timeoutMs = -1;
         {
             std::lock_guard guard(port->lock);
             if (port->closed) return Completion{false, io_error::kAbandonedWait, 0, 0, nullptr};
@@ -111,13 +112,17 @@ Completion waitForCompletion(PortId portId) {
                 return next;
             }
             ++port->blockedWaiters;
+            if (!port->starvedListeners.empty()) timeoutMs = detail::kStarvedRetryMs;
         }
-        int ready = ::epoll_wait(port->epollFd, events, 32, -1);
+        int ready = ::epoll_wait(port->epollFd, events, 32, timeoutMs);
         int waitError = errno;
+        bool retryStarved = false;
         {
             std::lock_guard guard(port->lock);
             --port->blockedWaiters;
+            retryStarved = !port->starvedListeners.empty();
         }
+        if (retryStarved) detail::retryStarvedListeners(*port);
         if (ready < 0) {
             if (waitError == EINTR) continue;
             return Completion{false, io_error::fromErrno(waitError), 0, 0, nullptr};

@@ -203,7 +203,7 @@ int closeSocket(SocketId socket) {
     }
     s->sends.clear();
     s->receive = nullptr;
-    ::close(s->fd);
+    if (s->fd >= 0) ::close(s->fd);
     s->fd = -1;
     return io_error::kSuccess;
 }
