@@ -11,6 +11,13 @@
 
 namespace vd::net::platform {
 namespace detail {
+namespace {
+
+// The port whose I/O this thread is doing for its own wait: what that finds
+// complete, the thread takes itself, without waking another waiter for it.
+thread_local const PortState* servicing = nullptr;
+
+}  // namespace
 
 PortState::~PortState() {
     if (wakeFd >= 0) ::close(wakeFd);
@@ -21,7 +28,7 @@ void PortState::push(const Completion& completion) {
     std::lock_guard guard(lock);
     if (closed) return;
     queue.push_back(completion);
-    if (blockedWaiters > 0) signalLocked();
+    if (blockedWaiters > 0 && servicing != this) signalLocked();
 }
 
 void PortState::signalLocked() {
@@ -127,6 +134,7 @@ Completion waitForCompletion(PortId portId) {
             if (waitError == EINTR) continue;
             return Completion{false, io_error::fromErrno(waitError), 0, 0, nullptr};
         }
+        detail::servicing = port.get();
         for (int i = 0; i < ready; ++i) {
             if (events[i].data.u64 == 0) {
                 std::lock_guard guard(port->lock);
@@ -139,6 +147,7 @@ Completion waitForCompletion(PortId portId) {
             if (auto s = socketTable().find(static_cast<SocketId>(events[i].data.u64)))
                 detail::serviceSocket(*s, events[i].events);
         }
+        detail::servicing = nullptr;
     }
 }
 
