@@ -98,13 +98,6 @@ std::vector<std::string> FieldArray::toVector() const {
 
 std::vector<std::string> ReceivedFrame::elements() const { return elementsOf(payload, elementStarts); }
 
-std::vector<std::size_t> framePieceLengths(std::size_t frameLength) {
-    std::vector<std::size_t> pieces;
-    for (std::size_t at = 0; at < frameLength; at += kFramePieceSize)
-        pieces.push_back(std::min(kFramePieceSize, frameLength - at));
-    return pieces;
-}
-
 void FrameCutter::clear() {
     header_.clear();
     payload_.clear();

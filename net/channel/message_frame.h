@@ -62,9 +62,6 @@ private:
     std::vector<std::uint32_t> starts_;
 };
 
-// Lengths of the pieces a frame of the given length is handed over in.
-std::vector<std::size_t> framePieceLengths(std::size_t frameLength);
-
 struct ReceivedFrame {
     FrameKind kind = FrameKind::Text;  // Text or FieldArray
     std::string payload;

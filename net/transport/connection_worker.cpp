@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vd::net {
 namespace {
@@ -24,6 +25,8 @@ void closeConnection(int index, std::uint32_t generation, ConnectionCallback onC
     SectionHold hold(r.lock);
     if (r.generation != generation) return;
     r.queuedBytes = 0;
+    r.queuedSends = 0;
+    r.sendPending = 0;
     if (r.inUse != 1) return;
     {
         SectionHold closing(*connectionCloseLock);
@@ -45,8 +48,14 @@ void giveBackPort(ConnectionRecord& r, std::uint32_t generation, platform::PortI
         if (context && context->operation == kSendOperation) freeSendContext(context);
     }
     platform::closeCompletionPort(port);
-    SectionHold hold(r.lock);
-    if (r.generation == generation && r.completionPort == port) r.completionPort = 0;
+    ClientIoContext* spare = nullptr;
+    {
+        SectionHold hold(r.lock);
+        if (r.generation != generation) return;
+        if (r.completionPort == port) r.completionPort = 0;
+        spare = std::exchange(r.spareSendContext, nullptr);
+    }
+    freeSendContext(spare);
 }
 
 void runConnectionWorker(int index, std::uint32_t generation) {
@@ -90,6 +99,9 @@ void runConnectionWorker(int index, std::uint32_t generation) {
                 // A failed send takes back only its own bytes; the others are still counted.
                 r.queuedBytes -= done.ok ? done.bytes : context->sendBuffer.length;
                 if (r.queuedBytes < 0) r.queuedBytes = 0;
+                if (r.queuedSends > 0) --r.queuedSends;
+                // Once nothing waits in the socket, the next send need not pause.
+                r.sendPending = r.queuedSends > 0 ? 1 : 0;
                 r.lastActivity = hooks::localNow();
             }
             freeSendContext(context);

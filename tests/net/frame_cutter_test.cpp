@@ -192,19 +192,4 @@ TEST(FrameBuilding, HeaderAndFieldArrayBytes) {
     EXPECT_EQ(vd::net::decodeFieldArray(*payload), (std::vector<std::string>{"ab", ""}));
 }
 
-TEST(FrameBuilding, PiecesOfAtMost40960Bytes) {
-    struct Case {
-        std::size_t frame;
-        std::vector<std::size_t> pieces;
-    };
-    const Case cases[] = {
-        {100'010, {40960, 40960, 18090}},  // a text of 100,000 bytes
-        {40'961, {40960, 1}},
-        {40'970, {40960, 10}},
-        {40'960, {40960}},
-        {10, {10}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(vd::net::framePieceLengths(c.frame), c.pieces) << c.frame;
-}
-
 }  // namespace

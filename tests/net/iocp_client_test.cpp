@@ -232,6 +232,25 @@ TEST_F(IocpClientTest, QueuedBytesFallBackToZeroOnceThePeerHasReadEverything) {
     client.close();
 }
 
+TEST_F(IocpClientTest, OnceEverythingWaitingHasGoneASendNoLongerPauses) {
+    LoopbackPeer peer;
+    IocpClient client;
+    connect(client, peer);
+    const long long sent = fillUntilBackedUp(client);
+    EXPECT_EQ(static_cast<long long>(peer.read(static_cast<std::size_t>(sent)).size()), sent);
+    ASSERT_TRUE(waitUntil([&] { return client.queuedBytes() == 0; }));
+    vd::hooks::FakeClock clock(vd::test::freshClockStart());
+    {
+        vd::hooks::ScopedClock installed(clock);
+        int queued = -1;
+        ASSERT_EQ(client.send("next", queued), 1);
+        EXPECT_EQ(queued, 0);
+    }
+    EXPECT_EQ(clock.elapsedMs(), 0u) << "the last send went pending, but nothing waits any more";
+    EXPECT_EQ(peer.read(4), "next");
+    client.close();
+}
+
 TEST_F(IocpClientTest, SendsPastTheUnconfirmedCapAreRefusedUntilThePeerCatchesUp) {
     vd::settings::set("net.max_unconfirmed_bytes", "6000000");
     LoopbackPeer peer;

@@ -344,6 +344,30 @@ TEST_F(MessageChannelTest, AFrameCutShortByARefusedPieceEndsTheConnection) {
     channel.disconnect();
 }
 
+TEST_F(MessageChannelTest, ABackedUpConnectionTakesAFrameOnInPiecesOfAtMost40960Bytes) {
+    struct Case {
+        std::size_t payload;
+        std::size_t pieces;  // of 40,960 bytes, the last one shorter
+    };
+    const Case cases[] = {{100'000, 3}, {40'951, 2}, {40'960, 2}, {40'950, 1}, {20, 1}};
+    LoopbackPeer peer;
+    MessageChannel channel;
+    connect(channel, peer);
+    // The peer reads nothing: from here on every piece is copied and waits.
+    std::string block(256 * 1024, 'q');
+    int queued = 0;
+    while (channel.queuedBytes() < 4'000'000) ASSERT_EQ(channel.sendText(block, queued), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const std::size_t blocks = ioHeap->blocksInUse();
+        const std::size_t bytes = ioHeap->bytesInUse();
+        ASSERT_EQ(channel.sendText(std::string(c.payload, 'z'), queued), 1);
+        EXPECT_EQ(ioHeap->blocksInUse() - blocks, 2 * c.pieces) << "a context and a copy per piece";
+        EXPECT_EQ(ioHeap->bytesInUse() - bytes, c.payload + kFrameHeaderSize + c.pieces * sizeof(ClientIoContext));
+    }
+    channel.disconnect();
+}
+
 TEST_F(MessageChannelTest, AStaleChannelCannotReachTheNextOwnerOfItsSession) {
     vd::hooks::FakeClock clock(vd::test::freshClockStart());
     vd::hooks::ScopedClock installed(clock);
