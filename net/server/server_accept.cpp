@@ -39,6 +39,8 @@ bool postInitialAccept(ServerConnections& table, platform::SocketId listenSocket
     record->lastActivity = hooks::localNow();
     record->idleTimeout = defaultTimeout;
     record->queuedBytes = 0;
+    record->queuedSends = 0;
+    record->sendPending = 0;
     ++record->generation;
     context->socket = socket;
     context->operation = kServerAccept;
@@ -65,6 +67,8 @@ bool rearmAccept(const ServerRun& run, int slot) {
     record->clientSocket = socket;
     record->sendSocket = 0;
     record->queuedBytes = 0;
+    record->queuedSends = 0;
+    record->sendPending = 0;
     record->userValue = 0;
     record->connected = 0;
     record->acceptPending = 1;

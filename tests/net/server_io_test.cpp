@@ -383,7 +383,7 @@ TEST_F(ServerIo, OnAcceptMaySendWhileOtherThreadsSendThroughTheSameObject) {
     setScript(ServerScript{.onAccept = [this](const ServerEvent& e) { server.send(e.slot, e.socket, "welcome"); }});
     ASSERT_GT(startServer({.slots = 1, .workers = 2}), 0);
     std::atomic<bool> quit{false};
-    // Takes sendLock and then the slot's lock, again and again, on the slot being accepted.
+    // Takes the slot's lock again and again, on the slot being accepted.
     std::thread sender([&] {
         while (!quit.load()) server.send(1, 12345, "refused");
     });
