@@ -45,7 +45,14 @@ void giveBackPort(ConnectionRecord& r, std::uint32_t generation, platform::PortI
     platform::Completion left;
     while (platform::takeQueuedCompletion(port, left)) {
         ClientIoContext* context = contextOf(left.overlapped);
-        if (context && context->operation == kSendOperation) freeSendContext(context);
+        if (!context) continue;
+        bool send = false;
+        {
+            // The receive context is the slot's; a later connection may be filling it in.
+            SectionHold hold(r.lock);
+            send = context->operation == kSendOperation;
+        }
+        if (send) freeSendContext(context);
     }
     platform::closeCompletionPort(port);
     ClientIoContext* spare = nullptr;
