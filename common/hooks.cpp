@@ -27,8 +27,12 @@ public:
     void sleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-SystemClock systemClock;
-std::atomic<Clock*> currentClock{&systemClock};
+// Never destroyed: threads that nobody joins may still read the clock while exit() runs.
+Clock& systemClock() {
+    static Clock& clock = *new SystemClock;
+    return clock;
+}
+std::atomic<Clock*> currentClock{nullptr};  // null: the system clock
 
 std::mutex hookLock;
 Spawner currentSpawner;
@@ -52,9 +56,12 @@ Hook copyOf(const Hook& hook) {
 
 }  // namespace
 
-Clock& clock() { return *currentClock.load(); }
+Clock& clock() {
+    Clock* installed = currentClock.load();
+    return installed ? *installed : systemClock();
+}
 
-void setClock(Clock* clock) { currentClock.store(clock ? clock : &systemClock); }
+void setClock(Clock* clock) { currentClock.store(clock); }
 
 void spawn(std::function<void()> task) {
     if (Spawner spawner = copyOf(currentSpawner)) {

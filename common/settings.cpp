@@ -19,6 +19,7 @@ constexpr std::array kDefinitions{
     Definition{"net.connect_timeout_ms", "21000", "how long a TCP connect may block, in ms (0: as long as the system waits)"},
     Definition{"net.max_unconfirmed_bytes", "67108864", "a send is refused once a connection's unconfirmed bytes would pass this"},
     Definition{"net.max_frame_length", "16777216", "longest frame payload accepted from the server; longer closes the connection"},
+    Definition{"net.max_frame_elements", "65536", "most elements a field-array frame from the server may hold; more closes the connection"},
     Definition{"net.server_max_queued_bytes", "16777216", "a server's send is refused once a connection's queued bytes would pass this"},
     Definition{"http.timeout_ms", "10000", "time-out of one HTTP GET of a page (update page, clock page, pictures), in ms"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
@@ -41,7 +42,8 @@ struct Store {
 };
 
 Store& store() {
-    static Store s;
+    // Never destroyed: threads that nobody joins may still read settings while exit() runs.
+    static Store& s = *new Store;
     return s;
 }
 

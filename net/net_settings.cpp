@@ -26,4 +26,9 @@ std::size_t maxFrameLength() {
     return static_cast<std::size_t>(std::clamp<long long>(settings::integer("net.max_frame_length"), 0, INT32_MAX));
 }
 
+std::size_t maxFrameElements() {
+    // The count field is read as a signed 32-bit value.
+    return static_cast<std::size_t>(std::clamp<long long>(settings::integer("net.max_frame_elements"), 0, INT32_MAX));
+}
+
 }  // namespace vd::net

@@ -13,5 +13,7 @@ long long maxUnconfirmedBytes();
 long long serverMaxQueuedBytes();
 // Longest frame payload accepted from the peer.
 std::size_t maxFrameLength();
+// Most elements a field-array frame from the peer may hold.
+std::size_t maxFrameElements();
 
 }  // namespace vd::net

@@ -215,6 +215,7 @@ void BM_ChannelSend(benchmark::State& state) {
     report(state, frame.size(), frames, channelSeconds, rawSeconds);
     state.counters["ratio_vs_raw_in_pieces"] = rawPieceSeconds / channelSeconds;
     state.counters["pauses_per_frame"] = static_cast<double>(clock.pauses()) / static_cast<double>(frames);
+    state.counters["goal_ratio"] = payloadSize <= 1024 ? 0.5 : 0.8;
 }
 
 void BM_ChannelReceive(benchmark::State& state) {

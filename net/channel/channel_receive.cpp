@@ -24,14 +24,14 @@ void parseReceivedFrames(int session, int param) {
     }
     IocpClient& transport = tcpClients[session];
     std::string_view bytes = transport.receivedInPlace();
-    bool sound = cutter.feed(bytes, maxFrameLength(), [&](ReceivedFrame&& frame) {
+    bool sound = cutter.feed(bytes, FrameLimits(maxFrameLength(), maxFrameElements()), [&](ReceivedFrame&& frame) {
         ChannelCallback callback = nullptr;
         {
             SectionHold hold(s.lock);
             if (s.generation.load() != generation) return;  // the slot serves another channel now
-            s.lastPayload = std::move(frame.payload);
+            s.lastPayload = std::make_shared<const std::string>(std::move(frame.payload));
             if (frame.kind == FrameKind::FieldArray) {
-                s.lastFields = std::move(frame.fields);
+                s.lastFields = FieldArray(s.lastPayload, std::move(frame.elementStarts));
                 callback = onFields;
             } else {
                 callback = onText;
@@ -56,7 +56,7 @@ void onTransportClosed(int session, int param) {
         generation = s.generation.load();
         if (s.onClose) s.onClose(s.sessionValue, param);
         s.pending.clear();
-        s.lastPayload.clear();
+        s.lastPayload.reset();
     }
     releaseSession(session, generation);
 }

@@ -25,7 +25,7 @@ int MessageChannel::connect(std::string_view host, int port, ChannelCallback onC
         s.onFields = onFields;
         s.param = param;
         s.pending.clear();
-        s.lastPayload.clear();
+        s.lastPayload.reset();
     }
     IocpClient& transport = tcpClients[index];
     if (transport.connect(host, port, detail::onTransportClosed, detail::parseReceivedFrames, param, index) == 0) {
@@ -52,29 +52,29 @@ int MessageChannel::disconnect() {
 
 int MessageChannel::sendFrame(FrameKind kind, std::string_view payload, int& queued) {
     SlotRef own = link_.get();
-    if (!ownSession(own) || payload.size() > UINT32_MAX) return 0;
+    if (!ownSession(own) || payload.size() > UINT32_MAX - kFrameHeaderSize) return 0;
     SectionHold hold(channelLock);
-    // Pieces are cut from header and payload in place; only the first piece, which
-    // holds the header, is put together, so a large payload is not copied twice.
+    // Header and payload go to the transport where they lie; it copies only what
+    // the socket does not take at once.
     const std::string header = frameHeader(kind, static_cast<std::uint32_t>(payload.size()));
     const std::size_t frameLength = header.size() + payload.size();
-    std::size_t at = 0;
-    for (std::size_t length : framePieceLengths(frameLength)) {
-        std::string first;
-        std::string_view piece;
-        if (at == 0) {
-            first = header;
-            first.append(payload.substr(0, length - header.size()));
-            piece = first;
+    std::size_t at = 0;  // always where a piece begins
+    while (at < frameLength) {
+        std::string_view rest[2];
+        if (at < header.size()) {
+            rest[0] = std::string_view(header).substr(at);
+            rest[1] = payload;
         } else {
-            piece = payload.substr(at - header.size(), length);
+            rest[0] = payload.substr(at - header.size());
         }
-        if (transport_.send(piece, queued) == 0) {
+        std::size_t handed = 0;
+        const int sent = transport_.sendPieces(rest, kFramePieceSize, queued, handed);
+        if (sent == 0) {
             // Some of the frame is on the wire; whatever followed it would be read as garbage.
-            if (at > 0) transport_.close();
+            if (at + handed > 0) transport_.close();
             return 0;
         }
-        at += length;
+        at += handed;
         if (at < frameLength && queued > kPieceBrakeBytes) hooks::sleepMs(1);
     }
     return 1;
@@ -125,14 +125,14 @@ std::string MessageChannel::payload() {
     SessionRecord* s = ownSession(link_.get());
     if (!s) return {};
     SectionHold hold(s->lock);
-    return s->lastPayload;
+    return s->lastPayload ? *s->lastPayload : std::string();
 }
 
 int MessageChannel::fields(std::vector<std::string>& out) {
     SessionRecord* s = ownSession(link_.get());
     if (!s) return 0;
     SectionHold hold(s->lock);
-    out = s->lastFields;
+    out = s->lastFields.toVector();
     return 1;
 }
 

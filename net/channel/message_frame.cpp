@@ -42,12 +42,11 @@ std::optional<std::string> fieldArrayPayload(const std::vector<std::string>& ele
     return payload;
 }
 
-std::optional<std::vector<std::string>> decodeFieldArray(std::string_view payload) {
+std::optional<std::vector<std::uint32_t>> fieldStarts(std::string_view payload) {
     if (payload.size() < 4) return std::nullopt;
     // Counts and lengths are read as signed 32-bit values, as the peer's own side reads them.
     const auto count = static_cast<std::int32_t>(readU32(payload.data()));
-    std::size_t left = payload.size() - 4;
-    if (count < 0 || static_cast<std::size_t>(count) > left / 4) return std::nullopt;
+    if (count < 0 || static_cast<std::size_t>(count) > (payload.size() - 4) / 4) return std::nullopt;
     std::size_t at = 4;
     for (std::int32_t i = 0; i < count; ++i) {  // checked whole before allocating
         if (payload.size() - at < 4) return std::nullopt;
@@ -56,23 +55,48 @@ std::optional<std::vector<std::string>> decodeFieldArray(std::string_view payloa
         if (length < 0 || static_cast<std::size_t>(length) > payload.size() - at) return std::nullopt;
         at += static_cast<std::size_t>(length);
     }
-    std::vector<std::string> elements;
-    elements.reserve(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> starts;
+    starts.reserve(static_cast<std::size_t>(count));
     at = 4;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::size_t length = readU32(payload.data() + at);
-        elements.emplace_back(payload.substr(at + 4, length));
-        at += 4 + length;
+        starts.push_back(static_cast<std::uint32_t>(at + 4));
+        at += 4 + readU32(payload.data() + at);
     }
+    return starts;
+}
+
+namespace {
+
+std::string_view elementAt(std::string_view payload, std::uint32_t start) {
+    return payload.substr(start, readU32(payload.data() + start - 4));
+}
+
+std::vector<std::string> elementsOf(std::string_view payload, const std::vector<std::uint32_t>& starts) {
+    std::vector<std::string> elements;
+    elements.reserve(starts.size());
+    for (std::uint32_t start : starts) elements.emplace_back(elementAt(payload, start));
     return elements;
 }
 
-std::vector<std::size_t> framePieceLengths(std::size_t frameLength) {
-    std::vector<std::size_t> pieces;
-    for (std::size_t at = 0; at < frameLength; at += kFramePieceSize)
-        pieces.push_back(std::min(kFramePieceSize, frameLength - at));
-    return pieces;
+}  // namespace
+
+std::optional<std::vector<std::string>> decodeFieldArray(std::string_view payload) {
+    std::optional<std::vector<std::uint32_t>> starts = fieldStarts(payload);
+    if (!starts) return std::nullopt;
+    return elementsOf(payload, *starts);
 }
+
+FieldArray FieldArray::oneEmptyElement() {
+    return FieldArray(std::make_shared<const std::string>(std::string("\x01\0\0\0\0\0\0\0", 8)), {8});
+}
+
+std::string_view FieldArray::operator[](std::size_t i) const { return elementAt(*payload_, starts_.at(i)); }
+
+std::vector<std::string> FieldArray::toVector() const {
+    return payload_ ? elementsOf(*payload_, starts_) : std::vector<std::string>{};
+}
+
+std::vector<std::string> ReceivedFrame::elements() const { return elementsOf(payload, elementStarts); }
 
 void FrameCutter::clear() {
     header_.clear();
@@ -80,9 +104,10 @@ void FrameCutter::clear() {
     payload_.shrink_to_fit();
     length_ = 0;
     skipped_ = 0;
+    countChecked_ = false;
 }
 
-bool FrameCutter::feed(std::string_view received, std::size_t maxFrameLength, const Deliver& deliver) {
+bool FrameCutter::feed(std::string_view received, const FrameLimits& limits, const Deliver& deliver) {
     auto broken = [&] {
         clear();
         return false;
@@ -99,7 +124,7 @@ bool FrameCutter::feed(std::string_view received, std::size_t maxFrameLength, co
             if (header_.size() < kFrameHeaderSize) return true;
 
             const auto length = static_cast<std::int32_t>(readU32(header_.data() + 6));
-            if (length < 0 || static_cast<std::size_t>(length) > maxFrameLength) return broken();
+            if (length < 0 || static_cast<std::size_t>(length) > limits.maxLength) return broken();
             length_ = static_cast<std::size_t>(length);
             const auto reserved = static_cast<unsigned char>(header_[4]);
             const auto kind = static_cast<unsigned char>(header_[5]);
@@ -108,6 +133,7 @@ bool FrameCutter::feed(std::string_view received, std::size_t maxFrameLength, co
             else reading_ = Reading::Skipped;
             payload_.clear();
             skipped_ = 0;
+            countChecked_ = false;
             if (reading_ != Reading::Skipped) payload_.reserve(length_);
         }
 
@@ -116,6 +142,12 @@ bool FrameCutter::feed(std::string_view received, std::size_t maxFrameLength, co
         if (reading_ == Reading::Skipped) skipped_ += take;
         else payload_.append(received.substr(0, take));
         received.remove_prefix(take);
+        // Held against the maximum as soon as it is in, before the rest of the frame.
+        if (reading_ == Reading::FieldArray && !countChecked_ && payload_.size() >= 4) {
+            countChecked_ = true;
+            const auto count = static_cast<std::int32_t>(readU32(payload_.data()));
+            if (count > 0 && static_cast<std::size_t>(count) > limits.maxElements) return broken();
+        }
         if (have + take < length_) return true;
 
         // One whole frame.
@@ -127,10 +159,10 @@ bool FrameCutter::feed(std::string_view received, std::size_t maxFrameLength, co
         frame.payload = std::move(payload_);
         payload_ = std::string();
         if (finished == Reading::FieldArray) {
-            auto fields = decodeFieldArray(frame.payload);
-            if (!fields) continue;  // its length was sound, so the stream still is
+            auto starts = fieldStarts(frame.payload);
+            if (!starts) continue;  // its length was sound, so the stream still is
             frame.kind = FrameKind::FieldArray;
-            frame.fields = std::move(*fields);
+            frame.elementStarts = std::move(*starts);
         }
         deliver(std::move(frame));
     }

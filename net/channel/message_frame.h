@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,26 +34,59 @@ std::string frameHeader(FrameKind kind, std::uint32_t payloadLength);
 // whole payload is too long for its 32-bit length field.
 std::optional<std::string> fieldArrayPayload(const std::vector<std::string>& elements);
 
-// Reads a field-array payload: empty when its count or an element length runs
-// past the payload. Checked before anything is allocated; bytes after the last
-// element are ignored.
+// Where each element of a field-array payload starts (its length is the 4 bytes
+// before): empty when the count or an element length runs past the payload.
+// Checked before anything is allocated, and 4 bytes per element, no more than
+// the element's own length field; bytes after the last element are ignored.
+std::optional<std::vector<std::uint32_t>> fieldStarts(std::string_view payload);
+
+// The elements of a field-array payload as byte sets; empty as for fieldStarts.
 std::optional<std::vector<std::string>> decodeFieldArray(std::string_view payload);
 
-// Lengths of the pieces a frame of the given length is handed over in.
-std::vector<std::size_t> framePieceLengths(std::size_t frameLength);
+// The elements of a field-array frame, kept inside the frame's own payload.
+class FieldArray {
+public:
+    FieldArray() = default;  // no elements
+    // starts as fieldStarts gave them for the payload.
+    FieldArray(std::shared_ptr<const std::string> payload, std::vector<std::uint32_t> starts)
+        : payload_(std::move(payload)), starts_(std::move(starts)) {}
+    // One empty element: what a session holds before its first field array.
+    static FieldArray oneEmptyElement();
+
+    std::size_t size() const { return starts_.size(); }
+    std::string_view operator[](std::size_t i) const;
+    std::vector<std::string> toVector() const;
+
+private:
+    std::shared_ptr<const std::string> payload_;
+    std::vector<std::uint32_t> starts_;
+};
 
 struct ReceivedFrame {
     FrameKind kind = FrameKind::Text;  // Text or FieldArray
     std::string payload;
-    std::vector<std::string> fields;   // FieldArray only
+    std::vector<std::uint32_t> elementStarts;  // FieldArray only, as fieldStarts gives them
+
+    std::vector<std::string> elements() const;
+};
+
+// What a frame from the peer may cost: the longest payload, and the most
+// elements of a field array (an element costs 4 bytes on the wire, so its count
+// alone does not bound the work a frame makes).
+struct FrameLimits {
+    FrameLimits(std::size_t maxLength, std::size_t maxElements = SIZE_MAX)  // a length alone: any number of elements
+        : maxLength(maxLength), maxElements(maxElements) {}
+    std::size_t maxLength;
+    std::size_t maxElements;
 };
 
 // Cuts a received byte stream back into frames. Kinds 0 and 2 are text frames,
 // 1 and 3 field arrays; a frame of any other kind is skipped whole. A wrong tag,
-// or a length that is negative or above the maximum, breaks the stream: the
-// caller closes the connection. A field array whose contents contradict
-// themselves is dropped, and cutting goes on behind it. The frames delivered do
-// not depend on how the stream was split into receives.
+// a length that is negative or above the maximum, or a field array counting
+// more elements than the maximum, breaks the stream: the caller closes the
+// connection. A field array whose contents contradict themselves is dropped, and
+// cutting goes on behind it. The frames delivered do not depend on how the
+// stream was split into receives.
 class FrameCutter {
 public:
     using Deliver = std::function<void(ReceivedFrame&&)>;
@@ -60,7 +94,7 @@ public:
     // Hands each complete frame to deliver, in order; the next one is cut only
     // after deliver has returned. Returns false when the stream is broken, and
     // then drops everything pending.
-    bool feed(std::string_view received, std::size_t maxFrameLength, const Deliver& deliver);
+    bool feed(std::string_view received, const FrameLimits& limits, const Deliver& deliver);
 
     void clear();
     // Bytes held for a frame not yet complete.
@@ -74,6 +108,7 @@ private:
     std::size_t length_ = 0;
     std::size_t skipped_ = 0;  // bytes of an unknown kind passed over so far
     Reading reading_ = Reading::Text;
+    bool countChecked_ = false;  // the field array's element count was held against the maximum
 };
 
 }  // namespace vd::net

@@ -9,6 +9,7 @@
 #include "net/transport/iocp_client.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct SessionRecord : SlotState {
     ChannelCallback onClose = nullptr;
     ChannelCallback onText = nullptr;
     ChannelCallback onFields = nullptr;
-    std::vector<std::string> lastFields{std::string()};
+    FieldArray lastFields = FieldArray::oneEmptyElement();
     FrameCutter pending;
-    std::string lastPayload;
+    // Shared with lastFields when the last frame was a field array; null when empty.
+    std::shared_ptr<const std::string> lastPayload;
 };
 
 // Indices 1..500; index 0 is unused. Null until createChannelGlobals.

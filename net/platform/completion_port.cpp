@@ -11,6 +11,13 @@
 
 namespace vd::net::platform {
 namespace detail {
+namespace {
+
+// The port whose I/O this thread is doing for its own wait: what that finds
+// complete, the thread takes itself, without waking another waiter for it.
+thread_local const PortState* servicing = nullptr;
+
+}  // namespace
 
 PortState::~PortState() {
     if (wakeFd >= 0) ::close(wakeFd);
@@ -21,7 +28,7 @@ void PortState::push(const Completion& completion) {
     std::lock_guard guard(lock);
     if (closed) return;
     queue.push_back(completion);
-    if (blockedWaiters > 0) signalLocked();
+    if (blockedWaiters > 0 && servicing != this) signalLocked();
 }
 
 void PortState::signalLocked() {
@@ -86,11 +93,22 @@ int closeCompletionPort(PortId portId) {
     return io_error::kSuccess;
 }
 
+bool takeQueuedCompletion(PortId portId, Completion& completion) {
+    auto port = portTable().find(portId);
+    if (!port) return false;
+    std::lock_guard guard(port->lock);
+    if (port->closed || port->queue.empty()) return false;
+    completion = port->queue.front();
+    port->queue.pop_front();
+    return true;
+}
+
 Completion waitForCompletion(PortId portId) {
     auto port = portTable().find(portId);
     if (!port) return Completion{false, io_error::kInvalidHandle, 0, 0, nullptr};
     epoll_event events[32];
     for (;;) {
+        int timeoutMs = -1;
         {
             std::lock_guard guard(port->lock);
             if (port->closed) return Completion{false, io_error::kAbandonedWait, 0, 0, nullptr};
@@ -101,17 +119,22 @@ Completion waitForCompletion(PortId portId) {
                 return next;
             }
             ++port->blockedWaiters;
+            if (!port->starvedListeners.empty()) timeoutMs = detail::kStarvedRetryMs;
         }
-        int ready = ::epoll_wait(port->epollFd, events, 32, -1);
+        int ready = ::epoll_wait(port->epollFd, events, 32, timeoutMs);
         int waitError = errno;
+        bool retryStarved = false;
         {
             std::lock_guard guard(port->lock);
             --port->blockedWaiters;
+            retryStarved = !port->starvedListeners.empty();
         }
+        if (retryStarved) detail::retryStarvedListeners(*port);
         if (ready < 0) {
             if (waitError == EINTR) continue;
             return Completion{false, io_error::fromErrno(waitError), 0, 0, nullptr};
         }
+        detail::servicing = port.get();
         for (int i = 0; i < ready; ++i) {
             if (events[i].data.u64 == 0) {
                 std::lock_guard guard(port->lock);
@@ -124,6 +147,7 @@ Completion waitForCompletion(PortId portId) {
             if (auto s = socketTable().find(static_cast<SocketId>(events[i].data.u64)))
                 detail::serviceSocket(*s, events[i].events);
         }
+        detail::servicing = nullptr;
     }
 }
 

@@ -22,6 +22,11 @@ int associateSocket(PortId port, SocketId socket, std::uintptr_t key);
 // completions not yet taken are dropped. Returns 0, or kInvalidHandle.
 int closeCompletionPort(PortId port);
 
+// Takes a completion already queued on the port, without waiting and without
+// looking for new I/O; false when none is queued. Once a port's sockets are
+// closed, this finds every operation they still had.
+bool takeQueuedCompletion(PortId port, Completion& completion);
+
 // Waits without limit for the next completion. A failure without an operation
 // means the port is closed or unknown (kInvalidHandle).
 Completion waitForCompletion(PortId port);

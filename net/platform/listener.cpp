@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,9 +44,15 @@ void serviceAccepts(SocketState& listener) {
         int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;  // that client gave up
-            // None waiting; or no descriptor to spare, and the accepts stay posted
-            // for the next client.
-            return;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The clients stay in the backlog and the accepts stay posted. No new
+                // edge may ever come for them, so the port's waiters try again.
+                if (listener.port) {
+                    std::lock_guard guard(listener.port->lock);
+                    listener.port->starvedListeners.push_back(listener.weak_from_this());
+                }
+            }
+            return;  // or none waiting
         }
         // Linux hands the listener's options on; the waiting socket had no linger.
         linger off{0, 0};
@@ -63,7 +70,7 @@ void serviceAccepts(SocketState& listener) {
             if (!target.closed) {
                 writeAddress(accept.addresses, accept.localSize, local);
                 writeAddress(accept.addresses + accept.localSize, accept.remoteSize, remote);
-                ::close(target.fd);
+                if (target.fd >= 0) ::close(target.fd);
                 target.fd = fd;
                 target.acceptingOn.reset();
                 filled = true;
@@ -75,6 +82,20 @@ void serviceAccepts(SocketState& listener) {
             continue;
         }
         if (listener.port) listener.port->push(Completion{true, io_error::kSuccess, 0, listener.key, accept.op, accept.tag});
+    }
+}
+
+void retryStarvedListeners(PortState& port) {
+    std::vector<std::weak_ptr<SocketState>> starved;
+    {
+        std::lock_guard guard(port.lock);
+        starved.swap(port.starvedListeners);
+    }
+    for (const auto& weak : starved) {
+        std::shared_ptr<SocketState> listener = weak.lock();
+        if (!listener) continue;
+        std::lock_guard guard(listener->lock);
+        if (!listener->closed && listener->listening) serviceAccepts(*listener);
     }
 }
 
@@ -97,6 +118,19 @@ void abandonAccept(SocketState& listener, const SocketState& target) {
 
 using detail::SocketState;
 using detail::socketTable;
+
+SocketId createAcceptSocket() {
+    std::shared_ptr<SocketState> s;
+    try {
+        s = std::make_shared<SocketState>();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::lock_guard guard(s->lock);
+    SocketId id = socketTable().add(s);
+    s->id = id;
+    return id;
+}
 
 int bindSocket(SocketId socket, Ipv4Address address, int port) {
     if (port < 0 || port > 65535) return io_error::kInvalidParameter;

@@ -16,6 +16,10 @@ namespace vd::net::platform {
 // Each of the two address areas of an accept: a 16-byte IPv4 address and 16 spare bytes.
 constexpr std::uint32_t kAcceptAddressArea = 32;
 
+// A socket for postAccept to put a client into. It holds no descriptor until a
+// client comes, so an accept waiting for one costs none. 0 when none could be made.
+SocketId createAcceptSocket();
+
 // Binds to address:port (0 to 65535). Like the system the module was made for,
 // a port whose earlier connections still linger in TIME_WAIT may be bound again.
 // Returns 0 or an io_error number.
@@ -32,8 +36,9 @@ int setLinger(SocketId socket, bool on, int seconds);
 // accept of its own waiting; the completion (0 bytes) goes to the listener's
 // port. Then the local address stands at addresses[0] and the remote one at
 // addresses[localSize]; both sizes must be at least kAcceptAddressArea.
-// Closing `into` or the listener ends the accept with kOperationAborted.
-// Results as for postReceive.
+// Closing `into` or the listener ends the accept with kOperationAborted. When
+// the process has no descriptor to spare, clients wait in the backlog and are
+// taken once descriptors come back. Results as for postReceive.
 int postAccept(SocketId listener, SocketId into, Overlapped* operation, char* addresses, std::uint32_t localSize,
                std::uint32_t remoteSize);
 

@@ -7,9 +7,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <sys/epoll.h>
 
 namespace vd::net::platform::detail {
+
+struct SocketState;
 
 struct PortState {
     PortState() = default;
@@ -28,9 +31,12 @@ struct PortState {
     bool closed = false;
     int blockedWaiters = 0;
     bool wakeSignalled = false;
+    // Listeners whose clients wait for a descriptor; the port's waiters try them
+    // again every kStarvedRetryMs until they get one.
+    std::vector<std::weak_ptr<SocketState>> starvedListeners;
 };
 
-struct SocketState;
+constexpr int kStarvedRetryMs = 10;
 
 // An accept waiting on a listening socket for a client, to be put into a socket
 // made beforehand.
@@ -43,13 +49,14 @@ struct PendingAccept {
     std::uint32_t remoteSize = 0;
 };
 
-struct SocketState {
+struct SocketState : std::enable_shared_from_this<SocketState> {
     SocketState() = default;
     ~SocketState();
     SocketState(const SocketState&) = delete;
     SocketState& operator=(const SocketState&) = delete;
 
     // Every field, and every use of fd, is under this lock; once closed, fd is -1.
+    // A socket made for an accept has no descriptor (-1) until a client comes.
     std::mutex lock;
     int fd = -1;
     std::uint32_t id = 0;
@@ -79,6 +86,8 @@ void serviceSocket(SocketState& socket, std::uint32_t events);
 // Listener side, under the listener's lock: takes waiting clients into the
 // accepts' sockets while both last.
 void serviceAccepts(SocketState& listener);
+// Tries the accepts of the listeners that ran out of descriptors again.
+void retryStarvedListeners(PortState& port);
 // Ends every accept of a closing listener with kOperationAborted.
 void abortAccepts(SocketState& listener);
 // Ends the accept into target with kOperationAborted, if it still waits; takes

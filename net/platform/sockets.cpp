@@ -3,14 +3,17 @@
 #include "net/platform/io_errors.h"
 #include "net/platform/port_internals.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vd::net::platform {
@@ -45,6 +48,72 @@ int readSome(int fd, Overlapped& op, std::uint32_t& bytes) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return io_error::kIoPending;
         return io_error::fromErrno(errno);
     }
+}
+
+void copyParts(std::span<const SendPart> parts, std::size_t from, std::size_t length, char* to) {
+    for (const SendPart& part : parts) {
+        if (length == 0) return;
+        if (from >= part.length) {
+            from -= part.length;
+            continue;
+        }
+        std::size_t take = std::min(part.length - from, length);
+        std::memcpy(to, part.data + from, take);
+        to += take;
+        length -= take;
+        from = 0;
+    }
+}
+
+// Writes the parts from byte `sent` on, in as few calls as the socket allows.
+// kSuccess once all is out, kIoPending when the socket is full, or an error;
+// `sent` counts what went.
+int writeParts(int fd, std::span<const SendPart> parts, std::size_t total, std::size_t& sent) {
+    constexpr std::size_t kMostParts = 8;
+    // A small send goes as one buffer: gathering costs the kernel more than the copy here.
+    constexpr std::size_t kGatherBelow = 2048;
+    if (total <= kGatherBelow && parts.size() > 1) {
+        char joined[kGatherBelow];
+        copyParts(parts, 0, total, joined);
+        const SendPart one{joined, total};
+        return writeParts(fd, {&one, 1}, total, sent);
+    }
+    while (sent < total) {
+        iovec iov[kMostParts];
+        std::size_t count = 0;
+        std::size_t skip = sent;
+        for (const SendPart& part : parts) {
+            if (skip >= part.length) {
+                skip -= part.length;
+                continue;
+            }
+            if (count == kMostParts) break;
+            iov[count].iov_base = const_cast<char*>(part.data + skip);
+            iov[count].iov_len = part.length - skip;
+            skip = 0;
+            ++count;
+        }
+        ssize_t n = 0;
+        if (count == 1) {
+            n = ::send(fd, iov[0].iov_base, iov[0].iov_len, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } else {
+            msghdr message{};
+            message.msg_iov = iov;
+            message.msg_iovlen = count;
+            n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            std::size_t offered = 0;
+            for (std::size_t i = 0; i < count; ++i) offered += iov[i].iov_len;
+            if (static_cast<std::size_t>(n) < offered) return sent < total ? io_error::kIoPending : io_error::kSuccess;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return io_error::kIoPending;
+        return io_error::fromErrno(n < 0 ? errno : EPIPE);
+    }
+    return io_error::kSuccess;
 }
 
 Completion completionOf(const SocketState& s, Overlapped* op, int error, std::uint32_t bytes) {
@@ -203,7 +272,7 @@ int closeSocket(SocketId socket) {
     }
     s->sends.clear();
     s->receive = nullptr;
-    ::close(s->fd);
+    if (s->fd >= 0) ::close(s->fd);
     s->fd = -1;
     return io_error::kSuccess;
 }
@@ -249,6 +318,52 @@ int postSend(SocketId socket, Overlapped* operation, const char* bytes, std::uin
     s->sends.push_back(operation);
     detail::rearm(*s);
     return io_error::kIoPending;
+}
+
+SendOutcome sendInPlace(SocketId socket, Overlapped* operation, std::span<const SendPart> parts, std::size_t unit,
+                        LeftoverSpace space) {
+    SendOutcome out;
+    std::size_t total = 0;
+    for (const SendPart& part : parts) total += part.length;
+    if (!operation || !space.reserve || unit == 0 || total == 0) {
+        out.result = io_error::kInvalidParameter;
+        return out;
+    }
+    auto s = socketTable().find(socket);
+    if (!s) {
+        out.result = io_error::kInvalidHandle;
+        return out;
+    }
+    std::lock_guard guard(s->lock);
+    if (s->closed || s->fd < 0) {
+        out.result = io_error::kInvalidHandle;
+        return out;
+    }
+    if (!s->port || s->listening) {
+        out.result = io_error::kInvalidParameter;
+        return out;
+    }
+    if (s->sends.empty()) {
+        int result = detail::writeParts(s->fd, parts, total, out.sentNow);
+        if (result != io_error::kIoPending) {
+            out.result = result;
+            return out;
+        }
+    }
+    const std::size_t unitEnd = std::min(total, out.sentNow / unit * unit + unit);
+    const auto left = static_cast<std::uint32_t>(unitEnd - out.sentNow);
+    char* copy = space.reserve(space.owner, left);
+    if (!copy) {
+        out.result = io_error::kNotEnoughMemory;
+        return out;
+    }
+    detail::copyParts(parts, out.sentNow, left, copy);
+    detail::startOperation(*operation, copy, left);
+    s->sends.push_back(operation);
+    detail::rearm(*s);
+    out.result = io_error::kIoPending;
+    out.left = left;
+    return out;
 }
 
 }  // namespace vd::net::platform

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "common/datetime.h"
-#include "net/critical_section.h"
 #include "net/server/server_table.h"
 
 #include <atomic>
@@ -78,7 +77,6 @@ private:
     ServerRecord* record() const;
 
     std::atomic<int> serverId_{0};
-    CriticalSection sendLock;
 };
 
 }  // namespace vd::net

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace vd::net {
 namespace {
@@ -13,6 +12,20 @@ namespace {
 namespace io_error = platform::io_error;
 
 int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+// Room for what the socket did not take, recorded with the send before it is
+// queued. The heap locks itself; this runs under the socket's lock.
+struct Leftover {
+    platform::PrivateHeap* heap;
+    ServerIoContext* context;
+};
+
+char* reserveLeftover(void* owner, std::uint32_t bytes) {
+    auto* leftover = static_cast<Leftover*>(owner);
+    auto* block = static_cast<char*>(leftover->heap->allocate(bytes, false));
+    if (block) leftover->context->sendBuffer = WsaBuffer{bytes, block};
+    return block;
+}
 
 }  // namespace
 
@@ -24,29 +37,17 @@ bool IocpServer::send(int connection, platform::SocketId socket, std::string_vie
     if (!s || !table->heap) return false;
     platform::PrivateHeap& heap = *table->heap;
 
-    // The copy is made before any lock is taken: the worker confirms completed
-    // sends under the slot's lock and must not wait behind a large copy.
     const auto length = static_cast<std::uint32_t>(bytes.size());
     ServerIoContext* context = newServerSendContext(heap);
-    char* copy = nullptr;
-    if (context) {
-        SectionHold hold(serverHeapLock);
-        copy = static_cast<char*>(heap.allocate(length, false));
-    }
-    if (!copy) {
-        freeServerSendContext(heap, context);
-        return false;
-    }
-    std::memcpy(copy, bytes.data(), length);
+    if (!context) return false;
     context->socket = socket;
-    context->sendBuffer = WsaBuffer{length, copy};
     context->slotIndex = connection;
     auto refuse = [&] {
         freeServerSendContext(heap, context);
         return false;
     };
 
-    SectionHold sending(sendLock);
+    // Only the slot's lock: senders to different slots never wait for each other.
     SectionHold hold(s->connectionLock);
     auto usable = [&] {
         if (!s->connected || s->clientSocket == 0 || s->closeRequested) return false;
@@ -72,23 +73,33 @@ bool IocpServer::send(int connection, platform::SocketId socket, std::string_vie
     // Past the cap the client is not reading; refuse rather than grow without bound.
     if (s->queuedBytes + length > serverMaxQueuedBytes()) return refuse();
 
-    // Counted before it is posted, so its completion can never be counted first.
+    // Counted before it is sent, so the completion of what the socket leaves can
+    // never be counted first. The send runs outside the lock: the worker confirms
+    // completions under it and must not wait behind the system call.
     s->queuedBytes += length;
+    ++s->queuedSends;
     const std::uint32_t generation = s->generation;
     context->sequence = generation;
     hold.leave();
-    const int result = platform::postSend(socket, &context->overlapped, copy, length);
+    const platform::SendPart part{bytes.data(), bytes.size()};
+    Leftover leftover{&heap, context};
+    const platform::SendOutcome out = platform::sendInPlace(socket, &context->overlapped, {&part, 1}, length,
+                                                            platform::LeftoverSpace{reserveLeftover, &leftover});
     hold.enter();
-    const bool current = s->generation == generation;
-    if (result == io_error::kSuccess || result == io_error::kIoPending) {
-        if (current) {
-            s->sendPending = result == io_error::kIoPending ? 1 : 0;
-            if (idleTimeout > 1) s->idleTimeout = idleTimeout;
-        }
-        return true;  // the context now belongs to the completion
+    const bool left = out.result == io_error::kIoPending;
+    const bool sent = out.result == io_error::kSuccess || left;
+    if (s->generation == generation) {
+        // What went at once is complete now, as if its completion had come; what
+        // was left completes through a worker.
+        s->queuedBytes = std::max(0LL, s->queuedBytes - static_cast<long long>(length - out.left));
+        if (!left) --s->queuedSends;
+        s->sendPending = s->queuedSends > 0 ? 1 : 0;
+        if (out.result == io_error::kSuccess) s->lastActivity = hooks::localNow();
+        if (sent && idleTimeout > 1) s->idleTimeout = idleTimeout;
     }
-    if (current) s->queuedBytes = std::max(0LL, s->queuedBytes - length);
-    return refuse();
+    if (left) return true;  // the context now belongs to the completion
+    freeServerSendContext(heap, context);
+    return sent;
 }
 
 std::string IocpServer::readReceived(int connection, int byteCount, platform::SocketId socket) {

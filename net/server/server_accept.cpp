@@ -18,17 +18,13 @@ int postSlotAccept(platform::SocketId listenSocket, ServerIoContext& context) {
                                 platform::kAcceptAddressArea, platform::kAcceptAddressArea);
 }
 
-platform::SocketId newOverlappedSocket() {
-    SectionHold hold(serverHeapLock);
-    return platform::createTcpSocket();
-}
-
 }  // namespace
 
 bool postInitialAccept(ServerConnections& table, platform::SocketId listenSocket, int slot, int defaultTimeout) {
     ServerConnectionRecord* record = table.at(slot);
     if (!record || !table.heap) return false;
-    platform::SocketId socket = newOverlappedSocket();
+    // The accept's socket gets its descriptor only from the client.
+    platform::SocketId socket = platform::createAcceptSocket();
     if (!socket) return false;
     ServerIoContext* context = newAcceptContext(*table.heap);
     if (!context) {
@@ -43,6 +39,8 @@ bool postInitialAccept(ServerConnections& table, platform::SocketId listenSocket
     record->lastActivity = hooks::localNow();
     record->idleTimeout = defaultTimeout;
     record->queuedBytes = 0;
+    record->queuedSends = 0;
+    record->sendPending = 0;
     ++record->generation;
     context->socket = socket;
     context->operation = kServerAccept;
@@ -58,7 +56,7 @@ bool rearmAccept(const ServerRun& run, int slot) {
     if (record->acceptPending || !context) return false;
     // Socket ids are never reused, so the fresh socket can never carry the id of
     // the slot's previous one, and a send naming that one stays refused.
-    platform::SocketId socket = newOverlappedSocket();
+    platform::SocketId socket = platform::createAcceptSocket();
     int defaultTimeout = 0;
     {
         SectionHold server(run.record->serverLock);
@@ -69,6 +67,8 @@ bool rearmAccept(const ServerRun& run, int slot) {
     record->clientSocket = socket;
     record->sendSocket = 0;
     record->queuedBytes = 0;
+    record->queuedSends = 0;
+    record->sendPending = 0;
     record->userValue = 0;
     record->connected = 0;
     record->acceptPending = 1;

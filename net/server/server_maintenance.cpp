@@ -76,7 +76,8 @@ void maintain(int serverId, bool withTimeout) {
             hooks::sleepMs(1);
         }
         finished = pass;
-        SectionHold hold(r.serverLock);
+        // Not under serverLock: the workers take it to re-arm a slot, and would all
+        // stand still for the pause.
         hooks::sleepMs(100);
     }
 }

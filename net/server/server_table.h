@@ -43,7 +43,8 @@ struct ServerConnectionRecord {
     int userValue = 0;
     DateTime lastActivity{};
     long long queuedBytes = 0;
-    int sendPending = 0;
+    int queuedSends = 0;  // sends whose completion a worker has yet to take
+    int sendPending = 0;  // 1 while a send waits in the socket: queuedSends above 0
     int idleTimeout = 0;
     // Counts the slot's armings, so work meant for one connection is never
     // applied to the slot's next.

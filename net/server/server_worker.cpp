@@ -17,6 +17,9 @@ void finishSend(const ServerRun& run, ServerConnectionRecord& record, ServerIoCo
         SectionHold hold(record.connectionLock);
         if (context->sequence == record.generation) {
             record.queuedBytes = done.ok ? std::max(0LL, record.queuedBytes - done.bytes) : 0;
+            if (record.queuedSends > 0) --record.queuedSends;
+            // Once nothing waits in the socket, the next send need not pause.
+            record.sendPending = record.queuedSends > 0 ? 1 : 0;
             record.lastActivity = hooks::localNow();
         }
     }
@@ -40,7 +43,7 @@ void acceptCompleted(const ServerRun& run, int slot, ServerConnectionRecord& rec
     const platform::SocketId socket = record.clientSocket;
     const int userValue = record.userValue;
     hold.leave();
-    // No lock held: onAccept may send, which takes sendLock before the slot's lock.
+    // No lock held, so onAccept may call any operation of the object.
     run.onAccept(slot, socket, userValue, run.callbackParam);
     hold.enter();
     if (record.generation != generation || !record.connected) return;  // closed meanwhile

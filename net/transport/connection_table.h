@@ -29,19 +29,23 @@ constexpr int kConnectionHoldOffSeconds = 2;
 struct ConnectionRecord : SlotState {
     CriticalSection lock;
     DateTime lastActivity{};
-    int sendPending = 0;
+    int sendPending = 0;  // 1 while a send waits in the socket: queuedSends above 0
     ConnectionCallback onClose = nullptr;
     ConnectionCallback onReceive = nullptr;
     std::uint32_t workerThread = 0;  // serial of the connection's worker; 0 = none
     platform::PortId completionPort = 0;
     platform::SocketId socket = 0;
     ClientIoContext* receiveContext = nullptr;  // kept with the slot for good
+    // The context of the last send that went out at once, kept for the next one;
+    // given back when the connection ends.
+    ClientIoContext* spareSendContext = nullptr;
     std::string host;
     int port = 0;
     int param = 0;
     int session = 0;
     int lastReceived = 0;
     long long queuedBytes = 0;
+    int queuedSends = 0;  // sends whose completion the worker has yet to confirm
     int wantedReceiveSize = 0;
     int receiveSize = 0;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace vd::net {
 namespace {
@@ -18,23 +19,50 @@ std::atomic<int> runningWorkers{0};
 std::atomic<std::uint32_t> lastWorkerSerial{0};
 
 // The end of a connection seen by its worker. Only a connection the program has
-// not closed itself gets the callback.
+// not closed itself gets the callback. The port goes when the worker ends.
 void closeConnection(int index, std::uint32_t generation, ConnectionCallback onClose, int param) {
     ConnectionRecord& r = connections[index];
     SectionHold hold(r.lock);
     if (r.generation != generation) return;
     r.queuedBytes = 0;
+    r.queuedSends = 0;
+    r.sendPending = 0;
     if (r.inUse != 1) return;
     {
         SectionHold closing(*connectionCloseLock);
         if (onClose) onClose(r.session, param);
         platform::closeSocket(r.socket);
         r.socket = 0;
-        platform::closeCompletionPort(r.completionPort);
-        r.completionPort = 0;
     }
     int own = index;
     releaseConnection(own);
+}
+
+// The worker's last step, once the socket is closed and so nothing more can
+// complete: the sends still queued on the port are given back, then the port
+// and its descriptors. The slot itself keeps its hold-off.
+void giveBackPort(ConnectionRecord& r, std::uint32_t generation, platform::PortId port) {
+    platform::Completion left;
+    while (platform::takeQueuedCompletion(port, left)) {
+        ClientIoContext* context = contextOf(left.overlapped);
+        if (!context) continue;
+        bool send = false;
+        {
+            // The receive context is the slot's; a later connection may be filling it in.
+            SectionHold hold(r.lock);
+            send = context->operation == kSendOperation;
+        }
+        if (send) freeSendContext(context);
+    }
+    platform::closeCompletionPort(port);
+    ClientIoContext* spare = nullptr;
+    {
+        SectionHold hold(r.lock);
+        if (r.generation != generation) return;
+        if (r.completionPort == port) r.completionPort = 0;
+        spare = std::exchange(r.spareSendContext, nullptr);
+    }
+    freeSendContext(spare);
 }
 
 void runConnectionWorker(int index, std::uint32_t generation) {
@@ -78,6 +106,9 @@ void runConnectionWorker(int index, std::uint32_t generation) {
                 // A failed send takes back only its own bytes; the others are still counted.
                 r.queuedBytes -= done.ok ? done.bytes : context->sendBuffer.length;
                 if (r.queuedBytes < 0) r.queuedBytes = 0;
+                if (r.queuedSends > 0) --r.queuedSends;
+                // Once nothing waits in the socket, the next send need not pause.
+                r.sendPending = r.queuedSends > 0 ? 1 : 0;
                 r.lastActivity = hooks::localNow();
             }
             freeSendContext(context);
@@ -101,6 +132,7 @@ void runConnectionWorker(int index, std::uint32_t generation) {
             break;
         }
     }
+    if (port != 0) giveBackPort(r, generation, port);
     runningWorkers.fetch_sub(1);
 }
 

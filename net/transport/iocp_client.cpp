@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace vd::net {
 namespace {
@@ -90,11 +91,9 @@ int IocpClient::connect(std::string_view host, int port, ConnectionCallback onCl
     };
 
     if (!ioHeap) return fail();
+    // An earlier connection's worker gives its own port back as it ends.
     r.workerThread = 0;
-    if (r.completionPort) {
-        platform::closeCompletionPort(r.completionPort);
-        r.completionPort = 0;
-    }
+    r.completionPort = 0;
     platform::SocketId socket = 0;
     {
         SectionHold io(*ioResourceLock);
@@ -118,6 +117,8 @@ int IocpClient::connect(std::string_view host, int port, ConnectionCallback onCl
     r.onReceive = onReceive;
     r.wantedReceiveSize = r.receiveSize = kInitialReceiveSize;
     r.queuedBytes = 0;
+    r.queuedSends = 0;
+    r.sendPending = 0;
 
     r.workerThread = detail::startConnectionWorker(index, generation);
     if (!r.workerThread) {
@@ -161,34 +162,51 @@ int IocpClient::queuedBytes() {
 }
 
 int IocpClient::send(std::string_view bytes, int& queued) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX) return 0;
+    std::size_t handed = 0;
+    return sendPieces({&bytes, 1}, bytes.size(), queued, handed);
+}
+
+namespace {
+
+// Room for what the socket did not take, recorded with the send it belongs to
+// before that send is queued. The heap locks itself; ioResourceLock is not taken
+// here, under the socket's lock, since connect holds it while making a socket.
+char* reserveLeftover(void* owner, std::uint32_t bytes) {
+    auto* context = static_cast<ClientIoContext*>(owner);
+    auto* block = static_cast<char*>(ioHeap->allocate(bytes, false));
+    if (block) context->sendBuffer = WsaBuffer{bytes, block};
+    return block;
+}
+
+}  // namespace
+
+int IocpClient::sendPieces(std::span<const std::string_view> parts, std::size_t pieceSize, int& queued,
+                           std::size_t& handed) {
+    handed = 0;
+    constexpr std::size_t kMostParts = 4;
+    std::size_t total = 0;
+    for (std::string_view part : parts) total += part.size();
+    if (total == 0 || total > UINT32_MAX || pieceSize == 0 || parts.size() > kMostParts) return 0;
     SlotRef own = link_.get();
     ConnectionRecord* r = recordOf(own);
     if (!r) return 0;
 
-    // The copy is made before the record's lock is taken: the worker needs that
-    // lock to confirm completed sends, and must not wait behind a memcpy.
-    const auto length = static_cast<std::uint32_t>(bytes.size());
-    ClientIoContext* context = newSendContext();
-    char* copy = nullptr;
-    if (context) {
-        SectionHold io(*ioResourceLock);
-        copy = static_cast<char*>(ioHeap->allocate(length, false));
+    SectionHold hold(r->lock);
+    ClientIoContext* context = std::exchange(r->spareSendContext, nullptr);
+    if (!context) {
+        hold.leave();
+        context = newSendContext();
+        if (!context) return 0;
+        hold.enter();
     }
-    if (!copy) {
-        freeSendContext(context);
-        return 0;
-    }
-    std::memcpy(copy, bytes.data(), length);
+    *context = ClientIoContext{};
     context->operation = kSendOperation;
-    context->sendBuffer = WsaBuffer{length, copy};
     context->connectionIndex = own.index;
     auto refuse = [&] {
         freeSendContext(context);
         return 0;
     };
 
-    SectionHold hold(r->lock);
     auto usable = [&] { return r->generation == own.generation && r->inUse != 0 && r->socket != 0; };
     auto pause = [&] {
         hold.leave();
@@ -205,28 +223,49 @@ int IocpClient::send(std::string_view bytes, int& queued) {
         pause();
         if (!usable()) return refuse();
     }
+    const std::size_t firstPiece = std::min(pieceSize, total);
     // Past the cap the peer is not keeping up; refuse rather than grow without bound.
-    if (r->queuedBytes + static_cast<long long>(length) > maxUnconfirmedBytes()) return refuse();
+    if (r->queuedBytes + static_cast<long long>(firstPiece) > maxUnconfirmedBytes()) return refuse();
+    // With nothing unconfirmed, each piece would go out at once and pass the
+    // checks above exactly as the first did, so they go together, in one write.
+    const std::size_t span = r->queuedBytes == 0 && r->queuedSends == 0 ? total : firstPiece;
 
-    // Counted before it is posted, so its completion can never be counted first.
-    // The post itself runs outside the lock: the worker confirms completions
-    // under it and must not wait behind the system call.
+    // Counted before it is sent, so the completion of what the socket leaves can
+    // never be counted first. The send itself runs outside the lock: the worker
+    // confirms completions under it and must not wait behind the system call.
     const platform::SocketId socket = r->socket;
     context->socket = socket;
-    r->queuedBytes += length;
+    r->queuedBytes += static_cast<long long>(span);
+    ++r->queuedSends;
     hold.leave();
-    const int result = platform::postSend(socket, &context->overlapped, copy, length);
+    platform::SendPart wire[kMostParts];
+    std::size_t count = 0;
+    for (std::size_t i = 0, left = span; i < parts.size() && left > 0; ++i) {
+        const std::size_t take = std::min(parts[i].size(), left);
+        if (take) wire[count++] = platform::SendPart{parts[i].data(), take};
+        left -= take;
+    }
+    const platform::SendOutcome out = platform::sendInPlace(
+        socket, &context->overlapped, {wire, count}, pieceSize, platform::LeftoverSpace{reserveLeftover, context});
     hold.enter();
     const bool current = r->generation == own.generation;
-    if (result == io_error::kSuccess || result == io_error::kIoPending) {
-        if (current) {
-            r->sendPending = result == io_error::kIoPending ? 1 : 0;
-            r->lastActivity = hooks::localNow();
-        }
-        return 1;  // the context now belongs to the completion
+    const bool left = out.result == io_error::kIoPending;
+    if (current) {
+        // What went at once is confirmed now; what was left is confirmed by the worker.
+        r->queuedBytes = std::max(0LL, r->queuedBytes - static_cast<long long>(span - out.left));
+        if (!left) --r->queuedSends;
+        r->sendPending = r->queuedSends > 0 ? 1 : 0;
+        if (left) r->lastActivity = hooks::localNow();
     }
-    if (current) r->queuedBytes = std::max(0LL, r->queuedBytes - length);
-    return refuse();
+    handed = out.result == io_error::kSuccess ? span : out.handed();
+    if (left) return 1;  // the context now belongs to the completion
+    if (current && r->inUse != 0 && !r->spareSendContext) {
+        r->spareSendContext = context;  // nothing was copied into it
+    } else {
+        hold.leave();
+        freeSendContext(context);
+    }
+    return out.result == io_error::kSuccess ? 1 : 0;
 }
 
 std::string IocpClient::received() {

@@ -7,7 +7,9 @@
 #include "net/slot_link.h"
 #include "net/transport/connection_table.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,7 +36,17 @@ public:
                 int param = 0, int session = 0);
     int queuedBytes();
     // 1 when posted. queued gets the unconfirmed count from before this send.
+    // What the socket takes at once goes out from the caller's bytes and is
+    // confirmed at once; only the rest is copied, and confirmed by the worker.
     int send(std::string_view bytes, int& queued);
+    // Sends the bytes of up to four parts as pieces of pieceSize bytes, each a send of its own
+    // for the rules above. While nothing is unconfirmed the pieces go out together
+    // in one write; from the piece where the socket stops, only that piece is
+    // taken on. handed gets the bytes taken on (all, or up to the end of that
+    // piece): the caller sends the rest. 0 when refused; handed then counts bytes
+    // that had already gone out.
+    int sendPieces(std::span<const std::string_view> parts, std::size_t pieceSize, int& queued,
+                   std::size_t& handed);
     // The bytes of the last completed receive; meant for onReceive.
     std::string received();
     // The same bytes in place, without a copy. Only inside onReceive: the worker

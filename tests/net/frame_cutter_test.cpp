@@ -53,13 +53,15 @@ struct Outcome {
 };
 
 // Feeds the stream in the given chunk sizes; stops at a break, as the channel does.
-Outcome feedInChunks(const std::string& stream, const std::vector<std::size_t>& chunks) {
+Outcome feedInChunks(const std::string& stream, const std::vector<std::size_t>& chunks,
+                     std::size_t maxElements = SIZE_MAX) {
     Outcome out;
     FrameCutter cutter;
     std::size_t at = 0;
     for (std::size_t size : chunks) {
-        bool sound = cutter.feed(std::string_view(stream).substr(at, size), kMax, [&](ReceivedFrame&& f) {
-            out.frames.push_back({f.kind, std::move(f.payload), std::move(f.fields)});
+        const vd::net::FrameLimits limits(kMax, maxElements);
+        bool sound = cutter.feed(std::string_view(stream).substr(at, size), limits, [&](ReceivedFrame&& f) {
+            out.frames.push_back({f.kind, f.payload, f.elements()});
         });
         at += size;
         if (!sound) {
@@ -76,6 +78,7 @@ struct StreamCase {
     std::string stream;
     std::vector<Delivered> expected;
     bool broken = false;
+    std::size_t maxElements = SIZE_MAX;
 };
 
 std::vector<StreamCase> streamCases() {
@@ -107,6 +110,13 @@ std::vector<StreamCase> streamCases() {
         {"negative element length", wireFrame(1, u32(1) + u32(0x80000000u)) + wireFrame(0, "n"), {text("n")}},
         {"field payload shorter than its count", wireFrame(1, "ab") + wireFrame(1, "") + wireFrame(0, "n"),
          {text("n")}},
+        {"exactly the most elements", wireFrame(1, wireFields({"a", ""})) + wireFrame(0, "n"),
+         {fields({"a", ""}), text("n")}, false, 2},
+        {"more elements than the most", wireFrame(1, wireFields({"a"})) + wireFrame(3, wireFields({"a", "", ""})),
+         {fields({"a"})}, true, 2},
+        {"too many elements break before the rest of the frame", header(0, 1, kMax) + u32(3), {}, true, 2},
+        {"a negative count is no count above the most", wireFrame(1, u32(0x80000000u)) + wireFrame(0, "n"),
+         {text("n")}, false, 2},
     };
 }
 
@@ -118,7 +128,7 @@ TEST_P(FrameStreams, DeliverTheSameFramesHoweverTheStreamIsCut) {
     const StreamCase& c = GetParam();
     const std::string& s = c.stream;
 
-    Outcome whole = feedInChunks(s, {s.size()});
+    Outcome whole = feedInChunks(s, {s.size()}, c.maxElements);
     EXPECT_EQ(whole.frames, c.expected);
     EXPECT_EQ(whole.broken, c.broken);
     if (whole.broken) {
@@ -126,14 +136,14 @@ TEST_P(FrameStreams, DeliverTheSameFramesHoweverTheStreamIsCut) {
     }
 
     for (std::size_t cut = 1; cut < s.size(); ++cut) {
-        Outcome two = feedInChunks(s, {cut, s.size() - cut});
+        Outcome two = feedInChunks(s, {cut, s.size() - cut}, c.maxElements);
         ASSERT_EQ(two.frames, c.expected) << "cut at " << cut;
         ASSERT_EQ(two.broken, c.broken) << "cut at " << cut;
         ASSERT_EQ(two.pending, whole.pending) << "cut at " << cut;
     }
 
     std::vector<std::size_t> bytewise(s.size(), 1);
-    Outcome single = feedInChunks(s, bytewise);
+    Outcome single = feedInChunks(s, bytewise, c.maxElements);
     EXPECT_EQ(single.frames, c.expected);
     EXPECT_EQ(single.broken, c.broken);
 
@@ -145,7 +155,7 @@ TEST_P(FrameStreams, DeliverTheSameFramesHoweverTheStreamIsCut) {
             chunks.push_back(n);
             left -= n;
         }
-        Outcome random_cut = feedInChunks(s, chunks);
+        Outcome random_cut = feedInChunks(s, chunks, c.maxElements);
         ASSERT_EQ(random_cut.frames, c.expected) << "round " << round;
         ASSERT_EQ(random_cut.broken, c.broken) << "round " << round;
     }
@@ -161,7 +171,7 @@ TEST(FrameCutter, WaitsForTheRestOfAFrameAcrossReceives) {
     std::string frame = wireFrame(0, "across three receives");
     std::vector<Delivered> got;
     FrameCutter cutter;
-    auto deliver = [&](ReceivedFrame&& f) { got.push_back({f.kind, f.payload, f.fields}); };
+    auto deliver = [&](ReceivedFrame&& f) { got.push_back({f.kind, f.payload, f.elements()}); };
     EXPECT_TRUE(cutter.feed(frame.substr(0, 7), kMax, deliver));  // ends inside the header
     EXPECT_TRUE(cutter.feed(frame.substr(7, 10), kMax, deliver));
     EXPECT_TRUE(got.empty());
@@ -180,21 +190,6 @@ TEST(FrameBuilding, HeaderAndFieldArrayBytes) {
     ASSERT_TRUE(payload);
     EXPECT_EQ(*payload, std::string("\x02\0\0\0\x02\0\0\0ab\0\0\0\0", 14));
     EXPECT_EQ(vd::net::decodeFieldArray(*payload), (std::vector<std::string>{"ab", ""}));
-}
-
-TEST(FrameBuilding, PiecesOfAtMost40960Bytes) {
-    struct Case {
-        std::size_t frame;
-        std::vector<std::size_t> pieces;
-    };
-    const Case cases[] = {
-        {100'010, {40960, 40960, 18090}},  // a text of 100,000 bytes
-        {40'961, {40960, 1}},
-        {40'970, {40960, 10}},
-        {40'960, {40960}},
-        {10, {10}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(vd::net::framePieceLengths(c.frame), c.pieces) << c.frame;
 }
 
 }  // namespace

@@ -129,6 +129,30 @@ TEST_F(IocpClientTest, ThePeerClosingGivesExactlyOneOnClose) {
     }
 }
 
+TEST_F(IocpClientTest, TheEndOfAConnectionGivesBackItsQueuedSendsItsPortAndItsDescriptors) {
+    for (bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "the peer resets" : "a local close");
+        LoopbackPeer peer;
+        const int descriptors = vd::test::openDescriptors();
+        IocpClient client;
+        connect(client, peer);
+        const std::size_t blocks = ioHeap->blocksInUse();  // the slot's receive context stays with it
+        fillUntilBackedUp(client);
+        ASSERT_GT(client.queuedBytes(), 0);
+        if (reset) {
+            peer.resetClient();
+            ASSERT_TRUE(callbackLog().waitFor(CallbackEvent::Close, 1));
+        } else {
+            client.close();
+            peer.closeClient();
+        }
+        ASSERT_TRUE(waitUntil([] { return runningConnectionWorkers() == 0; }));
+        EXPECT_EQ(ioHeap->blocksInUse(), blocks) << "queued sends left on the heap";
+        EXPECT_EQ(vd::test::openDescriptors(), descriptors) << "the connection's port is still open";
+        callbackLog().clear();
+    }
+}
+
 TEST_F(IocpClientTest, ALocalCloseGivesNoOnClose) {
     LoopbackPeer peer;
     IocpClient client;
@@ -205,6 +229,25 @@ TEST_F(IocpClientTest, QueuedBytesFallBackToZeroOnceThePeerHasReadEverything) {
 
     EXPECT_EQ(static_cast<long long>(peer.read(static_cast<std::size_t>(sent)).size()), sent);
     EXPECT_TRUE(waitUntil([&] { return client.queuedBytes() == 0; }));
+    client.close();
+}
+
+TEST_F(IocpClientTest, OnceEverythingWaitingHasGoneASendNoLongerPauses) {
+    LoopbackPeer peer;
+    IocpClient client;
+    connect(client, peer);
+    const long long sent = fillUntilBackedUp(client);
+    EXPECT_EQ(static_cast<long long>(peer.read(static_cast<std::size_t>(sent)).size()), sent);
+    ASSERT_TRUE(waitUntil([&] { return client.queuedBytes() == 0; }));
+    vd::hooks::FakeClock clock(vd::test::freshClockStart());
+    {
+        vd::hooks::ScopedClock installed(clock);
+        int queued = -1;
+        ASSERT_EQ(client.send("next", queued), 1);
+        EXPECT_EQ(queued, 0);
+    }
+    EXPECT_EQ(clock.elapsedMs(), 0u) << "the last send went pending, but nothing waits any more";
+    EXPECT_EQ(peer.read(4), "next");
     client.close();
 }
 

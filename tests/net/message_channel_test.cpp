@@ -174,6 +174,50 @@ TEST_F(MessageChannelTest, BytesWithoutTheTagCloseTheConnectionQuietly) {
     EXPECT_EQ(channel.disconnect(), 1);
 }
 
+TEST_F(MessageChannelTest, AFieldArrayOfMoreElementsThanTheMostClosesTheConnectionQuietly) {
+    vd::settings::set("net.max_frame_elements", "3");
+    LoopbackPeer peer;
+    MessageChannel channel;
+    connect(channel, peer);
+    ASSERT_TRUE(peer.write(wireFrame(1, wireFields({"a", "b", "c"})) + wireFrame(3, wireFields({"a", "b", "c", "d"})) +
+                           wireFrame(0, "after")));
+    EXPECT_TRUE(peer.seesEnd());
+    ASSERT_TRUE(noWorkersLeft());
+    ASSERT_EQ(callbackLog().count(CallbackEvent::Fields), 1u);
+    EXPECT_EQ(callbackLog().of(CallbackEvent::Fields)[0].fields, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(callbackLog().count(CallbackEvent::Text), 0u);
+    EXPECT_EQ(callbackLog().count(CallbackEvent::Close), 0u);
+    channel.disconnect();
+}
+
+std::atomic<int> framesCounted{0};
+void countFrame(int, int) { framesCounted.fetch_add(1); }
+
+TEST_F(MessageChannelTest, AFrameOfManyEmptyElementsKeepsNoMoreThanItsOwnBytes) {
+    constexpr std::uint32_t kElements = 2'000'000;  // 8 MB on the wire, 4 bytes each
+    vd::settings::set("net.max_frame_elements", std::to_string(kElements));
+    std::string payload;
+    appendU32(payload, kElements);
+    payload.append(4 * std::size_t{kElements}, '\0');
+    LoopbackPeer peer;
+    MessageChannel channel;
+    framesCounted = 0;
+    ASSERT_GT(channel.connect("127.0.0.1", peer.port(), onClose, countFrame, countFrame, 1), 0);
+    ASSERT_TRUE(peer.accept());
+
+    const std::size_t before = vd::test::allocatedBytes();
+    // The text behind it is delivered once the field array's callback has returned.
+    ASSERT_TRUE(peer.write(wireFrame(1, payload) + wireFrame(0, "after")));
+    ASSERT_TRUE(waitUntil([] { return framesCounted.load() == 2; }, 60000));
+    const auto kept = static_cast<long long>(vd::test::allocatedBytes()) - static_cast<long long>(before);
+    EXPECT_LT(kept, 3LL * static_cast<long long>(payload.size())) << "bytes kept for the last field array";
+    std::vector<std::string> fields;
+    channel.fields(fields);
+    EXPECT_EQ(fields.size(), kElements);
+    EXPECT_EQ(channel.payload(), "after");
+    channel.disconnect();
+}
+
 TEST_F(MessageChannelTest, FramesFromEightThreadsArriveWholeAndInOrderPerThread) {
     constexpr int kThreads = 8;
     constexpr int kFrames = 1000;
@@ -297,6 +341,30 @@ TEST_F(MessageChannelTest, AFrameCutShortByARefusedPieceEndsTheConnection) {
     ASSERT_TRUE(noWorkersLeft());
     EXPECT_EQ(callbackLog().count(CallbackEvent::Close), 0u);
     EXPECT_EQ(channel.sendText("x", queued), 0);
+    channel.disconnect();
+}
+
+TEST_F(MessageChannelTest, ABackedUpConnectionTakesAFrameOnInPiecesOfAtMost40960Bytes) {
+    struct Case {
+        std::size_t payload;
+        std::size_t pieces;  // of 40,960 bytes, the last one shorter
+    };
+    const Case cases[] = {{100'000, 3}, {40'951, 2}, {40'960, 2}, {40'950, 1}, {20, 1}};
+    LoopbackPeer peer;
+    MessageChannel channel;
+    connect(channel, peer);
+    // The peer reads nothing: from here on every piece is copied and waits.
+    std::string block(256 * 1024, 'q');
+    int queued = 0;
+    while (channel.queuedBytes() < 4'000'000) ASSERT_EQ(channel.sendText(block, queued), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const std::size_t blocks = ioHeap->blocksInUse();
+        const std::size_t bytes = ioHeap->bytesInUse();
+        ASSERT_EQ(channel.sendText(std::string(c.payload, 'z'), queued), 1);
+        EXPECT_EQ(ioHeap->blocksInUse() - blocks, 2 * c.pieces) << "a context and a copy per piece";
+        EXPECT_EQ(ioHeap->bytesInUse() - bytes, c.payload + kFrameHeaderSize + c.pieces * sizeof(ClientIoContext));
+    }
     channel.disconnect();
 }
 

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -149,12 +148,6 @@ inline void recordReceive(int slot, int byteCount, net::platform::SocketId socke
     if (script.echo && script.server) script.server->send(slot, socket, e.bytes);
     if (script.onReceive) script.onReceive(e);
     serverEvents().add(e);
-}
-
-inline int openDescriptors() {
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-    return n;
 }
 
 class ServerTest : public ::testing::Test {

@@ -3,7 +3,15 @@
 
 #include "tests/net/server_fixture.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +258,61 @@ TEST_F(ServerIo, AClientThatNeverReadsStaysWithinTheCap) {
     EXPECT_TRUE(waitUntil([&] { return heap.blocksInUse() == blocks; }));
 }
 
+// Lowers the process's descriptor limit near what is open and takes every
+// descriptor left, so the next one anybody asks for is refused; gives them all
+// back, and the limit too, when it goes.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_max, static_cast<rlim_t>(highest) + 64);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+    }
+    ~DescriptorsTaken() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorsTaken(const DescriptorsTaken&) = delete;
+    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
+TEST_F(ServerIo, ClientsLeftInTheBacklogWithoutDescriptorsAreAcceptedOnceDescriptorsComeBack) {
+    setScript(ServerScript{.echo = true});
+    ASSERT_GT(startServer({.slots = 8}), 0);
+    constexpr int kClients = 4;
+    // The clients' sockets are made first: connecting takes no descriptor.
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    {
+        DescriptorsTaken taken;
+        for (int i = 0; i < kClients; ++i) {
+            ASSERT_EQ(::connect(clients[i], reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << i;
+            ASSERT_TRUE(vd::test::writeAll(clients[i], "client " + std::to_string(i)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(serverEvents().count(ServerEvent::Accept), 0u) << "no descriptor to accept with";
+    }
+    // No new client arrives to wake the listener: the backlog drains by itself.
+    EXPECT_TRUE(serverEvents().waitFor(ServerEvent::Accept, kClients));
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(vd::test::readUpTo(clients[i], 8, 10000), "client " + std::to_string(i));
+        ::close(clients[i]);
+    }
+}
+
 TEST_F(ServerIo, StartAndStopRefuseOnTheServersOwnThreads) {
     static std::atomic<int> stopped{-1};
     static std::atomic<int> restarted{-1};
@@ -320,7 +383,7 @@ TEST_F(ServerIo, OnAcceptMaySendWhileOtherThreadsSendThroughTheSameObject) {
     setScript(ServerScript{.onAccept = [this](const ServerEvent& e) { server.send(e.slot, e.socket, "welcome"); }});
     ASSERT_GT(startServer({.slots = 1, .workers = 2}), 0);
     std::atomic<bool> quit{false};
-    // Takes sendLock and then the slot's lock, again and again, on the slot being accepted.
+    // Takes the slot's lock again and again, on the slot being accepted.
     std::thread sender([&] {
         while (!quit.load()) server.send(1, 12345, "refused");
     });

@@ -8,18 +8,10 @@
 #include <poll.h>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// From the sanitizer's runtime, which takes over malloc.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-std::size_t allocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-#include <malloc.h>
-std::size_t allocatedBytes() { return mallinfo2().uordblks; }
-#endif
-
 namespace {
 
 using namespace vd::net;
+using vd::test::allocatedBytes;
 using vd::test::LoopbackClient;
 using vd::test::openDescriptors;
 using vd::test::waitUntil;

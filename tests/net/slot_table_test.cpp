@@ -42,7 +42,7 @@ TEST_F(SlotTable, StartUpLeavesEveryRecordEmptyWithALockOfItsOwn) {
         EXPECT_EQ(r.lastChange, vd::DateTime{});
         EXPECT_EQ(tcpClients[i].connectionIndex(), 0);
         EXPECT_EQ(s.inUse, 0);
-        EXPECT_EQ(s.lastFields, std::vector<std::string>{""});
+        EXPECT_EQ(s.lastFields.toVector(), std::vector<std::string>{""});
         EXPECT_EQ(s.pending.pendingBytes(), 0u);
     }
     if (untouched == 0) GTEST_SKIP() << "every record was used by an earlier test in this process";

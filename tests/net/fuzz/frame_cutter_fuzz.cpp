@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::size_t kMaxFrameLength = 64 * 1024;
+constexpr std::size_t kMaxFrameElements = 64;
 
 struct Outcome {
     std::vector<std::string> frames;  // kind byte, then payload
@@ -25,7 +26,7 @@ Outcome cut(std::string_view stream, std::uint8_t seed) {
     auto deliver = [&](vd::net::ReceivedFrame&& frame) {
         std::string record(1, static_cast<char>(frame.kind));
         record += frame.payload;
-        for (const std::string& f : frame.fields) record += "|" + f;
+        for (const std::string& f : frame.elements()) record += "|" + f;
         out.frames.push_back(std::move(record));
     };
     std::uint32_t state = seed;
@@ -35,7 +36,7 @@ Outcome cut(std::string_view stream, std::uint8_t seed) {
             state = state * 1103515245u + 12345u;
             size = std::min<std::size_t>(size, 1 + (state >> 16) % (seed % 64 + 1));
         }
-        if (!cutter.feed(stream.substr(0, size), kMaxFrameLength, deliver)) {
+        if (!cutter.feed(stream.substr(0, size), {kMaxFrameLength, kMaxFrameElements}, deliver)) {
             out.broken = true;
             break;
         }
