@@ -28,6 +28,9 @@ constexpr std::array kDefinitions{
     Definition{"audio.network_timeout_ms", "5000", "time-out of a URL stream's connect, header and every read"},
     Definition{"playlist.key", "kq7^Zr!m2%Tb@w9#Lx4=", "key text of the playlist files \"music.dll\" and \"music2.dll\""},
     Definition{"token.key", "Vd8#qT3m!Lr6@Zx1$Wn5%Kp2", "default key of the stream token's byte cipher (24 single-byte characters; the server uses the same)"},
+    Definition{"shop.page_10", "https://shop.example.com/vedodor/coins-10", "shop page of the 10-coin pack (1 yuan), opened in the browser"},
+    Definition{"shop.page_100", "https://shop.example.com/vedodor/coins-100", "shop page of the 100-coin pack (10 yuan)"},
+    Definition{"shop.page_300", "https://shop.example.com/vedodor/coins-300", "shop page of the 300-coin pack (30 yuan)"},
     Definition{"flash.max_rerequests", "3", "how often a missing FLV stream is asked for again (with \"?start=\") before it stays \"not found\""},
 };
 

@@ -2,6 +2,12 @@
 
 #include "common/text.h"
 #include "online/account/account.h"
+#include "online/catalogue/catalogue_pages.h"
+#include "online/catalogue/purchases.h"
+#include "online/catalogue/row_actions.h"
+#include "online/catalogue/search.h"
+#include "online/catalogue/song_cache.h"
+#include "online/catalogue/usage_counters.h"
 #include "online/reports/reports.h"
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
@@ -13,17 +19,32 @@ OnlineModule::OnlineModule(ServerLink& link) : session_(std::make_unique<ServerS
 
 OnlineModule::~OnlineModule() = default;
 
-void OnlineModule::bind(Player& player, ModuleCalls&) {
+void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     player_ = &player;
     session_->dispatch() = ReplyDispatch{};
     account_ = std::make_unique<Account>(player, *session_);
     reports_ = std::make_unique<Reports>(player, *session_);
+    songCache_ = std::make_unique<SongCache>();
+    pages_ = std::make_unique<CataloguePages>(player, *session_, *songCache_);
+    counters_ = std::make_unique<UsageCounters>();
+    purchases_ = std::make_unique<Purchases>(player, *session_, *songCache_);
+    rows_ = std::make_unique<RowActions>(player, *session_, *pages_, *purchases_, *counters_);
+    search_ = std::make_unique<Search>(player, *session_, *songCache_, *pages_, *purchases_, *rows_);
     account_->bind();
     reports_->bind();
-    // The order in which text replies are tested.
+    pages_->bind();
+    purchases_->bind();
+    rows_->bind();
+    search_->bind();
+    calls.showTopUpPanel = [this] { purchases_->showTopUpPanel(); };
+
+    // Text replies are tested in this order.
     session_->dispatch().onText("结果", [](const TextReply& r) { ui::skinnedMessageBox(r.field(2), 0, "搜索结果："); });
     account_->addReplyHandlers();
+    purchases_->addReplyHandlers();
     reports_->addReplyHandlers();
+    search_->addReplyHandlers();
+    pages_->addReplyHandlers();
     addDispatchedInPlace();
 }
 
@@ -41,6 +62,7 @@ void OnlineModule::addDispatchedInPlace() {
 }
 
 void OnlineModule::started() {
+    rows_->bindLists();  // the six lists exist now
     account_->loadSavedLogin();
     session_->connectToServer();
 }

@@ -11,9 +11,15 @@
 namespace vd::online {
 
 class Account;
+class CataloguePages;
+class Purchases;
 class Reports;
+class RowActions;
+class Search;
 class ServerLink;
 class ServerSession;
+class SongCache;
+class UsageCounters;
 
 class OnlineModule final : public PlayerModule {
 public:
@@ -28,6 +34,12 @@ public:
     ServerSession& session() { return *session_; }
     Account& account() { return *account_; }
     Reports& reports() { return *reports_; }
+    SongCache& songCache() { return *songCache_; }
+    CataloguePages& pages() { return *pages_; }
+    UsageCounters& counters() { return *counters_; }
+    Purchases& purchases() { return *purchases_; }
+    RowActions& rows() { return *rows_; }
+    Search& search() { return *search_; }
 
 private:
     void addDispatchedInPlace();
@@ -36,6 +48,12 @@ private:
     std::unique_ptr<ServerSession> session_;
     std::unique_ptr<Account> account_;
     std::unique_ptr<Reports> reports_;
+    std::unique_ptr<SongCache> songCache_;
+    std::unique_ptr<CataloguePages> pages_;
+    std::unique_ptr<UsageCounters> counters_;
+    std::unique_ptr<Purchases> purchases_;
+    std::unique_ptr<RowActions> rows_;
+    std::unique_ptr<Search> search_;
 };
 
 }  // namespace vd::online

@@ -272,6 +272,54 @@ ui::Picture playlistMenuButton() {
     });
 }
 
+namespace {
+
+void pageBar(Painter& p, Rgba ground) {
+    p.setNoPen();
+    p.setBrush(ground);
+    p.drawRoundedRect(RectF{1, 2, 313, 31}, 4, 4);
+}
+
+void leftArrow(Painter& p, double x, Rgba colour) {
+    p.setBrush(colour);
+    Path arrow;
+    arrow.moveTo(x, 17.5);
+    arrow.lineTo(x + 12, 9);
+    arrow.lineTo(x + 12, 26);
+    arrow.close();
+    p.drawPath(arrow);
+}
+
+}  // namespace
+
+ui::Picture pageButton(bool next) {
+    return ui::drawPicture(315, 35, [next](Painter& p) {
+        pageBar(p, rgba(52, 60, 80));
+        p.setPen(Pen{rgba(232, 232, 236), 1});
+        p.drawText(RectF{0, 0, 315, 35}, next ? "下一页 ▶" : "◀ 上一页", 16);
+    });
+}
+
+ui::Picture listNamePicture(int list) {
+    static const char* const kNames[] = {"最强音", "现场串烧", "慢摇", "中文", "英文"};
+    std::string name = list >= 1 && list <= 5 ? kNames[list - 1] : "";
+    return ui::drawPicture(315, 35, [name](Painter& p) {
+        pageBar(p, rgba(214, 218, 228));
+        p.setPen(Pen{rgba(40, 46, 60), 1});
+        p.drawText(RectF{0, 0, 280, 35}, name, 16, true);
+        p.setNoPen();
+        leftArrow(p, 288, rgba(140, 140, 140));
+    });
+}
+
+ui::Picture lastPagePicture() {
+    return ui::drawPicture(315, 35, [](Painter& p) {
+        pageBar(p, rgba(44, 50, 66));
+        p.setPen(Pen{rgba(140, 140, 140), 1});
+        p.drawText(RectF{0, 0, 315, 35}, "末页", 16, true);
+    });
+}
+
 ui::Picture accountPanel(int width, int height) {
     return ui::drawPicture(width, height, [width, height](Painter& p) {
         p.setPen(Pen{rgba(90, 110, 150), 1.5});

@@ -25,6 +25,12 @@ ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
 ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
 ui::Picture accountPanel(int width, int height);  // the login and registration panels' ground
+// The paging buttons below the catalogue lists, 315 x 35: "上一页" or "下一页",
+// the name of list 1 to 5 (the previous button at page 1) and "末页" (the next
+// button at the last page).
+ui::Picture pageButton(bool next);
+ui::Picture listNamePicture(int list);
+ui::Picture lastPagePicture();  // the login and registration panels' ground
 ui::Picture avatar(bool loggedIn);      // 60 x 69: a head and shoulders, on yellow while logged out
 ui::Picture levelBadge(int level);      // 110 x 150: a shield with one star per level, 1 to 20
 ui::Picture dayPicture();               // 386 x 183, a sunny sky

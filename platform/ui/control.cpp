@@ -103,6 +103,14 @@ void Control::mouseLeave() {
     if (onMouseLeave) onMouseLeave();
 }
 
+void Control::takeFocus() {
+    ++focusRequests_;
+    if (!hasLoop()) return;
+    runOnUi([this, alive = refresh_.token()] {
+        if (!alive.expired() && view_) view_->focus();
+    });
+}
+
 void Control::setView(ControlView* view) {
     view_ = view;
     if (view_) view_->refresh();

@@ -28,6 +28,8 @@ class ControlView {
 public:
     virtual ~ControlView() = default;
     virtual void refresh() = 0;
+    // Gives the control's widget the keyboard focus. UI thread.
+    virtual void focus() {}
 };
 
 // Where a control stands: on its window, on a page of a tab control, or in a group box.
@@ -73,6 +75,10 @@ public:
     void mouseEnter();
     void mouseLeave();
 
+    // Asks for the keyboard focus; any thread. How often it was asked, for tests.
+    void takeFocus();
+    int focusRequests() const { return focusRequests_.load(); }
+
     // A new control of the same kind and state in `window`, as a run-time copy of a form's control.
     virtual std::unique_ptr<Control> copyInto(Window& window) const = 0;
 
@@ -98,6 +104,7 @@ private:
     std::string tag_;
     Placement placement_;
     ControlView* view_ = nullptr;
+    std::atomic<int> focusRequests_{0};
     RefreshRequest refresh_;
 };
 

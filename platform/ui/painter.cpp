@@ -1,6 +1,9 @@
 #include "platform/ui/painter.h"
 
+#include <algorithm>
+
 #include <QLinearGradient>
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -73,6 +76,14 @@ void Painter::drawPath(const Path& path) {
         }
     }
     painter_.drawPath(q);
+}
+
+void Painter::drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold) {
+    QFont font = painter_.font();
+    font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
+    font.setBold(bold);
+    painter_.setFont(font);
+    painter_.drawText(toQt(rect), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text));
 }
 
 Picture drawPicture(int width, int height, const std::function<void(Painter&)>& paint) {

@@ -5,6 +5,7 @@
 #include "platform/ui/types.h"
 
 #include <functional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -103,6 +104,8 @@ public:
     void drawPath(const Path& path);
     // Fills with `brush`, leaving out the pen and the current brush.
     void fillRect(const RectF& rect, const Brush& brush);
+    // One line of text centred in `rect`, `pixelSize` high, in the pen's colour.
+    void drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold = false);
 
 private:
     friend Picture drawPicture(int width, int height, const std::function<void(Painter&)>& paint);

@@ -20,6 +20,17 @@ public:
         for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框注册帐号, &编辑框注册密码, &编辑框注册密码2,
                                                                  &编辑框注册邮箱, &图形按钮注册, &超级按钮关闭})
             c->placeOn(图片框注册, 0, c->rect().left, c->rect().top);
+        画板购买提示.setVisible(false);
+        超级充值.setVisible(false);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签购买名称, &透明标签所需DJ币, &透明标签拥有DJ币,
+                                                                 &透明标签剩余DJ币, &超级充值, &超级按钮确认购买,
+                                                                 &选择框不提示购买, &超级按钮关闭1})
+            c->placeOn(画板购买提示, 0, c->rect().left, c->rect().top);
+        画板充值.setVisible(false);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&单选框1元, &单选框10元, &单选框30元, &超级按钮充值,
+                                                                 &超级按钮关闭2})
+            c->placeOn(画板充值, 0, c->rect().left, c->rect().top);
+        图形按钮最新上一页.setEnabled(false);
     }
 
     // The transport.
@@ -54,8 +65,8 @@ public:
     ui::TreeList 树形列表框歌曲专辑{*this, "树形列表框歌曲专辑", {0, 0, 304, 372}};
 
     // The account: links in the top strip and the line shown once logged in.
-    ui::Label 标签登录{*this, "标签登录", {824, 40, 40, 18}, "登录"};
-    ui::Label 标签注册{*this, "标签注册", {824, 64, 40, 18}, "注册"};
+    ui::Label 标签登录{*this, "标签登录", {836, 40, 40, 18}, "登录"};
+    ui::Label 标签注册{*this, "标签注册", {836, 64, 40, 18}, "注册"};
     ui::Label 标签注册信息{*this, "标签注册信息", {320, 8, 560, 18}};
 
     // Pop-ups of the account and search panels that the frame hides and shows.
@@ -73,7 +84,33 @@ public:
     ui::EditBox 编辑框注册邮箱{*this, "编辑框注册邮箱", {75, 206, 200, 26}, "请输入邮箱"};
     ui::Button 图形按钮注册{*this, "图形按钮注册", {75, 256, 200, 34}, "注册"};
     ui::Button 超级按钮关闭{*this, "超级按钮关闭", {318, 8, 24, 24}, "×"};
-    ui::ListBox 列表框显示搜索{*this, "列表框显示搜索", {600, 60, 240, 0}};
+    ui::ListBox 列表框显示搜索{*this, "列表框显示搜索", {560, 60, 200, 0}};
+
+    // Search.
+    ui::EditBox 编辑框搜索{*this, "编辑框搜索", {560, 34, 200, 24}, "请输入搜索内容"};
+    ui::Button 按钮搜索{*this, "按钮搜索", {766, 34, 50, 24}, "搜索"};
+
+    // Paging of the category lists.
+    ui::Button 图形按钮最新上一页{*this, "图形按钮最新上一页", {322, 578, 300, 22}};
+    ui::Label 标签计算{*this, "标签计算", {628, 580, 24, 18}, "1"};
+    ui::Button 图形按钮最新下一页{*this, "图形按钮最新下一页", {656, 578, 300, 22}};
+
+    // Purchase and coin top-up.
+    ui::DrawingBoard 画板购买提示{*this, "画板购买提示", {294, 176, 390, 250}};
+    ui::Label 透明标签购买名称{*this, "透明标签购买名称", {122, 59, 237, 14}};
+    ui::Label 透明标签所需DJ币{*this, "透明标签所需DJ币", {180, 87, 41, 17}};
+    ui::Label 透明标签拥有DJ币{*this, "透明标签拥有DJ币", {180, 119, 41, 17}};
+    ui::Label 透明标签剩余DJ币{*this, "透明标签剩余DJ币", {180, 151, 120, 20}};
+    ui::Button 超级充值{*this, "超级充值", {302, 147, 67, 28}, "充值"};
+    ui::Button 超级按钮确认购买{*this, "超级按钮确认购买", {168, 187, 80, 32}, "确认购买"};
+    ui::CheckBox 选择框不提示购买{*this, "选择框不提示购买", {7, 233, 212, 16}, "以后购买不再提示，自动确认购买。"};
+    ui::Button 超级按钮关闭1{*this, "超级按钮关闭1", {371, 0, 19, 18}, "×"};
+    ui::DrawingBoard 画板充值{*this, "画板充值", {239, 151, 500, 300}};
+    ui::RadioButton 单选框1元{*this, "单选框1元", {52, 120, 15, 13}};
+    ui::RadioButton 单选框10元{*this, "单选框10元", {275, 120, 15, 13}};
+    ui::RadioButton 单选框30元{*this, "单选框30元", {52, 157, 15, 13}};
+    ui::Button 超级按钮充值{*this, "超级按钮充值", {315, 151, 130, 70}, "点击充值"};
+    ui::Button 超级按钮关闭2{*this, "超级按钮关闭2", {479, 0, 21, 19}, "×"};
 
     ui::Timer 时钟播放{*this, "时钟播放"};
     ui::Timer 时钟画频谱{*this, "时钟画频谱"};

@@ -40,6 +40,12 @@ public:
     void setItemText(int item, std::string text) {
         write([&](State& s) { if (item >= 1 && item <= static_cast<int>(s.items.size())) s.items[item - 1].text = std::move(text); });
     }
+    int itemIcon(int item) const {
+        return read([&](const State& s) { return item >= 1 && item <= static_cast<int>(s.items.size()) ? s.items[item - 1].icon : 0; });
+    }
+    void setItemIcon(int item, int icon) {
+        write([&](State& s) { if (item >= 1 && item <= static_cast<int>(s.items.size())) s.items[item - 1].icon = icon; });
+    }
     int selection() const { return read([](const State& s) { return s.selection; }); }
     void setSelection(int item) { write([&](State& s) { s.selection = item >= 1 && item <= static_cast<int>(s.items.size()) ? item : 0; }); }
     void setItemHeight(int h) { write([&](State& s) { s.itemHeight = h; }); }
@@ -48,9 +54,11 @@ public:
     std::function<void(int item)> onItemChosen;
     // A right click on an item (0: below the last one); the item is selected first, as on Windows.
     std::function<void(int item)> onRightClick;
+    std::function<void(int keyCode)> onKey;  // Windows key codes: 13 Enter, 32 Space, 38 up, 40 down
     void choose(int item) { setSelection(item); if (onItemChosen) onItemChosen(item); }
     void rightClick(int item) { if (item) setSelection(item); if (onRightClick) onRightClick(item); }
-    void copyHandlersFrom(const ListBox& o) { onItemChosen = o.onItemChosen; onRightClick = o.onRightClick; }
+    void key(int code) { if (onKey) onKey(code); }
+    void copyHandlersFrom(const ListBox& o) { onItemChosen = o.onItemChosen; onRightClick = o.onRightClick; onKey = o.onKey; }
 };
 
 struct ListColumn {

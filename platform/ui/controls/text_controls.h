@@ -32,6 +32,7 @@ struct ButtonState {
     Picture normal;
     Picture hovered;
     Picture pressed;
+    Picture disabled;  // shown while the button is disabled, when it has one
 };
 
 // A skinned button or a picture button: a caption and a picture per state.
@@ -44,6 +45,8 @@ public:
     void setPicture(Picture p) { write([&](State& s) { s.normal = std::move(p); }); }
     void setHoverPicture(Picture p) { write([&](State& s) { s.hovered = std::move(p); }); }
     void setPressedPicture(Picture p) { write([&](State& s) { s.pressed = std::move(p); }); }
+    Picture disabledPicture() const { return read([](const State& s) { return s.disabled; }); }
+    void setDisabledPicture(Picture p) { write([&](State& s) { s.disabled = std::move(p); }); }
 
     std::function<void()> onClick;
     void click() { if (onClick && enabled()) onClick(); }

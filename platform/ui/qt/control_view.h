@@ -25,6 +25,9 @@ public:
     virtual QWidget* container(int page) const { return nullptr; }
 
     void refresh() final;
+    void focus() override {
+        if (QWidget* w = widget(); w && !detached_) w->setFocus(Qt::OtherFocusReason);
+    }
     // Reports mouse enter and leave; called once the widget exists.
     void start();
     // From now on nothing reaches the model: the widgets are going away.

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -71,8 +73,18 @@ protected:
         }
     }
 
-    // Runs a thread body on a thread of its own, as it would run, and waits for it.
-    static void runOffUi(const std::function<void()>& task) { std::thread(task).join(); }
+    // Runs a thread body on a thread of its own, as it would run, and waits for it
+    // while the UI thread goes on (a box the thread asks is answered meanwhile).
+    void runOffUi(const std::function<void()>& task) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            task();
+            done = true;
+        });
+        loop.pumpUntil([&] { return done.load(); }, std::chrono::seconds(30));
+        worker.join();
+        loop.pump();
+    }
     // Runs the threads started since `from`, and the ones they start, one after the other.
     void runSpawned(std::size_t from = 0) {
         for (std::size_t i = from; i < spawned.size(); ++i) runOffUi(spawned[i]);

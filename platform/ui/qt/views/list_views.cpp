@@ -41,6 +41,14 @@ public:
             model_.rightClick(item ? widget_->row(item) + 1 : 0);
             return true;
         });
+        // The keys go to the handler, which moves the selection itself.
+        hook(widget_, [this](QEvent* e) {
+            if (e->type() != QEvent::KeyPress || !live() || !model_.onKey) return false;
+            int code = windowsKeyCode(static_cast<QKeyEvent*>(e)->key());
+            if (code == 0) return false;
+            model_.key(code);
+            return true;
+        });
     }
     void apply() override {
         ListBox::State s = model_.snapshot();

@@ -62,7 +62,7 @@ public:
         Button::State s = model_.snapshot();
         QString caption = toQt(s.caption);
         if (widget_->text() != caption) widget_->setText(caption);
-        bool pictured = !s.normal.empty() || !s.hovered.empty() || !s.pressed.empty();
+        bool pictured = !s.normal.empty() || !s.hovered.empty() || !s.pressed.empty() || !s.disabled.empty();
         if (pictured != pictured_) {
             // A picture button shows its picture and nothing of the style's own face.
             widget_->setFlat(pictured);
@@ -75,14 +75,21 @@ public:
 private:
     void showPicture(const Button::State& s) {
         const Picture* p = &s.normal;
-        if (pressed_ && !s.pressed.empty()) p = &s.pressed;
+        if (!model_.enabled() && !s.disabled.empty()) p = &s.disabled;
+        else if (pressed_ && !s.pressed.empty()) p = &s.pressed;
         else if (hovered_ && !s.hovered.empty()) p = &s.hovered;
         if (p->empty()) {
             widget_->setIcon(QIcon());
             return;
         }
-        widget_->setIcon(QIcon(toPixmap(*p)));
-        widget_->setIconSize(QSize(p->width(), p->height()));
+        // The disabled picture is drawn as it is, not greyed by the style.
+        QIcon icon;
+        QPixmap pixmap = toPixmap(*p);
+        icon.addPixmap(pixmap, QIcon::Normal);
+        icon.addPixmap(pixmap, QIcon::Disabled);
+        widget_->setIcon(icon);
+        // A picture larger than its button is scaled down to fit it.
+        widget_->setIconSize(QSize(p->width(), p->height()).boundedTo(widget_->size()));
     }
     bool hovered_ = false;
     bool pressed_ = false;

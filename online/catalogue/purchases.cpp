@@ -1,0 +1,144 @@
+#include "online/catalogue/purchases.h"
+
+#include "common/byte_cipher.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "online/catalogue/song_cache.h"
+#include "online/session/server_session.h"
+#include "platform/shell/open.h"
+#include "platform/ui/desktop.h"
+#include "player/shell/player.h"
+
+#include <algorithm>
+
+namespace vd::online {
+namespace {
+
+struct CoinPack {
+    const char* setting;
+    const char* caption;
+};
+const CoinPack kPacks[] = {
+    {"shop.page_10", "确认购买\r\n（10个DJ币，需1元）"},
+    {"shop.page_100", "确认购买\r\n（100个DJ币，需10元）"},
+    {"shop.page_300", "确认购买\r\n（300个DJ币，需30元）"},
+};
+
+}  // namespace
+
+Purchases::Purchases(Player& player, ServerSession& session, SongCache& cache)
+    : player_(player), session_(session), cache_(cache) {}
+
+void Purchases::bind() {
+    MainWindow& main = player_.windows.mainWindow;
+    main.超级按钮确认购买.onClick = [this] { sendPurchaseRequest(); };
+    main.超级按钮关闭1.onClick = [&main] { main.画板购买提示.setVisible(false); };
+    main.超级充值.onClick = [this] { showTopUpPanel(); };
+    main.超级按钮充值.onClick = [this] { openCoinShop(); };
+    main.超级按钮关闭2.onClick = [&main] { main.画板充值.setVisible(false); };
+    ui::RadioButton* radios[] = {&main.单选框1元, &main.单选框10元, &main.单选框30元};
+    for (int i = 0; i < 3; ++i) {
+        radios[i]->onClick = [&main, radios, i] {
+            for (int j = 0; j < 3; ++j)
+                if (j != i) radios[j]->setChecked(false);
+            main.超级按钮充值.setCaption(kPacks[i].caption);
+        };
+    }
+}
+
+void Purchases::addReplyHandlers() {
+    session_.dispatch().onText("买歌", [this](const TextReply& r) {
+        if (r.field(2) != "成功") {
+            offerTopUp();
+            return;
+        }
+        if (r.count() >= 4) applyPurchaseSuccess(r.field(3), r.field(4));
+    });
+}
+
+int Purchases::isSongBought(const std::string& songId) const {
+    return player_.state.currentUser.read([&](const UserRecord& u) {
+        return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end() ? 1 : 0;
+    });
+}
+
+void Purchases::buyOrDownloadSong(const SongRecord& song) {
+    MainWindow& main = player_.windows.mainWindow;
+    if (isSongBought(song.f0) == 1) {
+        openDownloadDialog(song.f8);
+        return;
+    }
+    pending_.set(song);
+    player_.state.currentUser.update([&](UserRecord& u) { u.pendingPurchaseId = song.f0; });
+    if (main.选择框不提示购买.checked()) {
+        sendPurchaseRequest();
+        return;
+    }
+    std::string coins = player_.state.currentUser.get().coins;
+    main.透明标签购买名称.setText(song.f3);
+    main.透明标签所需DJ币.setText(song.f10);
+    main.透明标签拥有DJ币.setText(coins);
+    long long rest = parseInteger(coins) - parseInteger(song.f10);
+    // The top-up link belongs to a shortfall only.
+    main.透明标签剩余DJ币.setText(rest < 0 ? "DJ币不足，请" : std::to_string(rest));
+    main.超级充值.setVisible(rest < 0);
+    main.画板购买提示.setVisible(true);
+}
+
+void Purchases::sendPurchaseRequest() {
+    player_.windows.mainWindow.画板购买提示.setVisible(false);
+    UserRecord user = player_.state.currentUser.get();
+    session_.sendFields({"买歌", user.userId, user.pendingPurchaseId});
+}
+
+void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string& songId) {
+    player_.state.currentUser.update([&](UserRecord& u) {
+        u.coins = coins;
+        u.boughtSongIds.push_back(songId);
+    });
+    player_.windows.mainWindow.画板购买提示.setVisible(false);
+    player_.windows.infoCenterWindow.透明成功金钱.setText(coins);
+    // A song the cache lacks is still the one just offered.
+    std::string url;
+    if (std::optional<SongRecord> cached = cache_.byId(songId)) url = cached->f8;
+    else if (SongRecord pending = pending_.get(); pending.f0 == songId) url = pending.f8;
+    openDownloadDialog(url);
+}
+
+void Purchases::offerTopUp() {
+    std::string account = player_.state.currentUser.get().account;
+    int answer = ui::skinnedQuestionBox("尊敬的 " + account + " 由于DJ币不足，无法完成购买,是否现在购买DJ币？？", "温馨提示：",
+                                        {"确认", "取消"});
+    if (answer == 1) showTopUpPanel();
+}
+
+void Purchases::openDownloadDialog(const std::string& url) {
+    if (url.empty()) return;
+    std::string token = makeStreamToken();
+    std::string withToken = url + token;
+    player_.state.currentUser.update([&](UserRecord& u) {
+        u.streamToken = token;
+        u.downloadUrl = withToken;
+    });
+    ui::setClipboardText(withToken);
+    player_.windows.newDownloadWindow.show();
+}
+
+void Purchases::showTopUpPanel() {
+    MainWindow& main = player_.windows.mainWindow;
+    main.画板购买提示.setVisible(false);
+    main.画板充值.setVisible(true);
+}
+
+void Purchases::openCoinShop() {
+    MainWindow& main = player_.windows.mainWindow;
+    ui::RadioButton* radios[] = {&main.单选框1元, &main.单选框10元, &main.单选框30元};
+    for (int i = 0; i < 3; ++i) {
+        if (!radios[i]->checked()) continue;
+        shell::openUrl(settings::text(kPacks[i].setting));
+        return;
+    }
+    ui::skinnedMessageBox("请选择需要购买的数量，谢谢！", 0, "温馨提示：");
+}
+
+}  // namespace vd::online

@@ -1,0 +1,50 @@
+#include "online/catalogue/song_line.h"
+
+#include "common/text.h"
+
+namespace vd::online {
+namespace {
+constexpr std::size_t kCatalogueParts = 10;
+constexpr std::size_t kAlbumParts = 9;
+}  // namespace
+
+void parseSongLine(SongRecord& r, const std::vector<std::string>& parts, int variant) {
+    auto part = [&](std::size_t i, std::string& field) {
+        if (i <= parts.size()) field = parts[i - 1];
+    };
+    part(1, r.f0);
+    part(3, r.f3);
+    part(4, r.f4);
+    part(5, r.f5);
+    part(6, r.f6);
+    part(7, r.f7);
+    part(8, r.f8);
+    if (variant == 0) {
+        part(2, r.f2);
+        part(9, r.f9);
+        part(10, r.f10);
+    } else {
+        part(2, r.f1);
+        part(9, r.f10);
+    }
+}
+
+std::optional<SongRecord> catalogueSong(const std::string& line) {
+    std::vector<std::string> parts = splitText(line, "|");
+    if (parts.size() < kCatalogueParts) return std::nullopt;
+    const std::string& list = parts[1];
+    if (list.size() != 1 || list[0] < '1' || list[0] > '6') return std::nullopt;
+    SongRecord record;
+    parseSongLine(record, parts, 0);
+    return record;
+}
+
+std::optional<SongRecord> albumSong(const std::string& line) {
+    std::vector<std::string> parts = splitText(line, "|");
+    if (parts.size() < kAlbumParts) return std::nullopt;
+    SongRecord record;
+    parseSongLine(record, parts, 1);
+    return record;
+}
+
+}  // namespace vd::online
