@@ -331,6 +331,42 @@ ui::Picture accountPanel(int width, int height) {
     });
 }
 
+namespace {
+
+void captionedPanel(Painter& p, int width, int height, const std::string& title) {
+    p.setPen(Pen{rgba(90, 110, 150), 1.5});
+    p.setBrush(ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
+    p.drawRect(RectF{0.75, 0.75, width - 1.5, height - 1.5});
+    p.setPen(Pen{rgba(240, 192, 64), 1});
+    p.drawText(RectF{16, 6, width - 60.0, 26}, title, 16, true, Painter::Align::Left);
+}
+
+void caption(Painter& p, double x, double y, const std::string& text) {
+    p.setPen(Pen{rgba(200, 204, 214), 1});
+    p.drawText(RectF{x, y, 200, 20}, text, 13, false, Painter::Align::Left);
+}
+
+}  // namespace
+
+ui::Picture purchasePanel() {
+    return ui::drawPicture(390, 250, [](Painter& p) {
+        captionedPanel(p, 390, 250, "购买歌曲");
+        caption(p, 40, 56, "歌曲名称：");
+        caption(p, 40, 85, "所需DJ币：");
+        caption(p, 40, 117, "拥有DJ币：");
+        caption(p, 40, 150, "剩余DJ币：");
+    });
+}
+
+ui::Picture topUpPanel() {
+    return ui::drawPicture(500, 300, [](Painter& p) {
+        captionedPanel(p, 500, 300, "DJ币充值");
+        caption(p, 72, 116, "10个DJ币（1元）");
+        caption(p, 295, 116, "100个DJ币（10元）");
+        caption(p, 72, 153, "300个DJ币（30元）");
+    });
+}
+
 ui::Picture avatar(bool loggedIn) {
     return ui::drawPicture(60, 69, [loggedIn](Painter& p) {
         p.setNoPen();

@@ -24,7 +24,10 @@ ui::Picture transport(Transport which);
 ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
 ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
-ui::Picture accountPanel(int width, int height);  // the login and registration panels' ground
+ui::Picture accountPanel(int width, int height);
+// The purchase offer (390 x 250) and the coin top-up (500 x 300) with their captions.
+ui::Picture purchasePanel();
+ui::Picture topUpPanel();  // the login and registration panels' ground
 // The paging buttons below the catalogue lists, 315 x 35: "上一页" or "下一页",
 // the name of list 1 to 5 (the previous button at page 1) and "末页" (the next
 // button at the last page).

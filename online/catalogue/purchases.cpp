@@ -7,6 +7,7 @@
 #include "online/session/server_session.h"
 #include "platform/shell/open.h"
 #include "platform/ui/desktop.h"
+#include "player/artwork.h"
 #include "player/shell/player.h"
 
 #include <algorithm>
@@ -31,6 +32,10 @@ Purchases::Purchases(Player& player, ServerSession& session, SongCache& cache)
 
 void Purchases::bind() {
     MainWindow& main = player_.windows.mainWindow;
+    main.画板购买提示.setBackground(artwork::purchasePanel());
+    main.画板购买提示.clear();
+    main.画板充值.setBackground(artwork::topUpPanel());
+    main.画板充值.clear();
     main.超级按钮确认购买.onClick = [this] { sendPurchaseRequest(); };
     main.超级按钮关闭1.onClick = [&main] { main.画板购买提示.setVisible(false); };
     main.超级充值.onClick = [this] { showTopUpPanel(); };

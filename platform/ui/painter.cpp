@@ -78,12 +78,13 @@ void Painter::drawPath(const Path& path) {
     painter_.drawPath(q);
 }
 
-void Painter::drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold) {
+void Painter::drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold, Align align) {
     QFont font = painter_.font();
     font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
     font.setBold(bold);
     painter_.setFont(font);
-    painter_.drawText(toQt(rect), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text));
+    Qt::Alignment horizontal = align == Align::Left ? Qt::AlignLeft : Qt::AlignHCenter;
+    painter_.drawText(toQt(rect), horizontal | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
 }
 
 Picture drawPicture(int width, int height, const std::function<void(Painter&)>& paint) {

@@ -104,8 +104,10 @@ public:
     void drawPath(const Path& path);
     // Fills with `brush`, leaving out the pen and the current brush.
     void fillRect(const RectF& rect, const Brush& brush);
-    // One line of text centred in `rect`, `pixelSize` high, in the pen's colour.
-    void drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold = false);
+    enum class Align { Left, Centre };
+    // One line of text in `rect`, centred vertically, `pixelSize` high, in the pen's colour.
+    void drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold = false,
+                  Align align = Align::Centre);
 
 private:
     friend Picture drawPicture(int width, int height, const std::function<void(Painter&)>& paint);

@@ -1,7 +1,9 @@
 // The player's windows as a person sees them once the player has bound them:
 // written as PNG files ($VEDODOR_SCREENSHOT_DIR keeps them) and checked for
 // text that reads on the skin.
+#include "online/catalogue/purchases.h"
 #include "online/online_module.h"
+#include "online/session/server_session.h"
 #include "platform/secret/secret_store.h"
 #include "platform/ui/qt/screenshot.h"
 #include "player/shell/player.h"
@@ -37,6 +39,7 @@ protected:
         for (ui::Window* w : ui::allWindows()) w->load(w == &windows.mainWindow ? nullptr : &windows.mainWindow);
         player.catalogue.setUp(windows.mainWindow);
         player.state.runDirectory = dir.path();
+        link.dispatch = &online.session().dispatch();
     }
     ~Screens() override {
         for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
@@ -101,6 +104,29 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     main.图片框注册.setVisible(true);
     shoot(main, "player_main_window_registration.png");
     main.图片框注册.setVisible(false);
+
+    // A page of the catalogue, the purchase offer over it, then the top-up panel.
+    std::vector<std::string> page;
+    for (int i = 1; i <= 14; ++i)
+        page.push_back(std::to_string(i) + "|1|慢摇串烧 第" + std::to_string(i) + "首|0" + std::to_string(i % 10) +
+                       ":30|a|b|c|http://h/" + std::to_string(i) + ".mp3||8");
+    link.replyFields({"总页数", "3", "1", "1", "1", "1"});
+    link.replyFields(page);
+    main.选择夹副.userChose(1);
+    shoot(main, "player_main_window_catalogue.png");
+    player.state.currentUser.update([](UserRecord& u) { u.coins = "5"; });
+    online.purchases().buyOrDownloadSong(SongRecord{.f0 = "3", .f3 = "慢摇串烧 第3首", .f8 = "http://h/3.mp3", .f10 = "8"});
+    shoot(main, "player_main_window_purchase.png");
+    online.purchases().showTopUpPanel();
+    shoot(main, "player_main_window_top_up.png");
+    main.画板充值.setVisible(false);
+
+    std::vector<std::string> found{"搜索"};
+    for (int i = 1; i <= 5; ++i) found.push_back(std::to_string(40 + i) + "|1|夜色 " + std::to_string(i) + "|03:30|a|b|c|u|v|8");
+    link.replyFields(found);
+    windows.searchResultsWindow.图片框沙漏.setVisible(false);
+    windows.searchResultsWindow.列表框搜索.setVisible(true);
+    shoot(windows.searchResultsWindow, "player_search_results_filled.png");
 
     // Buttons that had neither picture nor caption now show one or the other.
     for (ui::Button* button : {&main.超级按钮EX1, &windows.noticeWindow.图形按钮1, &windows.infoCenterWindow.图形按钮1})
