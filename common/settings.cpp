@@ -28,6 +28,8 @@ constexpr std::array kDefinitions{
     Definition{"playlist.key", "kq7^Zr!m2%Tb@w9#Lx4=", "key text of the playlist files \"music.dll\" and \"music2.dll\""},
     Definition{"token.key", "Vd8#qT3m!Lr6@Zx1$Wn5%Kp2", "default key of the stream token's byte cipher (24 single-byte characters; the server uses the same)"},
     Definition{"flash.max_rerequests", "3", "how often a missing FLV stream is asked for again (with \"?start=\") before it stays \"not found\""},
+    Definition{"devserver.max_frame_length", "262144", "longest frame payload the stand-in server takes from a client; longer closes that connection"},
+    Definition{"devserver.max_upload_bytes", "52428800", "largest music file the stand-in server takes in an upload"},
 };
 
 struct Store {
