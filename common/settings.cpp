@@ -32,6 +32,8 @@ constexpr std::array kDefinitions{
     Definition{"shop.page_100", "https://shop.example.com/vedodor/coins-100", "shop page of the 100-coin pack (10 yuan)"},
     Definition{"shop.page_300", "https://shop.example.com/vedodor/coins-300", "shop page of the 300-coin pack (30 yuan)"},
     Definition{"flash.max_rerequests", "3", "how often a missing FLV stream is asked for again (with \"?start=\") before it stays \"not found\""},
+    Definition{"devserver.max_frame_length", "262144", "longest frame payload the stand-in server takes from a client; longer closes that connection"},
+    Definition{"devserver.max_upload_bytes", "52428800", "largest music file the stand-in server takes in an upload"},
 };
 
 struct Store {

@@ -1,0 +1,141 @@
+#include "devserver/tcp/frame_server.h"
+
+#include "net/server/server_table.h"
+
+#include <atomic>
+#include <vector>
+
+namespace vd::devserver {
+
+struct FrameServer::Connection {
+    net::platform::SocketId socket = 0;
+    // One receive at a time per connection, but a close may come meanwhile.
+    std::mutex lock;
+    net::FrameCutter cutter;
+    Session session;
+};
+
+namespace {
+
+// The server's callbacks are plain functions; their parameter names the object.
+std::mutex registryLock;
+std::map<int, FrameServer*> registry;
+std::atomic<int> nextParam{1};
+
+// A connection that stays silent this long is closed; clients send a heartbeat every 30 s.
+constexpr int kIdleSeconds = 90;
+constexpr int kWorkers = 4;
+constexpr int kSlots = 100;
+
+}  // namespace
+
+FrameServer::~FrameServer() { stop(); }
+
+FrameServer* FrameServer::find(int param) {
+    std::lock_guard guard(registryLock);
+    auto it = registry.find(param);
+    return it == registry.end() ? nullptr : it->second;
+}
+
+bool FrameServer::start(const std::string& host, int port, std::size_t maxFrameLength, std::string* error) {
+    net::initNetworkingModule();
+    maxFrameLength_ = maxFrameLength;
+    param_ = nextParam++;
+    {
+        std::lock_guard guard(registryLock);
+        registry[param_] = this;
+    }
+    if (server_.start(onAccept, onClose, onReceive, host, port, kWorkers, kSlots, param_, kIdleSeconds) == 0) {
+        if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
+        std::lock_guard guard(registryLock);
+        registry.erase(param_);
+        return false;
+    }
+    return true;
+}
+
+void FrameServer::stop() {
+    server_.stop();
+    {
+        std::lock_guard guard(registryLock);
+        registry.erase(param_);
+    }
+    std::lock_guard guard(connectionsLock_);
+    connections_.clear();
+}
+
+void FrameServer::onAccept(int slot, net::platform::SocketId socket, int, int param) {
+    if (FrameServer* self = find(param)) self->accepted(slot, socket);
+}
+
+void FrameServer::onClose(int slot, net::platform::SocketId socket, int, int param) {
+    if (FrameServer* self = find(param)) self->closed(slot, socket);
+}
+
+void FrameServer::onReceive(int slot, int byteCount, net::platform::SocketId socket, int, int param) {
+    if (FrameServer* self = find(param)) self->received(slot, byteCount, socket);
+}
+
+void FrameServer::accepted(int slot, net::platform::SocketId socket) {
+    auto c = std::make_shared<Connection>();
+    c->socket = socket;
+    server_.clientAddress(slot, &c->session.peer, nullptr, nullptr);
+    std::lock_guard guard(connectionsLock_);
+    connections_[slot] = c;  // whatever an earlier connection of the slot left goes now
+}
+
+void FrameServer::closed(int slot, net::platform::SocketId socket) {
+    std::shared_ptr<Connection> gone;
+    {
+        std::lock_guard guard(connectionsLock_);
+        auto it = connections_.find(slot);
+        if (it == connections_.end() || it->second->socket != socket) return;
+        gone = std::move(it->second);
+        connections_.erase(it);
+    }
+    // An unfinished upload goes with the last holder of the connection: a
+    // receive still running keeps it until it returns.
+}
+
+std::shared_ptr<FrameServer::Connection> FrameServer::connection(int slot, net::platform::SocketId socket) {
+    std::lock_guard guard(connectionsLock_);
+    auto it = connections_.find(slot);
+    if (it == connections_.end() || it->second->socket != socket) return nullptr;
+    return it->second;
+}
+
+void FrameServer::received(int slot, int byteCount, net::platform::SocketId socket) {
+    std::shared_ptr<Connection> c = connection(slot, socket);
+    if (!c) return;
+    const std::string bytes = server_.readReceived(slot, byteCount, socket);
+    std::lock_guard guard(c->lock);
+    Replies replies;
+    const bool sound = c->cutter.feed(bytes, maxFrameLength_, [&](net::ReceivedFrame&& frame) {
+        handleFrame(context_, c->session, frame, replies);
+        // Sent frame by frame, so a long run of requests is answered as it goes.
+        for (const std::string& reply : replies.take()) server_.send(slot, socket, reply);
+    });
+    if (!sound) {
+        context_.note("connection from " + c->session.peer + " sent a broken frame; closed");
+        server_.disconnect(slot);
+    }
+}
+
+int FrameServer::broadcast(const std::string& frame) {
+    std::vector<std::pair<int, net::platform::SocketId>> targets;
+    {
+        std::lock_guard guard(connectionsLock_);
+        for (const auto& [slot, c] : connections_) targets.emplace_back(slot, c->socket);
+    }
+    int reached = 0;
+    for (const auto& [slot, socket] : targets)
+        if (server_.send(slot, socket, frame)) ++reached;
+    return reached;
+}
+
+int FrameServer::connectionCount() {
+    std::lock_guard guard(connectionsLock_);
+    return static_cast<int>(connections_.size());
+}
+
+}  // namespace vd::devserver

@@ -1,0 +1,54 @@
+// The TCP side: an IocpServer whose connections each cut their bytes into
+// frames, hand every frame to the request handler and send its replies back.
+#pragma once
+
+#include "devserver/protocol/request_handler.h"
+#include "net/server/iocp_server.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vd::devserver {
+
+class FrameServer {
+public:
+    explicit FrameServer(const ServerContext& context) : context_(context) {}
+    ~FrameServer();
+    FrameServer(const FrameServer&) = delete;
+    FrameServer& operator=(const FrameServer&) = delete;
+
+    // Listens on host:port; false with a reason when it cannot.
+    bool start(const std::string& host, int port, std::size_t maxFrameLength, std::string* error);
+    // No callback runs once this returns.
+    void stop();
+
+    // Sends a whole frame to every connection; how many took it.
+    int broadcast(const std::string& frame);
+    int connectionCount();
+
+private:
+    struct Connection;
+
+    static void onAccept(int slot, net::platform::SocketId socket, int userValue, int param);
+    static void onClose(int slot, net::platform::SocketId socket, int userValue, int param);
+    static void onReceive(int slot, int byteCount, net::platform::SocketId socket, int userValue, int param);
+    static FrameServer* find(int param);
+
+    void accepted(int slot, net::platform::SocketId socket);
+    void closed(int slot, net::platform::SocketId socket);
+    void received(int slot, int byteCount, net::platform::SocketId socket);
+    std::shared_ptr<Connection> connection(int slot, net::platform::SocketId socket);
+
+    const ServerContext& context_;
+    net::IocpServer server_;
+    std::size_t maxFrameLength_ = 0;
+    int param_ = 0;
+    // Never held while calling the IocpServer: its callbacks come with its own locks taken.
+    std::mutex connectionsLock_;
+    std::map<int, std::shared_ptr<Connection>> connections_;
+};
+
+}  // namespace vd::devserver

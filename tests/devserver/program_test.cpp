@@ -1,0 +1,40 @@
+// The devserver program as the other suites start it (tests/support/devserver_fixture.h).
+#include "tests/devserver/frame_client.h"
+#include "tests/support/devserver_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+namespace vd::test {
+namespace {
+
+TEST(DevServerProgram, ComesUpOnFreePortsServesAndTakesNoticesFromItsInput) {
+    DevServerProcess server({.playerVersion = "3.1.4.1"});
+    ASSERT_TRUE(server.running()) << server.error();
+
+    FrameClient client(server.tcpPort());
+    ASSERT_TRUE(client.connected());
+    const auto& demo = DevServerProcess::accounts().front();
+    client.sendFields({"登录", std::string(demo.account), std::string(demo.password)});
+    std::optional<Reply> r = client.nextWord("登录");
+    ASSERT_TRUE(r) << server.log();
+    EXPECT_EQ(r->parts().at(1), "成功");
+
+    EXPECT_EQ(server.pushNotice("标题", "内容"), 1);
+    r = client.nextWord("公告");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text, "公告|标题|内容");
+    EXPECT_EQ(server.pushNotice("a|b", "c"), -1);
+
+    httplib::Client http(server.host(), server.webPort());
+    auto page = http.Get("/uptxt.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(textBetween(gbk::toUtf8Lossy(page->body), "最新版本【", "】"), "3.1.4.1");
+    // The log names what happened, and no password.
+    EXPECT_NE(server.log().find("login demo2014"), std::string::npos);
+    EXPECT_EQ(server.log().find(std::string(demo.password)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vd::test

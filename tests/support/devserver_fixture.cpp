@@ -1,0 +1,184 @@
+#include "tests/support/devserver_fixture.h"
+
+#include "common/settings.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+extern char** environ;
+
+namespace vd::test {
+namespace {
+
+// Sanitizer builds generate the content slowly.
+constexpr int kStartTimeoutMs = 120000;
+constexpr int kAnswerTimeoutMs = 20000;
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+    ::close(fd);
+    return ntohs(at.sin_port);
+}
+
+std::string freshFolder() {
+    std::random_device random;
+    auto path = std::filesystem::temp_directory_path() / ("vedodor-devserver-" + std::to_string(random()));
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+bool waitForExit(int pid, int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+DevServerProcess::DevServerProcess(DevServerSetup setup) : folder_(freshFolder()) {
+    ::signal(SIGPIPE, SIG_IGN);  // a server that died must not end the test through its input pipe
+    dataDir_ = folder_ + "/data";
+    // A port found free may be taken before the server binds it: try again with others.
+    for (int attempt = 0; attempt < 3 && !running(); ++attempt) launch(setup);
+}
+
+DevServerProcess::~DevServerProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        if (!waitForExit(pid_, 10000)) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    if (toChild_ >= 0) ::close(toChild_);
+    if (fromChild_ >= 0) ::close(fromChild_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+bool DevServerProcess::launch(const DevServerSetup& setup) {
+    tcpPort_ = freePort();
+    webPort_ = freePort();
+    std::vector<std::string> args{VEDODOR_DEVSERVER_PROGRAM, "--data", dataDir_, "--host", "127.0.0.1", "--port",
+                                  std::to_string(tcpPort_), "--web-port", std::to_string(webPort_)};
+    if (!setup.packagesDir.empty()) args.insert(args.end(), {"--packages", setup.packagesDir});
+    if (!setup.playerVersion.empty()) args.insert(args.end(), {"--player-version", setup.playerVersion});
+    if (!setup.launcherVersion.empty()) args.insert(args.end(), {"--launcher-version", setup.launcherVersion});
+    args.insert(args.end(), {"--set", "token.key=" + settings::text("token.key")});
+    for (const auto& [key, value] : setup.settings) args.insert(args.end(), {"--set", key + "=" + value});
+
+    // No settings file of this machine: only the defaults and what is passed.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VEDODOR_SETTINGS=", 17) != 0) env.emplace_back(*e);
+    env.push_back("VEDODOR_SETTINGS=" + folder_ + "/no-settings.conf");
+
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return false;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string logFile = folder_ + "/devserver.log";
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        error_ = std::string("cannot start ") + VEDODOR_DEVSERVER_PROGRAM + ": " + std::strerror(spawned);
+        return false;
+    }
+    if (toChild_ >= 0) ::close(toChild_);
+    if (fromChild_ >= 0) ::close(fromChild_);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    pending_.clear();
+    pid_ = pid;
+
+    std::string line;
+    if (readLine(line, kStartTimeoutMs) && line.rfind("ready ", 0) == 0) return true;
+    error_ = "the devserver did not come up; its log:\n" + log();
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    return false;
+}
+
+bool DevServerProcess::readLine(std::string& line, int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fromChild_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
+        char buffer[4096];
+        ssize_t n = ::read(fromChild_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string DevServerProcess::webBase() const { return "http://127.0.0.1:" + std::to_string(webPort_); }
+
+int DevServerProcess::pushNotice(const std::string& title, const std::string& content) {
+    if (!running()) return -1;
+    const std::string command = "notice " + title + "|" + content + "\n";
+    if (::write(toChild_, command.data(), command.size()) != static_cast<ssize_t>(command.size())) return -1;
+    std::string line;
+    if (!readLine(line, kAnswerTimeoutMs) || line.rfind("notice sent to ", 0) != 0) return -1;
+    return std::stoi(line.substr(15));
+}
+
+std::string DevServerProcess::log() const {
+    std::ifstream in(folder_ + "/devserver.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace vd::test
