@@ -56,12 +56,13 @@ void handleFrame(const ServerContext& context, Session& session, const net::Rece
         if (route != textRoutes().end()) route->second(context, session, out);
         return;
     }
-    if (frame.fields.empty()) return;
-    std::optional<std::string> word = gbk::toUtf8(frame.fields.front());
+    std::vector<std::string> fields = frame.elements();
+    if (fields.empty()) return;
+    std::optional<std::string> word = gbk::toUtf8(fields.front());
     if (!word) return;
     auto route = fieldsRoutes().find(*word);
     if (route == fieldsRoutes().end()) return;
-    Arguments arguments(frame.fields.data() + 1, frame.fields.size() - 1);
+    Arguments arguments(fields.data() + 1, fields.size() - 1);
     if (arguments.size() < route->second.arguments) return;
     route->second.handler(context, session, arguments, out);
 }

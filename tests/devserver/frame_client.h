@@ -101,7 +101,7 @@ public:
         Reply r;
         r.kind = f.kind;
         if (f.kind == net::FrameKind::Text) r.text = gbk::toUtf8Lossy(f.payload);
-        for (const std::string& e : f.fields) r.fields.push_back(gbk::toUtf8Lossy(e));
+        for (const std::string& e : f.elements()) r.fields.push_back(gbk::toUtf8Lossy(e));
         return r;
     }
     // The next frame whose word is `word` (catalogue pages have none: skipped like others).

@@ -1,6 +1,7 @@
 // The player's windows as a person sees them once the player has bound them:
 // written as PNG files ($VEDODOR_SCREENSHOT_DIR keeps them) and checked for
 // text that reads on the skin.
+#include "common/hooks.h"
 #include "online/catalogue/purchases.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
@@ -31,6 +32,8 @@ double contrast(QColor a, QColor b) {
 class Screens : public ui::test::QtFixture {
 protected:
     Screens() {
+        // One-shot threads (the results' flip) are not run: the pictures are taken as they stand.
+        hooks::setSpawner([](std::function<void()>) {});
         secret::setStore(&keyring);
         const char* keep = std::getenv("VEDODOR_SCREENSHOT_DIR");
         folder = keep && *keep ? keep : dir.path();
@@ -44,6 +47,7 @@ protected:
     ~Screens() override {
         for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
         secret::setStore(nullptr);
+        hooks::setSpawner(nullptr);
     }
     QImage shoot(ui::Window& window, const std::string& file) {
         window.show();
