@@ -136,7 +136,8 @@ private:
             head.append(buffer, static_cast<std::size_t>(n));
         }
         std::string path = head.substr(head.find(' ') + 1);
-        path = path.substr(0, path.find_first_of(" ?"));
+        // Catalogue URLs carry their token after "&", as queries do after "?".
+        path = path.substr(0, path.find_first_of(" ?&"));
         File file;
         std::string etag;
         bool found = false;
