@@ -115,8 +115,7 @@ bool CurlDownloadEngine::resumeDownload(Downloader downloader, const DownloadPar
     bool ok = false;
     runOnEngine([&] {
         auto slot = find(downloader.id);
-        if (slot && slot->state != Slot::State::Running && slot->state != Slot::State::Finished)
-            ok = begin(*slot, params, &resumeState);
+        if (slot && slot->state != Slot::State::Running) ok = begin(*slot, params, &resumeState);
     });
     return ok;
 }
@@ -127,7 +126,7 @@ bool CurlDownloadEngine::stopDownload(Downloader downloader, std::string& resume
         auto slot = find(downloader.id);
         if (!slot) return;
         if (slot->state == Slot::State::Running) end(*slot);
-        if (slot->state != Slot::State::Ended) return;
+        if (slot->state == Slot::State::Idle) return;
         resumeState = encodeResumeState(slot->last);
         ok = true;
     });

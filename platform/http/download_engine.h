@@ -79,13 +79,13 @@ public:
     virtual bool startDownload(Downloader downloader, const DownloadParams& params) = 0;
     // Aborts the transfer and returns once it has ended and its file is closed.
     // True, with the resume state in `resumeState`, for a downloader that was
-    // started and has not finished. The mode is accepted and not used.
+    // started (a finished one too: its state makes a resume ask for the last byte
+    // only). The mode is accepted and not used.
     virtual bool stopDownload(Downloader downloader, std::string& resumeState, int mode) = 0;
     // Goes on from the real size of the target file when the resume state holds
     // a validator the server still confirms (a 206 answer appends), otherwise
     // starts again from byte 0. An empty or unreadable resume state starts from
-    // byte 0. False when the downloader runs, has finished, or its file cannot be
-    // opened.
+    // byte 0. False when the downloader runs or its file cannot be opened.
     virtual bool resumeDownload(Downloader downloader, const DownloadParams& params,
                                 const std::string& resumeState) = 0;
     // Bytes in the file of a running transfer; 0 when it does not run.

@@ -28,8 +28,9 @@ TEST_F(DownloadEngine, AFullTransferSaysItsSizeThenFinishesWithTheFileClosed) {
     EXPECT_EQ(readAll(file), body);
     EXPECT_EQ(engine.bytesDone(d), 0) << "a finished transfer does not run";
     std::string state;
-    EXPECT_FALSE(engine.stopDownload(d, state, 2)) << "nothing left to stop";
-    EXPECT_FALSE(engine.resumeDownload(d, params("/a.mp3", file), state));
+    EXPECT_FALSE(engine.stopDownload(engine.newDownloader(), state, 2)) << "never started";
+    EXPECT_TRUE(engine.stopDownload(d, state, 2)) << "finished: its state is still there";
+    EXPECT_EQ(http::decodeResumeState(state), (http::ResumeState{server.url("/a.mp3"), "\"v1\"", kSize}));
 }
 
 TEST_F(DownloadEngine, PauseAndResumeGiveTheSameBytesAndAskOnlyForTheRest) {
