@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,9 +68,12 @@ public:
     // Serves `file` at `path`; a new body gives a new ETag.
     void serve(const std::string& path, File file) {
         std::lock_guard hold(lock_);
-        File& slot = files_[path];
-        bool changed = slot.body != file.body;
-        slot = std::move(file);
+        auto& body = bodies_[path];
+        bool changed = !body || *body != file.body;
+        // Shared by the answers being sent, never copied for each.
+        if (changed) body = std::make_shared<const std::string>(std::move(file.body));
+        file.body.clear();
+        files_[path] = std::move(file);
         if (changed) ++versions_[path];
     }
     void release() {
@@ -139,6 +143,7 @@ private:
         // Catalogue URLs carry their token after "&", as queries do after "?".
         path = path.substr(0, path.find_first_of(" ?&"));
         File file;
+        std::shared_ptr<const std::string> shared;
         std::string etag;
         bool found = false;
         {
@@ -148,15 +153,17 @@ private:
             if (it != files_.end()) {
                 found = true;
                 file = it->second;
+                shared = bodies_[path];
                 etag = "\"v" + std::to_string(versions_[path]) + "\"";
             }
         }
-        if (!found) file.status = 404, file.body = "not found";
+        if (!found) file.status = 404, shared = std::make_shared<const std::string>("not found");
+        const std::string& body = *shared;
         if (file.status != 200) {
             std::string reply = "HTTP/1.1 " + std::to_string(file.status) + " Status\r\nContent-Length: " +
-                                std::to_string(file.body.size()) + "\r\n";
+                                std::to_string(body.size()) + "\r\n";
             if (!file.location.empty()) reply += "Location: " + file.location + "\r\n";
-            sendAll(client, reply + "Connection: close\r\n\r\n" + file.body);
+            sendAll(client, reply + "Connection: close\r\n\r\n" + body);
             return;
         }
 
@@ -164,26 +171,26 @@ private:
         std::string range = header(head, "Range");
         std::string ifRange = header(head, "If-Range");
         bool partial = file.ranges && !file.chunked && range.starts_with("bytes=") && (ifRange.empty() || ifRange == etag);
-        if (partial) from = std::min<std::size_t>(std::strtoull(range.c_str() + 6, nullptr, 10), file.body.size());
+        if (partial) from = std::min<std::size_t>(std::strtoull(range.c_str() + 6, nullptr, 10), body.size());
         std::string reply = partial ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) +
-                                          "-" + std::to_string(file.body.size() - 1) + "/" +
-                                          std::to_string(file.body.size()) + "\r\n"
+                                          "-" + std::to_string(body.size() - 1) + "/" +
+                                          std::to_string(body.size()) + "\r\n"
                                     : std::string("HTTP/1.1 200 OK\r\n");
         if (file.etag) reply += "ETag: " + etag + "\r\n";
         if (file.chunked) reply += "Transfer-Encoding: chunked\r\n";
-        else reply += "Content-Length: " + std::to_string(file.body.size() - from) + "\r\n";
+        else reply += "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
         if (file.ranges) reply += "Accept-Ranges: bytes\r\n";
         if (!sendAll(client, reply + "Connection: close\r\n\r\n")) return;
-        sendBody(client, path, file, from);
+        sendBody(client, path, file, body, from);
     }
 
-    void sendBody(int client, const std::string& path, const File& file, std::size_t from) {
+    void sendBody(int client, const std::string& path, const File& file, const std::string& body, std::size_t from) {
         const std::size_t piece = file.bytesPerSecond ? std::max<std::size_t>(file.bytesPerSecond / 100, 1) : 256 * 1024;
         auto start = std::chrono::steady_clock::now();
         std::size_t sent = 0;
-        for (std::size_t at = from; at < file.body.size();) {
+        for (std::size_t at = from; at < body.size();) {
             if (!waitWhileHeld(path, at)) return;
-            std::size_t n = std::min(piece, file.body.size() - at);
+            std::size_t n = std::min(piece, body.size() - at);
             std::size_t hold = currentHold(path);
             if (hold > at) n = std::min(n, hold - at);
             if (file.chunked) {
@@ -191,7 +198,7 @@ private:
                 int len = std::snprintf(size, sizeof size, "%zx\r\n", n);
                 if (!sendAll(client, size, static_cast<std::size_t>(len))) return;
             }
-            if (!sendAll(client, file.body.data() + at, n)) return;
+            if (!sendAll(client, body.data() + at, n)) return;
             if (file.chunked && !sendAll(client, "\r\n", 2)) return;
             at += n;
             sent += n;
@@ -225,7 +232,8 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int holding_ = 0;
-    std::map<std::string, File> files_;
+    std::map<std::string, File> files_;  // bodies apart
+    std::map<std::string, std::shared_ptr<const std::string>> bodies_;
     std::map<std::string, int> versions_;
     std::vector<std::string> requests_;
     std::thread acceptor_;
