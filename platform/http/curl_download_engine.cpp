@@ -158,8 +158,9 @@ bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const s
     if (resumeState) resume = decodeResumeState(*resumeState);
     auto transfer = DownloadTransfer::open(params, resume, resumeState != nullptr);
     slot.callback = params.eventCallback;
-    slot.last = ResumeState{params.url, {}, -1};
     if (!transfer || curl_multi_add_handle(static_cast<CURLM*>(multi_), transfer->handle()) != CURLM_OK) {
+        // What a stop returns stays as it was: a later try may still go on.
+        if (slot.state == Slot::State::Idle) slot.last = ResumeState{params.url, {}, -1};
         slot.state = Slot::State::Ended;
         // A resume reports its failure by its result alone.
         if (!resumeState) pending_.push_back({slot.id, download_event::kFailed, 0, CURLE_FAILED_INIT, slot.callback});

@@ -60,6 +60,31 @@ TEST_F(DownloadEngine, PauseAndResumeGiveTheSameBytesAndAskOnlyForTheRest) {
     EXPECT_NE(last.find("If-Range: \"v1\""), std::string::npos) << last;
 }
 
+TEST_F(DownloadEngine, AResumeThatCannotOpenItsFileKeepsTheStateForALaterTry) {
+    std::string body = patternBytes(kSize, 12);
+    server.serve("/a.mp3", {.body = body, .holdAt = 60000});
+    std::filesystem::create_directories(dir.file("songs"));
+    std::string file = dir.file("songs/a.mp3.tmp");
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(server.waitForHold());
+    ASSERT_TRUE(waitForBytes(d, 60000));
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    server.release();
+
+    std::filesystem::rename(dir.file("songs"), dir.file("away"));  // the folder is gone for a while
+    EXPECT_FALSE(engine.resumeDownload(d, params("/a.mp3", file), state));
+    std::filesystem::rename(dir.file("away"), dir.file("songs"));
+    std::string again;
+    ASSERT_TRUE(engine.stopDownload(d, again, 2));
+    EXPECT_EQ(again, state);
+    ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), again));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(file), body);
+    EXPECT_NE(server.requests().back().find("Range: bytes=60000-"), std::string::npos);
+}
+
 TEST_F(DownloadEngine, AChangedSourceStartsAgainFromTheFirstByte) {
     server.serve("/a.mp3", {.body = patternBytes(kSize, 3), .holdAt = 50000});
     http::Downloader d = engine.newDownloader();
