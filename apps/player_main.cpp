@@ -1,7 +1,9 @@
 #include "apps/load_settings.h"
 #include "common/hooks.h"
+#include "downloads/downloads_module.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
+#include "platform/http/curl_download_engine.h"
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/skin.h"
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
     for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
     auto* serverLink = new vd::online::ChannelLink;
     auto* online = new vd::online::OnlineModule(*serverLink);
-    auto* player = new vd::Player(*windows, vd::PlayerSetup{.modules = {online}});
+    auto* downloadEngine = new vd::http::CurlDownloadEngine;
+    auto* downloads = new vd::downloads::DownloadsModule(*downloadEngine);
+    auto* player = new vd::Player(*windows, vd::PlayerSetup{.modules = {online, downloads}});
 
     player->start();
     int code = loop.run();

@@ -18,6 +18,11 @@ public:
         组合框专辑.placeOn(高级选择夹1, 3, 147, 89);
         超级列表框上传.placeOn(高级选择夹1, 4, 13, 78);
         超级列表框音乐管理.placeOn(高级选择夹1, 5, 12, 41);
+        画板退出.placeOn(画板全头像, 0, 98, 116);
+        for (auto [caption, width] : {std::pair{"文件名", 94}, {"大小", 55}, {"进度", 55}, {"速度", 48}, {"剩余时间", 60},
+                                      {"已用时间", 60}})
+            超级列表框1.addColumn({caption, width});
+        for (ui::Button* b : {&图形按钮_开始, &图形按钮_暂停, &图形按钮_删除, &图形按钮_目录}) b->setEnabled(false);
     }
 
     // The account summary on the day or night picture and below it.
@@ -34,6 +39,17 @@ public:
     ui::Label 透明成功上次时间{*this, "透明成功上次时间", {9, 62, 240, 19}};
     ui::Label 透明成功注册时间{*this, "透明成功注册时间", {9, 86, 240, 19}};
     ui::Button 图形按钮1{*this, "图形按钮1", {256, 65, 80, 35}, "充值DJ币"};
+    ui::PictureBox 画板退出{*this, "画板退出", {98, 116, 14, 13}};  // the log-out spot
+    ui::Button 按钮专辑管理{*this, "按钮专辑管理", {334, 21, 27, 91}, "专辑创建"};
+
+    // The download task list and its toolbar on the strip below it.
+    ui::ListView 超级列表框1{*this, "超级列表框1", {1, 244, 372, 125}};
+    ui::Label 标签1{*this, "标签1", {1, 369, 372, 44}};
+    ui::Button 图形按钮_新建{*this, "图形按钮_新建", {4, 369, 41, 44}, "新建"};
+    ui::Button 图形按钮_开始{*this, "图形按钮_开始", {45, 369, 41, 44}, "开始"};
+    ui::Button 图形按钮_暂停{*this, "图形按钮_暂停", {86, 369, 41, 44}, "暂停"};
+    ui::Button 图形按钮_删除{*this, "图形按钮_删除", {127, 369, 41, 44}, "删除"};
+    ui::Button 图形按钮_目录{*this, "图形按钮_目录", {165, 369, 41, 44}, "目录"};
 
     // The album panel, seen when the window is widened.
     ui::TabControl 高级选择夹1{*this, "高级选择夹1", {380, 11, 376, 401},

@@ -1,0 +1,224 @@
+// The download engine against the curl command line, and the download
+// manager's own cost, measured in the same run against a server on 127.0.0.1
+// that runs in a process of its own (this program started with "--serve"):
+// - one 256 MB file fetched into the same folder by the engine and by `curl`,
+//   in alternating runs; goal: the engine reaches at least 0.95 of curl's
+//   throughput;
+// - 20 tasks running through the manager with the information centre shown:
+//   the CPU time of its progress refresh against the CPU time of the transfers
+//   (the rest of this process); goal: well below 1.
+#include "common/fake_clock.h"
+#include "downloads/download_manager.h"
+#include "downloads/downloads_module.h"
+#include "platform/http/curl_download_engine.h"
+#include "platform/ui/headless_loop.h"
+#include "platform/ui/scripted_desktop.h"
+#include "player/shell/player.h"
+#include "tests/support/download_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <ctime>
+#include <future>
+#include <iostream>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kBigFile = 256u << 20;
+constexpr std::size_t kTaskFile = 8u << 20;
+constexpr std::size_t kTaskRate = 2u << 20;
+constexpr int kTasks = 20;
+
+std::string self;
+
+// The server process: its port on stdout, then it serves until stdin closes.
+int serve() {
+    vd::test::DownloadServer server;
+    std::string big(kBigFile, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 2654435761u >> 24);
+    server.serve("/big", {.body = big});
+    server.serve("/task", {.body = big.substr(0, kTaskFile), .bytesPerSecond = kTaskRate});
+    std::cout << server.port() << std::endl;
+    char ignored;
+    while (std::cin.get(ignored)) {
+    }
+    return 0;
+}
+
+class ServerProcess {
+public:
+    ServerProcess() {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        char* argv[] = {self.data(), const_cast<char*>("--serve"), nullptr};
+        ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input_ = toChild[1];
+        std::string port;
+        char c;
+        while (::read(fromChild[0], &c, 1) == 1 && c != '\n') port += c;
+        ::close(fromChild[0]);
+        port_ = std::atoi(port.c_str());
+    }
+    ~ServerProcess() {
+        ::close(input_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int port_ = 0;
+};
+
+ServerProcess& server() {
+    static ServerProcess process;
+    return process;
+}
+
+double curlCommandLine(const std::string& url, const std::string& file) {
+    auto start = Clock::now();
+    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-o"),
+                    const_cast<char*>(file.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) return 0;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::chrono::duration<double>(Clock::now() - start).count()
+                                                         : 0;
+}
+
+double engineFetch(vd::http::DownloadEngine& engine, const std::string& url, const std::string& file) {
+    std::promise<bool> done;
+    vd::http::DownloadParams params;
+    params.url = url;
+    params.target = file;
+    params.eventCallback = [&](int code, std::int64_t, std::int64_t, std::int64_t, int) {
+        if (code == vd::http::download_event::kFinished) done.set_value(true);
+        if (code == vd::http::download_event::kFailed) done.set_value(false);
+        return 0;
+    };
+    vd::http::Downloader d = engine.newDownloader();
+    auto start = Clock::now();
+    engine.startDownload(d, params);
+    bool ok = done.get_future().get();
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    engine.destroyDownloader(d);
+    return ok ? took : 0;
+}
+
+void EngineAgainstCurlCommandLine(benchmark::State& state) {
+    vd::test::TempDir dir;
+    vd::http::CurlDownloadEngine engine;
+    engine.startEngine(20480, 0, 0);
+    std::string url = server().url("/big");
+    double engineSeconds = 0, curlSeconds = 0;
+    bool curlFirst = true;
+    for (auto _ : state) {
+        double c = 0, e = 0;
+        if (curlFirst) c = curlCommandLine(url, dir.file("curl.bin"));
+        e = engineFetch(engine, url, dir.file("engine.bin"));
+        if (!curlFirst) c = curlCommandLine(url, dir.file("curl.bin"));
+        curlFirst = !curlFirst;
+        if (c == 0 || e == 0) {
+            state.SkipWithError("a fetch failed (is curl installed?)");
+            return;
+        }
+        curlSeconds += c;
+        engineSeconds += e;
+        state.SetIterationTime(e);
+    }
+    double mb = static_cast<double>(kBigFile) / (1 << 20) * static_cast<double>(state.iterations());
+    state.counters["engine_MBps"] = mb / engineSeconds;
+    state.counters["curl_MBps"] = mb / curlSeconds;
+    state.counters["ratio_vs_curl"] = curlSeconds / engineSeconds;
+}
+
+double processCpuSeconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void ManagerWith20TasksRunning(benchmark::State& state) {
+    vd::hooks::FakeClock clock;
+    vd::ui::HeadlessLoop loop(clock);
+    vd::ui::ScriptedDesktop desktop;
+    vd::test::TempDir dir;
+    vd::http::CurlDownloadEngine engine;
+    for (auto _ : state) {
+        vd::downloads::DownloadsModule module(engine, dir.file("Data"));
+        vd::PlayerWindows windows;
+        vd::Player player(windows, vd::PlayerSetup{.folder = dir.path(), .modules = {&module}});
+        player.bind();
+        windows.infoCenterWindow.load();
+        windows.infoCenterWindow.show();
+        vd::downloads::DownloadManager& manager = module.manager();
+
+        double cpuAtStart = processCpuSeconds();
+        double refresh = 0;
+        int ticks = 0;
+        auto start = Clock::now();
+        for (int i = 0; i < kTasks; ++i)
+            manager.createDownloadTask(server().url("/task"), dir.path() + "/", "task" + std::to_string(i) + ".bin");
+        auto finished = [&] {
+            for (const auto& task : manager.downloadTasks())
+                if (task.下载状态 != vd::downloads::kFinished) return false;
+            return true;
+        };
+        while (!finished()) {
+            loop.pumpUntil(finished, std::chrono::milliseconds(1000));
+            double before = threadCpuSeconds();
+            loop.advance(1000);  // one tick of the progress timer
+            refresh += threadCpuSeconds() - before;
+            ++ticks;
+        }
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        double transfers = processCpuSeconds() - cpuAtStart - refresh;
+        state.SetIterationTime(wall);
+        state.counters["ticks"] = ticks;
+        state.counters["refresh_cpu_ms"] = refresh * 1000;
+        state.counters["transfers_cpu_ms"] = transfers * 1000;
+        state.counters["refresh_vs_transfers"] = refresh / transfers;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(EngineAgainstCurlCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(ManagerWith20TasksRunning)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    self = argv[0];
+    if (argc > 1 && std::string(argv[1]) == "--serve") return serve();
+    ::signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The download manager: one task per transfer in `downloadTasks`, shown as one
+// row of the information centre's 超级列表框1 (task i is row i), the toolbar
+// below it, the progress refresh, and what each engine event does to a task.
+// Everything here runs on the UI thread; the engine's events are posted to it.
+#pragma once
+
+#include "downloads/download_task.h"
+#include "platform/http/download_engine.h"
+#include "platform/ui/controls/image_group.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vd {
+class InfoCenterWindow;
+class NewDownloadWindow;
+}  // namespace vd
+
+namespace vd::downloads {
+
+class DownloadManager {
+public:
+    DownloadManager(InfoCenterWindow& info, NewDownloadWindow& dialog, http::DownloadEngine& engine);
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    // The list's pictures and columns' events, the toolbar, the progress timer.
+    void bind();
+
+    // Appends a task for url into folder (ending in "/") and starts it.
+    void createDownloadTask(const std::string& url, const std::string& folder, const std::string& fileName);
+    // A task as the list file gives it back: not started, in its stored state.
+    void addLoadedTask(DownloadTask task);
+    // The record a transfer starts with; a task reloaded from the list file says so.
+    http::DownloadParams paramsFor(const std::string& url, const std::string& target, bool reloaded);
+
+    // The event callback of every task; any thread. The event goes to the UI thread.
+    int onDownloadEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    void handleDownloadEvent(int code, std::int64_t value, int objectId);
+    // 1-based index of the first task whose downloader has this id; 0 when none.
+    int findDownloadTask(int objectId);
+
+    void updateDownloadToolbar();
+    void startTask();
+    void pauseTask();
+    void deleteDownloadTask();
+    void openTaskFolder();
+    void showNewDownloadDialog();
+    void handleTaskDoubleClick();
+    void handleTaskListKey(int keyCode);
+    void onTaskSelectionChanged() { updateDownloadToolbar(); }
+    void onInfoCenterHidden();
+    void refreshDownloadProgress();
+
+    std::vector<DownloadTask>& downloadTasks() { return downloadTasks_; }
+    int selectedRow() const { return selectedRow_; }
+    http::DownloadEngine& engine() { return engine_; }
+
+private:
+    // Sets selectedRow from the list; the task it names, or null when none is selected.
+    DownloadTask* takeSelection();
+    static void postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId);
+    void setRowPicture(int row, int picture);
+    void finishTask(int index, std::int64_t value);
+    void removeTask(int index);
+
+    InfoCenterWindow& info_;
+    NewDownloadWindow& dialog_;
+    http::DownloadEngine& engine_;
+    std::vector<DownloadTask> downloadTasks_;
+    int selectedRow_ = 0;
+    ui::ImageGroup rowPictures_;
+    // Events posted to the UI thread reach the manager only while it lives.
+    std::shared_ptr<DownloadManager*> self_;
+};
+
+}  // namespace vd::downloads

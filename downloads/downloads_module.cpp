@@ -1,0 +1,35 @@
+#include "downloads/downloads_module.h"
+
+#include "downloads/download_list_file.h"
+#include "downloads/download_manager.h"
+#include "downloads/info_center.h"
+#include "downloads/new_download_dialog.h"
+#include "player/shell/player.h"
+
+namespace vd::downloads {
+
+DownloadsModule::DownloadsModule(http::DownloadEngine& engine, std::string dataFolder)
+    : engine_(engine), dataFolder_(std::move(dataFolder)) {}
+
+DownloadsModule::~DownloadsModule() = default;
+
+void DownloadsModule::bind(Player& player, ModuleCalls&) {
+    PlayerWindows& w = player.windows;
+    manager_ = std::make_unique<DownloadManager>(w.infoCenterWindow, w.newDownloadWindow, engine_);
+    listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
+    infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_, engine_);
+    dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
+    manager_->bind();
+    infoCenter_->bind();
+    dialog_->bind();
+}
+
+void DownloadsModule::userExit() {
+    if (infoCenter_) infoCenter_->saveDownloads();
+}
+
+void DownloadsModule::shutDown() {
+    if (infoCenter_) infoCenter_->saveDownloads();
+}
+
+}  // namespace vd::downloads

@@ -1,0 +1,47 @@
+// The new-download dialog: fills itself from the clipboard, the user record
+// and the disk each time it is shown, and turns its URL, file name and folder
+// into a download task. UI thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vd {
+class Player;
+namespace ui {
+class Label;
+}
+}  // namespace vd
+
+namespace vd::downloads {
+
+class DownloadManager;
+
+class NewDownloadDialog {
+public:
+    // `driveRoots` is filled when the information centre is created, before the dialog is shown.
+    NewDownloadDialog(Player& player, DownloadManager& manager, const std::vector<std::string>& driveRoots);
+
+    void bind();
+
+    void prepareDownloadDialog();
+    void startDownloadFromDialog();
+    void browseStorageFolder();
+    void onStorageFolderChanged();
+    void cancelDownloadDialog();
+    // Hides the window and refuses the close.
+    bool onDownloadDialogClose();
+
+    // Mode 1: checks `url` and writes the verdict into `label`; mode 3: reads the two verdict labels.
+    int validateDownloadInput(int mode, const std::string& url, ui::Label* label);
+    void fileNameFromUrl();
+    void showDiskSpace(const std::string& path, ui::Label& label);
+    int resolveSameName(const std::string& folder, const std::string& name);
+
+private:
+    Player& player_;
+    DownloadManager& manager_;
+    const std::vector<std::string>& driveRoots_;
+};
+
+}  // namespace vd::downloads

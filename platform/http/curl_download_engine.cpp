@@ -1,0 +1,257 @@
+#include "platform/http/curl_download_engine.h"
+
+#include "platform/http/download_transfer.h"
+#include "platform/http/speed_meter.h"
+
+#include <curl/curl.h>
+
+#include <future>
+
+namespace vd::http {
+namespace {
+
+constexpr int kPollMs = 250;
+constexpr auto kSampleEvery = std::chrono::milliseconds(100);
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct CurlDownloadEngine::Slot {
+    enum class State { Idle, Running, Ended, Finished };
+
+    explicit Slot(int id) : id(id) {}
+    const int id;
+    // Engine thread only.
+    State state = State::Idle;
+    std::unique_ptr<DownloadTransfer> transfer;
+    DownloadEventCallback callback;
+    ResumeState last;
+    SpeedMeter::Clock::time_point lastSample{};
+    // Any thread.
+    std::atomic<bool> running{false};
+    std::atomic<std::int64_t> bytes{0};
+    SpeedMeter speed;
+};
+
+CurlDownloadEngine::CurlDownloadEngine() {
+    initCurlOnce();
+    multi_ = curl_multi_init();
+}
+
+CurlDownloadEngine::~CurlDownloadEngine() {
+    {
+        std::lock_guard hold(lock_);
+        quit_ = true;
+    }
+    if (thread_.joinable()) {
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        thread_.join();
+    }
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void CurlDownloadEngine::startEngine(int, int, int) { ensureStarted(); }
+
+void CurlDownloadEngine::ensureStarted() {
+    std::call_once(started_, [this] {
+        thread_ = std::thread([this] {
+            threadId_ = std::this_thread::get_id();
+            run();
+        });
+    });
+}
+
+bool CurlDownloadEngine::onEngineThread() const { return std::this_thread::get_id() == threadId_.load(); }
+
+bool CurlDownloadEngine::runOnEngine(const std::function<void()>& work) {
+    if (onEngineThread()) {
+        work();
+        return true;
+    }
+    ensureStarted();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    {
+        std::lock_guard hold(lock_);
+        if (quit_) return false;
+        tasks_.push_back([&] {
+            work();
+            done.set_value();
+        });
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    finished.wait();
+    return true;
+}
+
+std::shared_ptr<CurlDownloadEngine::Slot> CurlDownloadEngine::find(int id) {
+    std::lock_guard hold(lock_);
+    auto it = downloaders_.find(id);
+    return it == downloaders_.end() ? nullptr : it->second;
+}
+
+Downloader CurlDownloadEngine::newDownloader() {
+    int id = nextId_++;
+    std::lock_guard hold(lock_);
+    downloaders_.emplace(id, std::make_shared<Slot>(id));
+    return Downloader{id};
+}
+
+bool CurlDownloadEngine::startDownload(Downloader downloader, const DownloadParams& params) {
+    bool ok = false;
+    runOnEngine([&] {
+        auto slot = find(downloader.id);
+        if (slot && slot->state != Slot::State::Running) ok = begin(*slot, params, nullptr);
+    });
+    return ok;
+}
+
+bool CurlDownloadEngine::resumeDownload(Downloader downloader, const DownloadParams& params,
+                                        const std::string& resumeState) {
+    bool ok = false;
+    runOnEngine([&] {
+        auto slot = find(downloader.id);
+        if (slot && slot->state != Slot::State::Running) ok = begin(*slot, params, &resumeState);
+    });
+    return ok;
+}
+
+bool CurlDownloadEngine::stopDownload(Downloader downloader, std::string& resumeState, int) {
+    bool ok = false;
+    runOnEngine([&] {
+        auto slot = find(downloader.id);
+        if (!slot) return;
+        if (slot->state == Slot::State::Running) end(*slot);
+        if (slot->state == Slot::State::Idle) return;
+        resumeState = encodeResumeState(slot->last);
+        ok = true;
+    });
+    return ok;
+}
+
+std::int64_t CurlDownloadEngine::bytesDone(Downloader downloader) {
+    auto slot = find(downloader.id);
+    return slot && slot->running ? slot->bytes.load() : 0;
+}
+
+std::int64_t CurlDownloadEngine::downloadSpeed(Downloader downloader) {
+    auto slot = find(downloader.id);
+    return slot && slot->running ? slot->speed.bytesPerSecond() : 0;
+}
+
+void CurlDownloadEngine::destroyDownloader(Downloader downloader) {
+    runOnEngine([&] {
+        auto slot = find(downloader.id);
+        if (!slot) return;
+        if (slot->state == Slot::State::Running) end(*slot);
+        std::lock_guard hold(lock_);
+        downloaders_.erase(downloader.id);
+    });
+}
+
+bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const std::string* resumeState) {
+    std::optional<ResumeState> resume;
+    if (resumeState) resume = decodeResumeState(*resumeState);
+    auto transfer = DownloadTransfer::open(params, resume, resumeState != nullptr);
+    slot.callback = params.eventCallback;
+    if (!transfer || curl_multi_add_handle(static_cast<CURLM*>(multi_), transfer->handle()) != CURLM_OK) {
+        // What a stop returns stays as it was: a later try may still go on.
+        if (slot.state == Slot::State::Idle) slot.last = ResumeState{params.url, {}, -1};
+        slot.state = Slot::State::Ended;
+        // A resume reports its failure by its result alone.
+        if (!resumeState) pending_.push_back({slot.id, download_event::kFailed, 0, CURLE_FAILED_INIT, slot.callback});
+        return false;
+    }
+    slot.bytes = transfer->bytesInFile();
+    slot.speed.restart(slot.bytes);
+    slot.lastSample = SpeedMeter::Clock::now();
+    slot.transfer = std::move(transfer);
+    slot.state = Slot::State::Running;
+    slot.running = true;
+    active_[slot.transfer->handle()] = find(slot.id);
+    return true;
+}
+
+void CurlDownloadEngine::end(Slot& slot) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), slot.transfer->handle());
+    active_.erase(slot.transfer->handle());
+    slot.transfer->abandon();
+    slot.last = slot.transfer->resumeState();
+    slot.transfer.reset();
+    slot.state = Slot::State::Ended;
+    slot.running = false;
+    slot.bytes = 0;
+}
+
+void CurlDownloadEngine::collect(Slot& slot) {
+    for (const auto& e : slot.transfer->takeEvents()) pending_.push_back({slot.id, e.code, e.number1, e.value, slot.callback});
+}
+
+void CurlDownloadEngine::takeFinished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* handle = message->easy_handle;
+        CURLcode result = message->data.result;
+        auto it = active_.find(handle);
+        if (it == active_.end()) continue;
+        std::shared_ptr<Slot> slot = it->second;
+        active_.erase(it);
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), handle);
+        slot->transfer->finish(result);
+        collect(*slot);
+        slot->last = slot->transfer->resumeState();
+        slot->state = slot->transfer->succeeded() ? Slot::State::Finished : Slot::State::Ended;
+        slot->transfer.reset();
+        slot->running = false;
+        slot->bytes = 0;
+    }
+}
+
+// Outside every libcurl call, so that a callback may call into the engine.
+void CurlDownloadEngine::deliver() {
+    std::vector<PendingEvent> events;
+    events.swap(pending_);
+    for (PendingEvent& e : events) {
+        if (!e.callback || !find(e.id)) continue;  // destroyed meanwhile
+        e.callback(e.code, e.number1, e.value, 0, e.id);
+    }
+}
+
+void CurlDownloadEngine::run() {
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    for (;;) {
+        std::deque<std::function<void()>> tasks;
+        bool quitting;
+        {
+            std::lock_guard hold(lock_);
+            tasks.swap(tasks_);
+            quitting = quit_;
+        }
+        for (auto& task : tasks) task();
+        if (quitting) break;
+
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        takeFinished();
+        auto now = SpeedMeter::Clock::now();
+        for (auto& [handle, slot] : active_) {
+            collect(*slot);
+            slot->bytes = slot->transfer->bytesInFile();
+            if (now - slot->lastSample >= kSampleEvery) {
+                slot->speed.sample(slot->bytes, now);
+                slot->lastSample = now;
+            }
+        }
+        deliver();
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    // Ending: every transfer stops where it is, its file closed.
+    while (!active_.empty()) end(*active_.begin()->second);
+}
+
+}  // namespace vd::http

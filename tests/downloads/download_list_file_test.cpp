@@ -1,0 +1,190 @@
+#include "common/gbk.h"
+#include "tests/downloads/downloads_fixture.h"
+
+#include <set>
+#include <sys/stat.h>
+
+namespace vd::test {
+namespace {
+
+using downloads::kFinished;
+using downloads::kPaused;
+using downloads::kRunning;
+
+class ListFile : public DownloadsFixture {
+protected:
+    int add(const std::string& name) {
+        manager().createDownloadTask("http://127.0.0.1/" + name + "?t=&1,2", folder(), name);
+        return tasks().back().downloader.id;
+    }
+    std::string listFile() { return data() + "/edown.ini"; }
+    std::string listText() { return gbk::toUtf8(readAll(listFile())).value_or("not GBK"); }
+    static unsigned mode(const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+    }
+    // One running task that had its size event, one finished.
+    std::pair<int, int> runningAndFinished() {
+        int running = add("夜曲.mp3");
+        int finished = add("b.mp3");
+        engine.raise(running, 3, 5000000);
+        engine.raise(finished, 3, 4);
+        writeAll(folder() + "b.mp3.tmp", "done");
+        engine.raise(finished, 4, 4);
+        loop.pump();
+        tasks()[0].已下大小 = 1234;
+        tasks()[0].下载进度 = "0.02%";
+        tasks()[0].已用时间 = 7;
+        tasks()[1].已用时间 = 3725;
+        return {running, finished};
+    }
+};
+
+TEST_F(ListFile, SavingStopsRunningTasksAndWritesEachTaskThenTheCount) {
+    auto [running, finished] = runningAndFinished();
+    info().时钟更新进度.setInterval(1000);
+    module->userExit();
+
+    EXPECT_EQ(engine.downloaders.at(running).stops, 1);
+    EXPECT_EQ(engine.downloaders.at(finished).stops, 0);
+    std::string r = std::to_string(running);
+    EXPECT_EQ(listText(), "[1]\r\n下载地址=http://127.0.0.1/夜曲.mp3?t=&1,2\r\n对象信息=" + r +
+                              "\r\n下载状态=1\r\n保存路径=" + folder() +
+                              "\r\n文件名称=夜曲.mp3\r\n文件大小=5000000\r\n已下大小=1234\r\n下载进度=0.02%\r\n已用时间=7\r\n"
+                              "[2]\r\n下载地址=http://127.0.0.1/b.mp3?t=&1,2\r\n对象信息=" +
+                              std::to_string(finished) + "\r\n下载状态=4\r\n保存路径=" + folder() +
+                              "\r\n文件名称=b.mp3\r\n文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3725\r\n"
+                              "[列表总数]\r\n任务总数=2\r\n");
+    EXPECT_EQ(readAll(data() + "/" + r), "resume-" + r);
+    EXPECT_FALSE(std::filesystem::exists(data() + "/" + std::to_string(finished)));
+    EXPECT_EQ(info().时钟更新进度.interval(), 0u);
+    // URLs carry tokens: only the user reads these files.
+    for (std::string file : {listFile(), data() + "/" + r, data() + "/hwnd"}) EXPECT_EQ(mode(file), 0600u) << file;
+}
+
+TEST_F(ListFile, WithNoTaskNothingIsWritten) {
+    module->userExit();
+    EXPECT_FALSE(std::filesystem::exists(listFile()));
+    EXPECT_EQ(readAll(data() + "/hwnd"), std::to_string(info().id()));
+}
+
+TEST_F(ListFile, ARestartBringsBackTasksStatesAndResumeStates) {
+    auto [running, finished] = runningAndFinished();
+    module->userExit();
+    startPlayer();
+
+    ASSERT_EQ(tasks().size(), 2u);
+    EXPECT_EQ(row(1), (std::vector<std::string>{"夜曲.mp3", "4.8MB", "0.02%", "", "", "00:00:07"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"b.mp3", "4B", "100%", "", "", "01:02:05"}));
+    EXPECT_EQ(picture(1), kPaused);
+    EXPECT_EQ(picture(2), kFinished);
+    EXPECT_EQ(tasks()[0].resumeState, "resume-" + std::to_string(running));
+    EXPECT_EQ(tasks()[0].对象信息, running);
+    EXPECT_EQ(tasks()[0].已下大小, 1234);
+    EXPECT_FALSE(std::filesystem::exists(listFile())) << "loading deletes the list";
+    EXPECT_FALSE(std::filesystem::exists(data() + "/" + std::to_string(running))) << "and each resume file it read";
+
+    int reloaded = tasks()[0].downloader.id;
+    const http::DownloadParams& p = engine.downloaders.at(reloaded).params;
+    EXPECT_EQ(engine.downloaders.at(reloaded).starts, 0) << "nothing starts by itself";
+    list().clickCell(1, 1);
+    info().图形按钮_开始.click();
+    EXPECT_EQ(engine.downloaders.at(reloaded).resumedWith, "resume-" + std::to_string(running));
+    EXPECT_EQ(p.setting6, 5);
+    EXPECT_EQ(p.url, "http://127.0.0.1/夜曲.mp3?t=&1,2");
+    EXPECT_EQ(p.target, folder() + "夜曲.mp3.tmp");
+    EXPECT_EQ(tasks()[0].下载状态, kRunning);
+
+    // Its events reach it under its new downloader's id.
+    engine.raise(reloaded, 3, 5000000);
+    loop.pump();
+    EXPECT_EQ(tasks()[0].对象信息, reloaded);
+}
+
+TEST_F(ListFile, TasksThatWouldShareAResumeFileEachGetTheirOwn) {
+    // Two that never had a size event (对象信息 0), two with the same one from an earlier run.
+    for (const char* name : {"a", "b", "c", "d"}) add(name);
+    tasks()[2].对象信息 = 3;
+    tasks()[3].对象信息 = 3;
+    module->userExit();
+    startPlayer();
+
+    ASSERT_EQ(tasks().size(), 4u);
+    std::set<std::string> states;
+    for (const auto& t : tasks()) {
+        EXPECT_EQ(t.下载状态, kPaused) << t.文件名称;
+        states.insert(t.resumeState);
+    }
+    EXPECT_EQ(states.size(), 4u) << "no resume file was overwritten";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data()), {}), 1) << "only hwnd is left";
+}
+
+TEST_F(ListFile, ATaskThatCouldNotBeStoppedStillComesBackPaused) {
+    add("a.mp3");
+    engine.stops = false;
+    module->userExit();
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 1u);
+    EXPECT_EQ(tasks()[0].下载状态, kPaused);
+    EXPECT_EQ(picture(1), kPaused);
+    EXPECT_TRUE(tasks()[0].resumeState.empty());
+}
+
+TEST_F(ListFile, AListWithoutAUsableCountLoadsOnlyWhatItHas) {
+    struct Case {
+        const char* text;
+        std::size_t tasks;
+    };
+    const Case cases[] = {
+        {"[1]\r\n下载地址=http://h/a\r\n文件名称=a\r\n", 0},
+        {"[1]\r\n下载地址=http://h/a\r\n[列表总数]\r\n任务总数=x\r\n", 0},
+        {"[1]\r\n下载地址=http://h/a\r\n文件名称=a\r\n下载状态=4\r\n[列表总数]\r\n任务总数=99999999\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(std::filesystem::create_directories(data()) || std::filesystem::is_directory(data()));
+        writeAll(listFile(), *gbk::fromUtf8(c.text));
+        startPlayer();
+        EXPECT_EQ(tasks().size(), c.tasks) << c.text;
+        EXPECT_FALSE(std::filesystem::exists(listFile())) << c.text;
+    }
+    EXPECT_EQ(row(1)[0], "a");
+}
+
+TEST_F(ListFile, TheUsersExitThroughTheTraySavesTheList) {
+    add("a.mp3");
+    windows->trayPopupWindow.load();
+    EXPECT_THROW(windows->trayPopupWindow.列表框EX1.choose(2), hooks::ProcessExit);  // "退出"
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(listFile()));
+    startPlayer();
+    EXPECT_EQ(tasks().size(), 1u);
+}
+
+TEST_F(ListFile, TheOrderlyEndSavesTheListToo) {
+    add("a.mp3");
+    module->shutDown();
+    EXPECT_TRUE(std::filesystem::exists(listFile()));
+}
+
+TEST_F(ListFile, TheProgramsDataFolderLiesBelowTheCurrentDirectory) {
+    struct Restore {
+        std::filesystem::path folder = std::filesystem::current_path();
+        ~Restore() { std::filesystem::current_path(folder); }
+    } restore;
+    for (const char* sub : {"one", "two"}) std::filesystem::create_directories(dir.file(sub));
+    std::filesystem::current_path(dir.file("one"));
+    startPlayer("Data");
+    add("a.mp3");
+    module->userExit();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("one/Data/edown.ini")));
+
+    std::filesystem::current_path(dir.file("two"));
+    startPlayer("Data");
+    EXPECT_TRUE(tasks().empty()) << "another folder, another list";
+    std::filesystem::current_path(dir.file("one"));
+    startPlayer("Data");
+    EXPECT_EQ(tasks().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vd::test

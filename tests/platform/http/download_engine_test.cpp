@@ -1,0 +1,268 @@
+#include "platform/http/resume_state.h"
+#include "tests/platform/http/engine_fixture.h"
+
+#include <filesystem>
+
+namespace vd::test {
+namespace {
+
+using http::download_event::kFailed;
+using http::download_event::kFinished;
+using http::download_event::kRunningAgain;
+using http::download_event::kTotalSize;
+using DownloadEngine = EngineFixture;
+
+constexpr std::size_t kSize = 300000;
+
+TEST_F(DownloadEngine, AFullTransferSaysItsSizeThenFinishesWithTheFileClosed) {
+    std::string body = patternBytes(kSize);
+    server.serve("/a.mp3", {.body = body});
+    http::Downloader d = engine.newDownloader();
+    ASSERT_NE(d.id, 0);
+    EXPECT_NE(engine.newDownloader().id, d.id);
+    std::string file = dir.file("a.mp3.tmp");
+
+    EXPECT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(recorded(), (std::vector<EngineEvent>{{kTotalSize, kSize, 0, d.id}, {kFinished, kSize, 0, d.id}}));
+    EXPECT_EQ(readAll(file), body);
+    EXPECT_EQ(engine.bytesDone(d), 0) << "a finished transfer does not run";
+    std::string state;
+    EXPECT_FALSE(engine.stopDownload(engine.newDownloader(), state, 2)) << "never started";
+    EXPECT_TRUE(engine.stopDownload(d, state, 2)) << "finished: its state is still there";
+    EXPECT_EQ(http::decodeResumeState(state), (http::ResumeState{server.url("/a.mp3"), "\"v1\"", kSize}));
+}
+
+TEST_F(DownloadEngine, PauseAndResumeGiveTheSameBytesAndAskOnlyForTheRest) {
+    std::string body = patternBytes(kSize, 2);
+    server.serve("/a.mp3", {.body = body, .holdAt = 100000});
+    http::Downloader d = engine.newDownloader();
+    std::string file = dir.file("a.mp3.tmp");
+    ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(server.waitForHold());
+    ASSERT_TRUE(waitForBytes(d, 100000));
+
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    EXPECT_EQ(std::filesystem::file_size(file), 100000u) << "stopped, joined and closed on return";
+    EXPECT_EQ(engine.bytesDone(d), 0);
+    server.release();
+    forget();
+
+    ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), state));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(recorded(), (std::vector<EngineEvent>{{kRunningAgain, 0, 0, d.id},
+                                                    {kTotalSize, kSize, 0, d.id},
+                                                    {kFinished, kSize, 0, d.id}}));
+    EXPECT_EQ(readAll(file), body);
+    std::string last = server.requests().back();
+    EXPECT_NE(last.find("Range: bytes=100000-"), std::string::npos) << last;
+    EXPECT_NE(last.find("If-Range: \"v1\""), std::string::npos) << last;
+}
+
+TEST_F(DownloadEngine, AResumeThatCannotOpenItsFileKeepsTheStateForALaterTry) {
+    std::string body = patternBytes(kSize, 12);
+    server.serve("/a.mp3", {.body = body, .holdAt = 60000});
+    std::filesystem::create_directories(dir.file("songs"));
+    std::string file = dir.file("songs/a.mp3.tmp");
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(server.waitForHold());
+    ASSERT_TRUE(waitForBytes(d, 60000));
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    server.release();
+
+    std::filesystem::rename(dir.file("songs"), dir.file("away"));  // the folder is gone for a while
+    EXPECT_FALSE(engine.resumeDownload(d, params("/a.mp3", file), state));
+    std::filesystem::rename(dir.file("away"), dir.file("songs"));
+    std::string again;
+    ASSERT_TRUE(engine.stopDownload(d, again, 2));
+    EXPECT_EQ(again, state);
+    ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), again));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(file), body);
+    EXPECT_NE(server.requests().back().find("Range: bytes=60000-"), std::string::npos);
+}
+
+TEST_F(DownloadEngine, AChangedSourceStartsAgainFromTheFirstByte) {
+    server.serve("/a.mp3", {.body = patternBytes(kSize, 3), .holdAt = 50000});
+    http::Downloader d = engine.newDownloader();
+    std::string file = dir.file("a.mp3.tmp");
+    ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(server.waitForHold());
+    ASSERT_TRUE(waitForBytes(d, 50000));
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    server.release();
+
+    std::string changed = patternBytes(kSize - 1000, 4);
+    server.serve("/a.mp3", {.body = changed});
+    forget();
+    ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), state));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(file), changed);
+    EXPECT_EQ(recorded().at(1), (EngineEvent{kTotalSize, static_cast<std::int64_t>(changed.size()), 0, d.id}));
+}
+
+TEST_F(DownloadEngine, WithoutAValidatorOrWithAnEmptyStateAResumeStartsAgain) {
+    std::string body = patternBytes(kSize, 5);
+    server.serve("/plain", {.body = body, .etag = false, .holdAt = 40000});
+    http::Downloader d = engine.newDownloader();
+    std::string file = dir.file("plain.tmp");
+    ASSERT_TRUE(engine.startDownload(d, params("/plain", file)));
+    ASSERT_TRUE(server.waitForHold());
+    ASSERT_TRUE(waitForBytes(d, 40000));
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    server.release();
+    ASSERT_TRUE(engine.resumeDownload(d, params("/plain", file), state));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(file), body);
+    EXPECT_EQ(server.requests().back().find("Range:"), std::string::npos) << "nothing proves the rest belongs";
+
+    // A reloaded task whose resume file was lost: a new downloader, stale bytes on disk.
+    server.serve("/plain", {.body = body, .etag = false});
+    writeAll(file, "stale bytes");
+    http::Downloader fresh = engine.newDownloader();
+    forget();
+    ASSERT_TRUE(engine.resumeDownload(fresh, params("/plain", file), ""));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(file), body);
+}
+
+TEST_F(DownloadEngine, AResumeStateGoesOnInAnotherDownloaderFromTheFilesRealSize) {
+    std::string body = patternBytes(kSize, 6);
+    server.serve("/a.mp3", {.body = body});
+    std::string file = dir.file("a.mp3.tmp");
+    std::string state = http::encodeResumeState({server.url("/a.mp3"), "\"v1\"", kSize});
+    struct Case {
+        std::size_t onDisk;
+        const char* range;  // what is asked for
+    };
+    // The count in the state means nothing; the file on disk decides. A complete
+    // file (a process ended before its rename) asks for its last byte.
+    for (Case c : {Case{123457, "bytes=123457-"}, Case{kSize, "bytes=299999-"}, Case{kSize + 7, "bytes=299999-"}}) {
+        writeAll(file, body.substr(0, c.onDisk) + std::string(c.onDisk > kSize ? c.onDisk - kSize : 0, 'x'));
+        http::Downloader d = engine.newDownloader();
+        forget();
+        ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), state));
+        ASSERT_TRUE(waitFor(kFinished)) << c.onDisk;
+        EXPECT_EQ(readAll(file), body) << c.onDisk;
+        EXPECT_NE(server.requests().back().find(std::string("Range: ") + c.range), std::string::npos) << c.onDisk;
+    }
+}
+
+TEST_F(DownloadEngine, AChunkedAnswerSaysItsSizeAtTheEnd) {
+    std::string body = patternBytes(kSize, 7);
+    server.serve("/chunked", {.body = body, .chunked = true});
+    http::Downloader d = engine.newDownloader();
+    std::string file = dir.file("chunked.tmp");
+    ASSERT_TRUE(engine.startDownload(d, params("/chunked", file)));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(recorded(), (std::vector<EngineEvent>{{kTotalSize, kSize, 0, d.id}, {kFinished, kSize, 0, d.id}}));
+    EXPECT_EQ(readAll(file), body);
+}
+
+TEST_F(DownloadEngine, FailuresNeverSayFinishedAndCanBeResumed) {
+    server.serve("/gone", {.body = "no", .status = 404});
+    server.serve("/broken", {.body = "oops", .status = 500});
+    server.serve("/to-file", {.status = 302, .location = "file:///etc/passwd"});
+    server.serve("/to-gopher", {.status = 302, .location = "gopher://127.0.0.1/x"});
+    struct Case {
+        const char* path;
+        long status;
+    };
+    for (Case c : {Case{"/gone", 404}, Case{"/broken", 500}, Case{"/to-file", 302}, Case{"/to-gopher", 302}}) {
+        forget();
+        http::Downloader d = engine.newDownloader();
+        std::string file = dir.file("f.tmp");
+        ASSERT_TRUE(engine.startDownload(d, params(c.path, file)));
+        ASSERT_TRUE(waitFor(kFailed)) << c.path;
+        std::vector<EngineEvent> got = recorded();
+        ASSERT_EQ(got.size(), 1u) << c.path;
+        EXPECT_EQ(got[0].code, kFailed) << c.path;
+        if (c.status >= 400) {
+            EXPECT_EQ(got[0].number1, c.status) << c.path;
+        }
+        std::string state;
+        EXPECT_TRUE(engine.stopDownload(d, state, 2)) << "a failed transfer may be tried again";
+    }
+
+    // Schemes other than http, https and ftp are not even tried.
+    forget();
+    http::Downloader d = engine.newDownloader();
+    http::DownloadParams p = params("/x", dir.file("x"));
+    p.url = "file:///etc/passwd";
+    EXPECT_FALSE(engine.startDownload(d, p));
+    ASSERT_TRUE(waitFor(kFailed));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+}
+
+TEST_F(DownloadEngine, RedirectsAreFollowed) {
+    std::string body = patternBytes(1000, 8);
+    server.serve("/real", {.body = body});
+    server.serve("/moved", {.status = 302, .location = server.url("/real")});
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params("/moved", dir.file("m.tmp"))));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(dir.file("m.tmp")), body);
+}
+
+TEST_F(DownloadEngine, AFolderTargetTakesThePlainNameAtTheEndOfTheUrl) {
+    server.serve("/pkg/%E5%B2%9A%20x.zip", {.body = "zip"});
+    server.serve("/pkg/..%2F..%2Fevil", {.body = "no"});
+    server.serve("/pkg/%2e%2e", {.body = "no"});
+    server.serve("/pkg/", {.body = "no"});
+    std::string folder = dir.path() + "/";
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params("/pkg/%E5%B2%9A%20x.zip?v=2", folder)));
+    ASSERT_TRUE(waitFor(kFinished));
+    EXPECT_EQ(readAll(dir.file("岚 x.zip")), "zip");
+
+    for (const char* path : {"/pkg/..%2F..%2Fevil", "/pkg/%2e%2e", "/pkg/"}) {
+        forget();
+        EXPECT_FALSE(engine.startDownload(engine.newDownloader(), params(path, folder))) << path;
+        ASSERT_TRUE(waitFor(kFailed)) << path;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(DownloadEngine, NoEventArrivesAfterDestroy) {
+    server.serve("/a.mp3", {.body = patternBytes(kSize, 9), .holdAt = 20000});
+    http::Downloader d = engine.newDownloader();
+    std::string file = dir.file("a.mp3.tmp");
+    ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+    ASSERT_TRUE(waitFor(kTotalSize));
+    engine.destroyDownloader(d);
+    std::size_t before = recorded().size();
+    server.release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_EQ(engine.bytesDone(d), 0);
+    std::string state;
+    EXPECT_FALSE(engine.stopDownload(d, state, 2)) << "forgotten";
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the partial file stays";
+}
+
+TEST_F(DownloadEngine, ARunningTransferReportsItsBytesAndSpeed) {
+    server.serve("/slow", {.body = patternBytes(kSize, 10), .bytesPerSecond = 100000});
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params("/slow", dir.file("slow.tmp"))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_GT(engine.bytesDone(d), 0);
+    std::int64_t speed = engine.downloadSpeed(d);
+    EXPECT_GT(speed, 0);
+    EXPECT_LT(speed, 300000) << "the server sends 100 KB a second";
+    EXPECT_FALSE(engine.startDownload(d, params("/slow", dir.file("slow.tmp")))) << "already running";
+}
+
+TEST(ResumeState, EncodesAndRefusesForeignBytes) {
+    http::ResumeState state{"http://h/a.mp3&1,2", "\"v3\"", 123};
+    EXPECT_EQ(http::decodeResumeState(http::encodeResumeState(state)), state);
+    for (std::string bytes : {std::string(), std::string("garbage"), http::encodeResumeState(state) + "more"})
+        EXPECT_FALSE(http::decodeResumeState(bytes)) << bytes;
+}
+
+}  // namespace
+}  // namespace vd::test
