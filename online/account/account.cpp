@@ -222,7 +222,7 @@ void Account::applyLoginSuccess(const TextReply& reply) {
     UserLevel level = userLevel(hours);
     info.透明成功等级.setText(level.title);
     info.画板全头像.setBackground(artwork::levelBadge(level.level));
-    ui::showBalloonTip(info.画板全头像, "", level.balloon);
+    info.画板全头像.setTip(level.balloon);
     main.标签注册信息.setText("帐号：" + account + "    DJ币：" + coins + "    当前等级：" + level.title);
 
     ownAlbumCount_ = fillOwnAlbums(account);

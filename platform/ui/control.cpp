@@ -80,6 +80,20 @@ void Control::setTag(std::string tag) {
     tag_ = std::move(tag);
 }
 
+std::string Control::tip() const {
+    std::lock_guard guard(lock_);
+    return tip_;
+}
+
+void Control::setTip(std::string tip) {
+    {
+        std::lock_guard guard(lock_);
+        if (tip_ == tip) return;
+        tip_ = std::move(tip);
+    }
+    changed();
+}
+
 Placement Control::placement() const {
     std::lock_guard guard(lock_);
     return placement_;
@@ -122,6 +136,7 @@ void Control::copyCommonFrom(const Control& from) {
     visible_ = from.visible_;
     enabled_ = from.enabled_;
     tag_ = from.tag_;
+    tip_ = from.tip_;
     placement_ = from.placement_;
 }
 

@@ -64,6 +64,9 @@ public:
     void setEnabled(bool enabled);
     std::string tag() const;
     void setTag(std::string tag);
+    // A balloon tip attached to the control: shown while the pointer rests on it.
+    std::string tip() const;
+    void setTip(std::string tip);
     Placement placement() const;
     // Puts the control on `parent` (a tab control's page, a group box, a drawing board or a
     // picture box) at a position.
@@ -102,6 +105,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     std::string tag_;
+    std::string tip_;
     Placement placement_;
     ControlView* view_ = nullptr;
     std::atomic<int> focusRequests_{0};

@@ -131,8 +131,7 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"某专辑列表", "5"}), fieldsFrame({"用户专辑", "dj阿明"})}));
     EXPECT_FALSE(info().visible()) << "shown for a second, then hidden";
     EXPECT_EQ(clock.elapsedMs() - before, 1000u);
-    ASSERT_FALSE(desktop.balloons().empty());
-    EXPECT_EQ(desktop.balloons().back().text, "您现在等级为：七级 骑兵骑士，总在线时间达 14 小时即可到：八级 圣殿骑士");
+    EXPECT_EQ(info().画板全头像.tip(), "您现在等级为：七级 骑兵骑士，总在线时间达 14 小时即可到：八级 圣殿骑士");
 
     link.clear();
     player->state.albumChart.set({});

@@ -44,6 +44,8 @@ void QtControlView::refresh() {
     QRect geometry = toQt(control_.rect());
     if (w->geometry() != geometry) w->setGeometry(geometry);
     w->setEnabled(control_.enabled());
+    QString tip = toQt(control_.tip());
+    if (w->toolTip() != tip) w->setToolTip(tip);
     apply();
     w->setVisible(control_.visible());
     refreshing_ = false;

@@ -46,7 +46,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; color: 
 QHeaderView::section { background: #262b37; color: #c8ccd6; border: none; border-right: 1px solid #1d2029; padding: 2px 4px; }
 QTabBar::tab { background: #262b37; color: #c8ccd6; border: 1px solid #1d2029; padding: 2px 10px; }
 QTabBar::tab:selected { background: #3a4050; color: #ffffff; }
-QToolTip { border: 1px solid #3a4050; }
+QToolTip { background-color: #2d323f; color: #e8e8ec; border: 1px solid #3a4050; }
 )";
 
 }  // namespace
