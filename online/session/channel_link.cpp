@@ -33,25 +33,34 @@ ChannelLink* ChannelLink::linkOf(int number) {
 bool ChannelLink::connect(const std::string& host, int port, const ReplyDispatch& dispatch) {
     if (number_ == 0) return false;
     dispatch_ = &dispatch;
+    closed_ = false;
     return channel_.connect(host, port, &ChannelLink::onClose, &ChannelLink::onText, &ChannelLink::onFields, number_) > 0;
 }
 
 // A closed session stays closed: the player never reconnects.
 void ChannelLink::onClose(int, int) {}
 
+void ChannelLink::deliver(const std::function<void(const ReplyDispatch&)>& hand) {
+    ++inFlight_;
+    const ReplyDispatch* dispatch = dispatch_.load();
+    if (dispatch && !closed_.load()) hand(*dispatch);
+    --inFlight_;
+}
+
 void ChannelLink::onText(int, int number) {
     ChannelLink* link = linkOf(number);
     if (!link) return;
-    if (const ReplyDispatch* dispatch = link->dispatch_.load())
-        dispatch->dispatchText(TextReply::fromGbk(link->channel_.payload()));
+    link->deliver([link](const ReplyDispatch& d) { d.dispatchText(TextReply::fromGbk(link->channel_.payload())); });
 }
 
 void ChannelLink::onFields(int, int number) {
     ChannelLink* link = linkOf(number);
     if (!link) return;
-    std::vector<std::string> elements;
-    link->channel_.fields(elements);
-    if (const ReplyDispatch* dispatch = link->dispatch_.load()) dispatch->dispatchFields(FieldsReply::fromGbk(elements));
+    link->deliver([link](const ReplyDispatch& d) {
+        std::vector<std::string> elements;
+        link->channel_.fields(elements);
+        d.dispatchFields(FieldsReply::fromGbk(elements));
+    });
 }
 
 int ChannelLink::sendText(std::string_view bytes) {
@@ -68,6 +77,9 @@ void ChannelLink::setSessionValue(int value) { channel_.setSessionValue(value); 
 
 int ChannelLink::queuedBytes() { return channel_.queuedBytes(); }
 
-void ChannelLink::disconnect() { channel_.disconnect(); }
+void ChannelLink::disconnect() {
+    closed_ = true;
+    channel_.disconnect();
+}
 
 }  // namespace vd::online

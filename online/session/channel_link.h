@@ -5,6 +5,7 @@
 #include "online/session/server_link.h"
 
 #include <atomic>
+#include <functional>
 
 namespace vd::online {
 
@@ -21,7 +22,10 @@ public:
     int sendFields(const std::vector<std::string>& elements) override;
     void setSessionValue(int value) override;
     int queuedBytes() override;
+    // No frame is handed on after this returns; one under way may still run (idle tells).
     void disconnect() override;
+    // No frame is being handed to the dispatch now.
+    bool idle() const { return inFlight_.load() == 0; }
 
 private:
     // The channel calls plain functions with the number given to connect: it
@@ -32,7 +36,12 @@ private:
     static ChannelLink* linkOf(int number);
 
     net::MessageChannel channel_;
+    // Counts a frame from before the check of `closed_` to its handler's end.
+    void deliver(const std::function<void(const ReplyDispatch&)>& hand);
+
     std::atomic<const ReplyDispatch*> dispatch_{nullptr};
+    std::atomic<bool> closed_{false};
+    std::atomic<int> inFlight_{0};
     int number_ = 0;
 };
 
