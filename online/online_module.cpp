@@ -2,6 +2,10 @@
 
 #include "common/text.h"
 #include "online/account/account.h"
+#include "online/albums/album_chart.h"
+#include "online/albums/album_songs.h"
+#include "online/albums/album_window_loader.h"
+#include "online/albums/picture_cache.h"
 #include "online/catalogue/catalogue_pages.h"
 #include "online/catalogue/purchases.h"
 #include "online/catalogue/row_actions.h"
@@ -37,6 +41,7 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     rows_->bind();
     search_->bind();
     calls.showTopUpPanel = [this] { purchases_->showTopUpPanel(); };
+    bindAlbums(calls);
 
     // Text replies are tested in this order.
     session_->dispatch().onText("结果", [](const TextReply& r) { ui::skinnedMessageBox(r.field(2), 0, "搜索结果："); });
@@ -45,7 +50,21 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     reports_->addReplyHandlers();
     search_->addReplyHandlers();
     pages_->addReplyHandlers();
+    albumChart_->addReplyHandlers();
+    albumSongs_->addReplyHandlers();
     addDispatchedInPlace();
+}
+
+void OnlineModule::bindAlbums(ModuleCalls& calls) {
+    Player& player = *player_;
+    pictureCache_ = std::make_unique<PictureCache>(player.state.pictureCacheDir);
+    albumWindow_ = std::make_unique<AlbumWindowLoader>(player, *session_, *pictureCache_);
+    albumChart_ = std::make_unique<AlbumChart>(player, *session_, *pictureCache_, *albumWindow_);
+    albumSongs_ = std::make_unique<AlbumSongs>(player, *session_);
+    albumWindow_->bind();
+    albumChart_->bind();
+    // A collected album's row opens its album: the call runs on a thread of its own.
+    calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
 }
 
 // Replies the dispatch answers itself.
@@ -62,7 +81,8 @@ void OnlineModule::addDispatchedInPlace() {
 }
 
 void OnlineModule::started() {
-    rows_->bindLists();  // the six lists exist now
+    rows_->bindLists();  // the six lists and the cover boxes exist now
+    albumChart_->bindCoverBoxes();
     account_->loadSavedLogin();
     session_->connectToServer();
 }

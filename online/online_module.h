@@ -1,7 +1,8 @@
 // The online service client as one module of the player: the session with the
-// server and its reply dispatch, the account, the reports. It binds its own
-// controls and timers, connects when the start-up reaches it, and reports the
-// online time and disconnects at the orderly end.
+// server and its reply dispatch, the account, the reports, the catalogue, the
+// album chart and the album window. It binds its own controls and timers,
+// connects when the start-up reaches it, and reports the online time and
+// disconnects at the orderly end.
 #pragma once
 
 #include "player/module.h"
@@ -11,7 +12,11 @@
 namespace vd::online {
 
 class Account;
+class AlbumChart;
+class AlbumSongs;
+class AlbumWindowLoader;
 class CataloguePages;
+class PictureCache;
 class Purchases;
 class Reports;
 class RowActions;
@@ -40,9 +45,14 @@ public:
     Purchases& purchases() { return *purchases_; }
     RowActions& rows() { return *rows_; }
     Search& search() { return *search_; }
+    PictureCache& pictureCache() { return *pictureCache_; }
+    AlbumChart& albumChart() { return *albumChart_; }
+    AlbumWindowLoader& albumWindow() { return *albumWindow_; }
+    AlbumSongs& albumSongs() { return *albumSongs_; }
 
 private:
     void addDispatchedInPlace();
+    void bindAlbums(ModuleCalls& calls);
 
     Player* player_ = nullptr;
     std::unique_ptr<ServerSession> session_;
@@ -54,6 +64,10 @@ private:
     std::unique_ptr<Purchases> purchases_;
     std::unique_ptr<RowActions> rows_;
     std::unique_ptr<Search> search_;
+    std::unique_ptr<PictureCache> pictureCache_;
+    std::unique_ptr<AlbumWindowLoader> albumWindow_;
+    std::unique_ptr<AlbumChart> albumChart_;
+    std::unique_ptr<AlbumSongs> albumSongs_;
 };
 
 }  // namespace vd::online
