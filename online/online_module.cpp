@@ -3,8 +3,11 @@
 #include "common/text.h"
 #include "online/account/account.h"
 #include "online/albums/album_chart.h"
+#include "online/albums/album_creation.h"
 #include "online/albums/album_songs.h"
 #include "online/albums/album_window_loader.h"
+#include "online/albums/own_albums.h"
+#include "online/albums/own_songs.h"
 #include "online/albums/picture_cache.h"
 #include "online/catalogue/catalogue_pages.h"
 #include "online/catalogue/purchases.h"
@@ -14,6 +17,7 @@
 #include "online/catalogue/usage_counters.h"
 #include "online/reports/reports.h"
 #include "online/session/server_session.h"
+#include "online/upload/upload_queue.h"
 #include "platform/ui/desktop.h"
 #include "player/shell/player.h"
 
@@ -50,8 +54,11 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     reports_->addReplyHandlers();
     search_->addReplyHandlers();
     pages_->addReplyHandlers();
+    albumCreation_->addReplyHandlers();
     albumChart_->addReplyHandlers();
     albumSongs_->addReplyHandlers();
+    ownAlbums_->addReplyHandlers();
+    ownSongs_->addReplyHandlers();
     addDispatchedInPlace();
 }
 
@@ -61,8 +68,15 @@ void OnlineModule::bindAlbums(ModuleCalls& calls) {
     albumWindow_ = std::make_unique<AlbumWindowLoader>(player, *session_, *pictureCache_);
     albumChart_ = std::make_unique<AlbumChart>(player, *session_, *pictureCache_, *albumWindow_);
     albumSongs_ = std::make_unique<AlbumSongs>(player, *session_);
+    uploadQueue_ = std::make_unique<UploadQueue>(player.windows.infoCenterWindow.超级列表框上传);
+    ownAlbums_ = std::make_unique<OwnAlbums>(player, *session_, *account_, *uploadQueue_);
+    ownSongs_ = std::make_unique<OwnSongs>(player, *session_);
+    albumCreation_ = std::make_unique<AlbumCreation>(player, *session_, *account_);
     albumWindow_->bind();
     albumChart_->bind();
+    ownAlbums_->bind();
+    ownSongs_->bind();
+    albumCreation_->bind();
     // A collected album's row opens its album: the call runs on a thread of its own.
     calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
 }

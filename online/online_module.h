@@ -1,8 +1,7 @@
 // The online service client as one module of the player: the session with the
-// server and its reply dispatch, the account, the reports, the catalogue, the
-// album chart and the album window. It binds its own controls and timers,
-// connects when the start-up reaches it, and reports the online time and
-// disconnects at the orderly end.
+// server and its reply dispatch, the account, the reports, the catalogue and
+// the albums. It binds its own controls and timers, connects when the start-up
+// reaches it, and reports the online time and disconnects at the orderly end.
 #pragma once
 
 #include "player/module.h"
@@ -13,9 +12,12 @@ namespace vd::online {
 
 class Account;
 class AlbumChart;
+class AlbumCreation;
 class AlbumSongs;
 class AlbumWindowLoader;
 class CataloguePages;
+class OwnAlbums;
+class OwnSongs;
 class PictureCache;
 class Purchases;
 class Reports;
@@ -24,6 +26,7 @@ class Search;
 class ServerLink;
 class ServerSession;
 class SongCache;
+class UploadQueue;
 class UsageCounters;
 
 class OnlineModule final : public PlayerModule {
@@ -49,6 +52,10 @@ public:
     AlbumChart& albumChart() { return *albumChart_; }
     AlbumWindowLoader& albumWindow() { return *albumWindow_; }
     AlbumSongs& albumSongs() { return *albumSongs_; }
+    OwnAlbums& ownAlbums() { return *ownAlbums_; }
+    OwnSongs& ownSongs() { return *ownSongs_; }
+    AlbumCreation& albumCreation() { return *albumCreation_; }
+    UploadQueue& uploadQueue() { return *uploadQueue_; }
 
 private:
     void addDispatchedInPlace();
@@ -68,6 +75,10 @@ private:
     std::unique_ptr<AlbumWindowLoader> albumWindow_;
     std::unique_ptr<AlbumChart> albumChart_;
     std::unique_ptr<AlbumSongs> albumSongs_;
+    std::unique_ptr<UploadQueue> uploadQueue_;
+    std::unique_ptr<OwnAlbums> ownAlbums_;
+    std::unique_ptr<OwnSongs> ownSongs_;
+    std::unique_ptr<AlbumCreation> albumCreation_;
 };
 
 }  // namespace vd::online

@@ -41,6 +41,7 @@ public:
         Frame f;
         for (const std::string& e : elements) f.elements.push_back(gbk::toUtf8Lossy(e));
         frames_.push_back(std::move(f));
+        rawFields_.push_back(elements);
         return 1;
     }
     void setSessionValue(int value) override { sessionValue = value; }
@@ -51,9 +52,15 @@ public:
         std::lock_guard guard(lock_);
         return frames_;
     }
+    // The field arrays sent, element by element as bytes (file contents stay as they were).
+    std::vector<std::vector<std::string>> rawFields() {
+        std::lock_guard guard(lock_);
+        return rawFields_;
+    }
     void clear() {
         std::lock_guard guard(lock_);
         frames_.clear();
+        rawFields_.clear();
     }
     // A reply as the server would send it: texts in GBK.
     void replyText(const std::string& text) { dispatch->dispatchText(online::TextReply::fromGbk(*gbk::fromUtf8(text))); }
@@ -71,6 +78,7 @@ public:
 private:
     std::mutex lock_;
     std::vector<Frame> frames_;
+    std::vector<std::vector<std::string>> rawFields_;
 };
 
 inline FakeLink::Frame textFrame(std::string text) { return {true, {std::move(text)}}; }
