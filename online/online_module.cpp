@@ -17,6 +17,7 @@
 #include "online/catalogue/usage_counters.h"
 #include "online/reports/reports.h"
 #include "online/session/server_session.h"
+#include "online/upload/music_upload.h"
 #include "online/upload/upload_queue.h"
 #include "platform/ui/desktop.h"
 #include "player/shell/player.h"
@@ -72,11 +73,13 @@ void OnlineModule::bindAlbums(ModuleCalls& calls) {
     ownAlbums_ = std::make_unique<OwnAlbums>(player, *session_, *account_, *uploadQueue_);
     ownSongs_ = std::make_unique<OwnSongs>(player, *session_);
     albumCreation_ = std::make_unique<AlbumCreation>(player, *session_, *account_);
+    upload_ = std::make_unique<MusicUpload>(player, *session_, *account_, *uploadQueue_);
     albumWindow_->bind();
     albumChart_->bind();
     ownAlbums_->bind();
     ownSongs_->bind();
     albumCreation_->bind();
+    upload_->bind();
     // A collected album's row opens its album: the call runs on a thread of its own.
     calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
 }

@@ -1,7 +1,8 @@
 // The online service client as one module of the player: the session with the
-// server and its reply dispatch, the account, the reports, the catalogue and
-// the albums. It binds its own controls and timers, connects when the start-up
-// reaches it, and reports the online time and disconnects at the orderly end.
+// server and its reply dispatch, the account, the reports, the catalogue, the
+// albums and the uploads. It binds its own controls and timers, connects when
+// the start-up reaches it, and reports the online time and disconnects at the
+// orderly end.
 #pragma once
 
 #include "player/module.h"
@@ -16,6 +17,7 @@ class AlbumCreation;
 class AlbumSongs;
 class AlbumWindowLoader;
 class CataloguePages;
+class MusicUpload;
 class OwnAlbums;
 class OwnSongs;
 class PictureCache;
@@ -56,6 +58,7 @@ public:
     OwnSongs& ownSongs() { return *ownSongs_; }
     AlbumCreation& albumCreation() { return *albumCreation_; }
     UploadQueue& uploadQueue() { return *uploadQueue_; }
+    MusicUpload& upload() { return *upload_; }
 
 private:
     void addDispatchedInPlace();
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<OwnAlbums> ownAlbums_;
     std::unique_ptr<OwnSongs> ownSongs_;
     std::unique_ptr<AlbumCreation> albumCreation_;
+    std::unique_ptr<MusicUpload> upload_;
 };
 
 }  // namespace vd::online

@@ -6,6 +6,7 @@
 #include "online/session/reply_dispatch.h"
 #include "online/session/server_link.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ public:
         return 1;
     }
     void setSessionValue(int value) override { sessionValue = value; }
-    int queuedBytes() override { return 0; }
+    // 0 unless the test scripts it.
+    int queuedBytes() override { return queued ? queued() : 0; }
     void disconnect() override { disconnected = true; }
 
     std::vector<Frame> frames() {
@@ -74,6 +76,7 @@ public:
     const online::ReplyDispatch* dispatch = nullptr;
     int sessionValue = 0;
     bool disconnected = false;
+    std::function<int()> queued;
 
 private:
     std::mutex lock_;
