@@ -22,6 +22,7 @@ constexpr std::array kDefinitions{
     Definition{"net.max_frame_elements", "65536", "most elements a field-array frame from the server may hold; more closes the connection"},
     Definition{"net.server_max_queued_bytes", "16777216", "a server's send is refused once a connection's queued bytes would pass this"},
     Definition{"http.timeout_ms", "10000", "time-out of one HTTP GET of a page (update page, clock page, pictures), in ms"},
+    Definition{"http.picture_max_bytes", "4194304", "largest album cover or avatar fetched from the server's URLs; a larger one is not fetched"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
     Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},
