@@ -51,11 +51,7 @@ public:
     int requests() const { return requests_.load(); }
 
     // A port on which nothing listens.
-    static int deadPort() {
-        int port = 0;
-        ::close(listenOnLoopback(1, &port));
-        return port;
-    }
+    static int deadPort() { return freeLoopbackPort(); }
 
 private:
     void waitForStop() {

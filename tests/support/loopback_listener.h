@@ -33,6 +33,13 @@ inline int listenOnLoopback(int backlog, int* port) {
     return listener;
 }
 
+// A port on 127.0.0.1 that nothing listens on just now.
+inline int freeLoopbackPort() {
+    int port = 0;
+    ::close(listenOnLoopback(1, &port));
+    return port;
+}
+
 // False once the peer has gone.
 inline bool sendAll(int socket, std::string_view bytes) {
     while (!bytes.empty()) {
