@@ -1,10 +1,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/headless_loop.h"
+#include "tests/platform/ui/recording_view.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -135,6 +138,52 @@ TEST_F(Controls, DrawingBoardClearsToItsBackgroundAndDrawsLikeTheOldCalls) {
     EXPECT_EQ(target.pixel(4, 1), ui::rgb(255, 255, 255));
 
     EXPECT_TRUE(ui::Picture::fromBytes("not a picture").empty());
+}
+
+TEST_F(Controls, ABatchOfStrokesRefreshesTheViewOnceAndOnlyWhenThePictureChanged) {
+    const ui::Colour yellow = ui::rgb(255, 255, 0), ground = ui::rgb(10, 20, 30);
+    ui::DrawingBoard board(window, "画板频谱", {178, 142, 8, 4});
+    board.setBackground(stripes());
+    board.clear();
+    loop.pump();
+    test::RecordingView view([&] { return std::to_string(board.pixel(2, 1)); });
+    board.setView(&view);
+    view.seen.clear();
+    auto bar = [&](int top) {
+        board.draw([&](ui::DrawingBoard::Steps& steps) {
+            steps.clear();
+            steps.setPen(0x0000FFFF);
+            steps.line(2, top, 2, 4);
+        });
+    };
+
+    bar(1);
+    ASSERT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)}) << "shown before draw() returns on the UI thread";
+    bar(1);
+    loop.pump();
+    EXPECT_EQ(view.seen.size(), 1u) << "the same picture again is not shown again";
+    bar(2);
+    EXPECT_EQ(view.seen.size(), 2u);
+    EXPECT_EQ(board.pixel(2, 1), ground);
+    EXPECT_EQ(board.pixel(2, 3), yellow);
+
+    // Strokes without a clear go over the picture shown.
+    board.draw([&](ui::DrawingBoard::Steps& steps) { steps.line(5, 0, 5, 4); });
+    EXPECT_EQ(board.pixel(2, 1), ground);
+    EXPECT_EQ(board.pixel(2, 3), yellow);
+    EXPECT_EQ(board.pixel(5, 0), yellow);
+    EXPECT_EQ(board.pixel(4, 0), ground);
+
+    // From a worker the refresh is posted, and coalesces like any other write.
+    view.seen.clear();
+    std::thread([&] {
+        bar(1);
+        bar(0);
+    }).join();
+    EXPECT_TRUE(view.seen.empty());
+    loop.pump();
+    EXPECT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)});
+    board.setView(nullptr);
 }
 
 TEST_F(Controls, RangesAndSelectionsStayInBounds) {

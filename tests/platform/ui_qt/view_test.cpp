@@ -167,6 +167,32 @@ TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {
     EXPECT_EQ(list.selection(), 1);
 }
 
+TEST_F(ViewTest, DrawingBoardShowsEveryBatchOfStrokes) {
+    DrawingBoard board(window_, "画板频谱", Rect{10, 10, 40, 20});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    QWidget* widget = widgetOf(board);
+    ASSERT_NE(widget, nullptr);
+    auto bar = [&](int x) {
+        board.draw([&](DrawingBoard::Steps& steps) {
+            steps.clear();
+            steps.setPen(rgb(255, 0, 0));
+            steps.line(x, 0, x, 20);
+        });
+    };
+    auto red = [&](int x) { return widget->grab().toImage().pixelColor(x, 10) == QColor(255, 0, 0); };
+
+    bar(5);
+    EXPECT_TRUE(red(5)) << "on the UI thread, shown at once";
+    std::thread([&] { bar(7); }).join();
+    ASSERT_TRUE(waitFor([&] { return red(7); }));
+    EXPECT_FALSE(red(5));
+    bar(9);
+    EXPECT_TRUE(red(9));
+    EXPECT_FALSE(red(7));
+}
+
 TEST_F(ViewTest, ControlsPlacedOnATabPageLiveOnThatPage) {
     TabControl tabs(window_, "选择夹主", Rect{0, 0, 300, 250}, {"推荐走势", "我的DJ"});
     Label label(window_, "标签", Rect{});

@@ -110,7 +110,8 @@ public:
 
 class BoardWidget final : public QWidget {
 public:
-    using QWidget::QWidget;
+    // The board covers the widget with opaque pixels: nothing behind it is painted first.
+    explicit BoardWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
     QImage image;
 
 protected:
@@ -124,8 +125,10 @@ class DrawingBoardView final : public TypedView<DrawingBoard, BoardWidget> {
 public:
     DrawingBoardView(QtWindowView& window, DrawingBoard& model) : TypedView(window, model, new BoardWidget(window.widget())) {}
     void apply() override {
-        widget_->image = model_.image();
-        widget_->update();
+        widget_->image = model_.image();  // shared: the board draws its next picture in another buffer
+        // Painted now rather than on a later pass of the loop: a board that changes
+        // does so about every frame.
+        widget_->repaint();
     }
 };
 
