@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -102,6 +103,63 @@ TEST_F(Controls, TreeRowsStayGroupedAndNumberedInDisplayOrder) {
     EXPECT_FALSE(tree.flag(2, 4));
     tree.removeRow(3);  // the group row takes its child with it
     EXPECT_EQ(tree.rowCount(), 2);
+}
+
+TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime) {
+    ui::ListView list(window, "超级列表框下载", {0, 0, 629, 356});
+    list.addColumn({"歌曲", 200});
+    list.addColumn({"进度", 50});
+    for (int i = 1; i <= 5; ++i) list.addRow({"歌" + std::to_string(i), "0%"});
+    ui::ListView::ViewState v;
+    using Cells = std::vector<std::tuple<std::size_t, std::size_t, std::string>>;
+    auto changes = [&] {
+        Cells cells;
+        for (const auto& c : v.rows.changes) cells.emplace_back(c.row, c.column, c.cell.text);
+        return cells;
+    };
+    auto run = [&] {
+        Cells cells;
+        for (std::size_t i = 0; i < v.rows.taken; ++i) cells.emplace_back(v.rows.rows[i].first, 1, v.rows.rows[i].second[1].text);
+        return cells;
+    };
+
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything) << "a view starts with every row";
+    EXPECT_EQ(v.rows.count, 5u);
+    ASSERT_TRUE(list.takeRowsForView(3, 3, v));
+    EXPECT_EQ(run(), (Cells{{3, 1, "0%"}, {4, 1, "0%"}}));
+
+    list.setCellText(4, 2, "50%");
+    list.setCellText(2, 2, "10%");
+    list.setCellText(4, 2, "60%");
+    list.addRow({"歌6", "5%"});
+    list.takeForView(false, v);
+    EXPECT_FALSE(v.rows.everything);
+    EXPECT_EQ(v.rows.count, 6u);
+    EXPECT_EQ(changes(), (Cells{{3, 1, "50%"}, {1, 1, "10%"}, {3, 1, "60%"}, {5, 0, "歌6"}, {5, 1, "5%"}}))
+        << "each write as it was made";
+    list.takeForView(false, v);
+    EXPECT_TRUE(changes().empty()) << "nothing written since";
+    list.takeForView(true, v);
+    EXPECT_TRUE(v.rows.everything) << "a view may ask for every row";
+
+    // A view that does not keep up gets every row rather than an ever longer log.
+    for (int i = 0; i < 300; ++i) list.setCellText(1, 2, std::to_string(i) + "%");
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    EXPECT_TRUE(changes().empty());
+
+    // The rows below a removed one move up: every row again, and a run of an
+    // older shape is refused.
+    list.removeRow(1);
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    ASSERT_TRUE(list.takeRowsForView(0, 2, v));
+    EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}}));
+    list.setCellText(1, 2, "20%");
+    ASSERT_TRUE(list.takeRowsForView(2, 2, v)) << "a written cell is no change of shape";
+    list.clearRows();
+    EXPECT_FALSE(list.takeRowsForView(4, 2, v));
 }
 
 ui::Picture stripes() {
