@@ -90,16 +90,27 @@ void ListWritesWhileTheViewRefreshes20000Rows(benchmark::State& state) {
                 for (int n = 0; !stop.load(); ++n) {
                     int row = static_cast<int>(random() % kRows);
                     std::string progress = std::to_string(n % 100) + "%";
-                    auto t0 = Clock::now();
-                    list.setCellText(row + 1, 3, progress);
-                    auto t1 = Clock::now();
-                    {
-                        std::lock_guard guard(plainLock);
-                        plain[static_cast<std::size_t>(row)][2] = progress;
+                    auto writeControl = [&] {
+                        auto t0 = Clock::now();
+                        list.setCellText(row + 1, 3, progress);
+                        control[static_cast<std::size_t>(w)].push_back(nanoseconds(Clock::now() - t0));
+                    };
+                    auto writePlain = [&] {
+                        auto t0 = Clock::now();
+                        {
+                            std::lock_guard guard(plainLock);
+                            plain[static_cast<std::size_t>(row)][2] = progress;
+                        }
+                        mutex[static_cast<std::size_t>(w)].push_back(nanoseconds(Clock::now() - t0));
+                    };
+                    // Taking turns at being first after the pause, which wakes to cold caches.
+                    if (n % 2 == 0) {
+                        writeControl();
+                        writePlain();
+                    } else {
+                        writePlain();
+                        writeControl();
                     }
-                    auto t2 = Clock::now();
-                    control[static_cast<std::size_t>(w)].push_back(nanoseconds(t1 - t0));
-                    mutex[static_cast<std::size_t>(w)].push_back(nanoseconds(t2 - t1));
                     std::this_thread::sleep_for(kPause);
                 }
             });
