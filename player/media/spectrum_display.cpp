@@ -40,11 +40,11 @@ void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colou
     const bool haveData = fftData(handle, values) != -1;
 
     // One batch per frame: one lock, and one refresh of the view only when the picture changed.
-    bound->draw([&](ui::DrawingBoard::Steps& canvas) {
-        canvas.clear();
-        canvas.setPen(barColour);
+    bound->draw([&](ui::DrawingBoard::Steps& strokes) {
+        strokes.clear();
+        strokes.setPen(barColour);
         if (canvasHasPicture == 0 && (gradient1 != 0 || gradient2 != 0))
-            canvas.gradientFill(0, 0, width, height, gradient1, gradient2);
+            strokes.gradientFill(0, 0, width, height, gradient1, gradient2);
         // A step below 1 would never leave the row of bars.
         if (!haveData || barStep < 1) return;
         int i = 0;
@@ -66,10 +66,10 @@ void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colou
                 peak -= 1;
                 if (bar < 1 - kMargin) bar = 1;
             }
-            canvas.line(x, cutToInt(height - bar), x, height);
+            strokes.line(x, cutToInt(height - bar), x, height);
             if (peak > 2 + kMargin) {
                 int y = cutToInt(height - peak);
-                canvas.line(x, y, x + 1, y);
+                strokes.line(x, y, x + 1, y);
             }
         }
     });
