@@ -9,7 +9,10 @@
 // - IdleAfterStartUp: the started engine and the shown main window with nothing
 //   playing, beside the same with an SDL output left running silent; goal: under
 //   0.1 % of a core.
-// Shares are CPU time over wall time, in percent of one core.
+// Shares are CPU time over wall time, in percent of one core. Beside them,
+// wakeup_floor_percent is what as many bare wake-ups a second as the player's
+// threads made cost this machine, measured right after: the part of the figure
+// that no code of the player can take away.
 #include "common/settings.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/skin.h"
@@ -77,6 +80,27 @@ struct Shares {
         wakeupsPerSecond = static_cast<double>(b.switches - a.switches) / wall;
     }
 };
+
+// What the machine itself charges for waking a thread: one that does nothing but
+// sleep and wake `perSecond` times a second, for `span`; in percent of a core.
+// On a virtual machine this alone can reach a large part of the player's figure.
+double wakeUpFloor(double perSecond, std::chrono::seconds span) {
+    if (perSecond <= 0) return 0;
+    double share = 0;
+    std::thread([&] {
+        auto threadCpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+        };
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+        const double before = threadCpu();
+        const auto start = Clock::now();
+        for (auto next = start + period; next < start + span; next += period) std::this_thread::sleep_until(next);
+        share = 100 * (threadCpu() - before) / std::chrono::duration<double>(Clock::now() - start).count();
+    }).join();
+    return share;
+}
 
 QApplication& application() {
     static QApplication* app = [] {
@@ -230,6 +254,7 @@ void PlayMp3WithSpectrumInQtView(benchmark::State& state) {
         state.counters["wakeups_per_s"] = ours.wakeupsPerSecond;
         state.counters["ffplay_percent"] = baseline;
         state.counters["share_of_ffplay"] = baseline > 0 ? ours.process / baseline : 0;
+        state.counters["wakeup_floor_percent"] = wakeUpFloor(ours.wakeupsPerSecond, std::chrono::seconds(5));
     }
 }
 
