@@ -265,7 +265,7 @@ void IdleAfterStartUp(benchmark::State& state) {
         return;
     }
     constexpr auto kMeasure = std::chrono::seconds(10);
-    Player::runFor(std::chrono::milliseconds(1000));  // start-up settles
+    Player::runFor(std::chrono::milliseconds(3000));  // start-up settles
     for (auto _ : state) {
         Usage before = Usage::now();
         Player::runFor(kMeasure);
