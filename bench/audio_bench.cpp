@@ -1,15 +1,8 @@
-// The audio engine against plain FFmpeg, in the same run:
-// - decoding a 60 s MP3 through the engine's decoder (with its conversion to
-//   16-bit stereo) against FFmpeg's own read-and-decode loop; goal: a speed
-//   ratio of at least 0.9;
-// - one minute of playback with the spectrum painted every 40 ms, as the player
-//   does; goal: under 2 % of one core (process CPU time over wall time).
-#include "common/settings.h"
+// The audio engine's decoder against plain FFmpeg, in the same run: decoding a
+// 60 s MP3 through the engine's decoder (with its conversion to 16-bit stereo)
+// against FFmpeg's own read-and-decode loop; goal: a speed ratio of at least 0.9.
+// What playing costs as a whole is measured by playback_bench.
 #include "platform/audio/decoder.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
-#include "player/media/audio_player.h"
-#include "player/media/spectrum_background.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,10 +13,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -105,48 +95,6 @@ void DecodeMinuteOfMp3(benchmark::State& state) {
     state.counters["speed_vs_ffmpeg"] = ffmpegSeconds / engineSeconds;  // goal >= 0.9
 }
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void MinuteOfPlaybackWithSpectrum(benchmark::State& state) {
-    const std::string& file = minuteOfMp3();
-    if (file.empty()) {
-        state.SkipWithError("this FFmpeg has no MP3 encoder");
-        return;
-    }
-    vd::settings::set("audio.driver", "dummy");  // paced in real time like a sound card
-    vd::hooks::FakeClock clock;
-    vd::ui::HeadlessLoop loop{clock};
-    vd::ui::Window window{vd::ui::WindowSpec{"bench", {50, 50, 978, 603}}};
-    vd::ui::DrawingBoard board{window, "画板频谱", {178, 142, 138, 50}};
-    board.setBackground(vd::blankSpectrumPicture());
-    vd::AudioPlayer player;
-    player.init();
-    for (auto _ : state) {
-        auto stream = player.createStream(file);
-        double cpuBefore = processCpuSeconds();
-        auto start = Clock::now();
-        player.play(stream);
-        auto next = start;
-        while (player.isActive(stream) != 0) {
-            next += std::chrono::milliseconds(40);
-            std::this_thread::sleep_until(next);
-            player.drawSpectrum(board, stream, 0, 0, 0x00ff80);
-            loop.pump();
-        }
-        double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        state.counters["wall_s"] = wall;
-        state.counters["cpu_percent_of_a_core"] = 100 * (processCpuSeconds() - cpuBefore) / wall;  // goal < 2
-        player.freeStream(stream);
-    }
-    player.free();
-}
-
 BENCHMARK(DecodeMinuteOfMp3)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(MinuteOfPlaybackWithSpectrum)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

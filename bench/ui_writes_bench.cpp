@@ -1,69 +1,142 @@
-// Control writes from four threads while the UI thread is busy elsewhere,
-// against the same writes to a plain mutex-guarded string.
+// Control writes from workers while the UI thread refreshes a 20,000-row list
+// shown through the real Qt view (offscreen unless QT_QPA_PLATFORM names another
+// platform), beside the same writes to a plain mutex-guarded table in the same
+// threads at the same moments. Each write is timed on its own: p50, p99 and the
+// longest. Goal for the control: p99 under 10 µs, the longest under 1 ms.
 #include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
+#include "platform/ui/qt/qt_loop.h"
+#include "platform/ui/qt/skin.h"
+#include "platform/ui/qt/view_factory.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRows = 20000;
+constexpr int kColumns = 4;
+constexpr int kWriters = 2;
+constexpr auto kWriteFor = std::chrono::seconds(5);
+constexpr auto kPause = std::chrono::microseconds(100);  // between two writes of one worker
 
-struct Shared {
-    vd::hooks::FakeClock clock;
-    vd::ui::HeadlessLoop loop{clock};  // never pumped: the UI thread is busy
-    vd::ui::Window window{vd::ui::WindowSpec{"bench", {0, 0, 100, 100}}};
-    vd::ui::Label label{window, "标签", {0, 0, 10, 10}};
-    std::mutex plainLock;
-    std::string plain;
+QApplication& application() {
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "ui_writes_bench";
+        static char* argv[] = {name, nullptr};
+        auto* a = new QApplication(argc, argv);  // never freed: Qt's statics outlive a static QApplication badly
+        vd::ui::applySkin(*a);
+        return a;
+    }();
+    return *app;
+}
+
+void runUiFor(std::chrono::milliseconds wait) {
+    QTimer::singleShot(static_cast<int>(wait.count()), &application(), [] { QApplication::exit(0); });
+    QApplication::exec();
+}
+
+struct Percentiles {
+    double p50 = 0, p99 = 0, max = 0;  // microseconds
+    explicit Percentiles(std::vector<long long> ns) {
+        if (ns.empty()) return;
+        std::sort(ns.begin(), ns.end());
+        auto at = [&](double q) { return static_cast<double>(ns[static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1))]) / 1000.0; };
+        p50 = at(0.5);
+        p99 = at(0.99);
+        max = static_cast<double>(ns.back()) / 1000.0;
+    }
 };
 
-Shared* shared = nullptr;
-std::atomic<long long> longestNs{0};
+std::string songText(int row) { return "第" + std::to_string(row) + "首 舞曲串烧"; }
 
-void recordLongest(Clock::duration d) {
-    long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-    long long seen = longestNs.load();
-    while (ns > seen && !longestNs.compare_exchange_weak(seen, ns)) {}
-}
-
-template <typename Write>
-void run(benchmark::State& state, Write write) {
-    if (state.thread_index() == 0) {
-        shared = new Shared;
-        longestNs = 0;
+void ListWritesWhileTheViewRefreshes20000Rows(benchmark::State& state) {
+    vd::ui::QtLoop loop{application()};
+    vd::ui::Window window{vd::ui::WindowSpec{"下载", {0, 0, 640, 480}}};
+    vd::ui::ListView list{window, "超级列表框下载", {0, 0, 640, 480}};
+    const char* headers[kColumns] = {"歌曲", "大小", "进度", "状态"};
+    for (const char* header : headers) list.addColumn(vd::ui::ListColumn{header, 150});
+    std::vector<std::vector<std::string>> plain;
+    for (int row = 1; row <= kRows; ++row) {
+        std::vector<std::string> texts = {songText(row), "8.2 MB", "0%", "等待"};
+        list.addRow(texts);
+        plain.push_back(texts);
     }
-    std::string text = "正在播放：" + std::to_string(state.thread_index());
+    std::mutex plainLock;
+    vd::ui::attachView(window);
+    window.show();
+    runUiFor(std::chrono::milliseconds(500));  // the first refresh fills the table
+
     for (auto _ : state) {
-        auto start = Clock::now();
-        write(text);
-        recordLongest(Clock::now() - start);
+        std::atomic<bool> stop{false};
+        std::vector<std::vector<long long>> control(kWriters), mutex(kWriters);
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                std::minstd_rand random(static_cast<unsigned>(w + 1));
+                auto nanoseconds = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
+                for (int n = 0; !stop.load(); ++n) {
+                    int row = static_cast<int>(random() % kRows);
+                    std::string progress = std::to_string(n % 100) + "%";
+                    auto writeControl = [&] {
+                        auto t0 = Clock::now();
+                        list.setCellText(row + 1, 3, progress);
+                        control[static_cast<std::size_t>(w)].push_back(nanoseconds(Clock::now() - t0));
+                    };
+                    auto writePlain = [&] {
+                        auto t0 = Clock::now();
+                        {
+                            std::lock_guard guard(plainLock);
+                            plain[static_cast<std::size_t>(row)][2] = progress;
+                        }
+                        mutex[static_cast<std::size_t>(w)].push_back(nanoseconds(Clock::now() - t0));
+                    };
+                    // Taking turns at being first after the pause, which wakes to cold caches.
+                    if (n % 2 == 0) {
+                        writeControl();
+                        writePlain();
+                    } else {
+                        writePlain();
+                        writeControl();
+                    }
+                    std::this_thread::sleep_for(kPause);
+                }
+            });
+        }
+        runUiFor(std::chrono::duration_cast<std::chrono::milliseconds>(kWriteFor));
+        stop = true;
+        for (auto& t : writers) t.join();
+
+        auto merged = [](const std::vector<std::vector<long long>>& parts) {
+            std::vector<long long> all;
+            for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+            return all;
+        };
+        std::vector<long long> controlAll = merged(control);
+        state.counters["writes"] = static_cast<double>(controlAll.size());
+        Percentiles c(std::move(controlAll)), m(merged(mutex));
+        state.counters["control_p50_us"] = c.p50;
+        state.counters["control_p99_us"] = c.p99;  // goal < 10
+        state.counters["control_max_us"] = c.max;  // goal < 1000
+        state.counters["mutex_p50_us"] = m.p50;
+        state.counters["mutex_p99_us"] = m.p99;
+        state.counters["mutex_max_us"] = m.max;
     }
-    state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0) {
-        state.counters["longest_write_us"] = static_cast<double>(longestNs.load()) / 1000.0;
-        delete shared;  // every thread has left the timed loop by now
-        shared = nullptr;
-    }
+    vd::ui::detachView(window);
 }
 
-void ControlWrites(benchmark::State& state) {
-    run(state, [](const std::string& text) { shared->label.setText(text); });
-}
-
-void PlainMutexWrites(benchmark::State& state) {
-    run(state, [](const std::string& text) {
-        std::lock_guard guard(shared->plainLock);
-        shared->plain = text;
-    });
-}
-
-BENCHMARK(PlainMutexWrites)->Threads(4)->UseRealTime();
-BENCHMARK(ControlWrites)->Threads(4)->UseRealTime();
+BENCHMARK(ListWritesWhileTheViewRefreshes20000Rows)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 }  // namespace

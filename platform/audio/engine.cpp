@@ -109,7 +109,10 @@ bool freeStream(StreamHandle handle) {
 bool play(StreamHandle handle, bool restart) {
     auto stream = find(handle);
     if (!stream || !stream->play(restart)) return false;
-    engine().mixer.add(stream);
+    Engine& e = engine();
+    e.mixer.add(stream);  // before the wake, so the output's first buffer has it
+    std::lock_guard guard(e.lock);
+    if (e.output) e.output->wake();
     return true;
 }
 
@@ -189,6 +192,12 @@ bool setMasterVolume(float volume) { return startedRate() != 0 && engine().mixer
 float masterVolume() { return startedRate() != 0 ? engine().mixer.masterVolume() : -1.0f; }
 
 float cpuUsage() { return engine().mixer.cpuUsage(); }
+
+bool outputRunning() {
+    Engine& e = engine();
+    std::lock_guard guard(e.lock);
+    return e.output && e.output->running();
+}
 
 bool loadAddOn(const std::string&) { return false; }
 

@@ -70,6 +70,9 @@ bool setMasterVolume(float volume);
 float masterVolume();
 // Share of one core the mixing takes, in percent.
 float cpuUsage();
+// Whether the sound device runs: it stops a moment after the last playing stream
+// ends, pauses or stops, and starts again when one plays.
+bool outputRunning();
 
 // Decoder add-ons are never loaded: every format the player lists is built in,
 // and no library found by a file search is ever run. Always false.

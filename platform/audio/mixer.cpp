@@ -30,20 +30,25 @@ bool Mixer::setMasterVolume(float volume) {
     return true;
 }
 
-void Mixer::render(std::int16_t* out, std::size_t frames, int rate) {
+bool Mixer::render(std::int16_t* out, std::size_t frames, int rate) {
     auto start = std::chrono::steady_clock::now();
+    bool playing = false;
     {
         std::lock_guard guard(lock_);
         mix_.assign(frames * 2, 0.0f);
-        for (const auto& stream : streams_) stream->mixInto(mix_.data(), frames);
+        for (const auto& stream : streams_) playing |= stream->mixInto(mix_.data(), frames, start);
+        // Clamped, then rounded half away from zero in one pass the compiler vectorises.
         const float master = master_.load();
-        for (std::size_t i = 0; i < frames * 2; ++i)
-            out[i] = static_cast<std::int16_t>(std::clamp(std::lround(mix_[i] * master), -32768L, 32767L));
+        for (std::size_t i = 0; i < frames * 2; ++i) {
+            float v = std::clamp(mix_[i] * master, -32768.0f, 32767.0f);
+            out[i] = static_cast<std::int16_t>(v + (v < 0 ? -0.5f : 0.5f));
+        }
     }
-    if (rate <= 0 || frames == 0) return;
+    if (rate <= 0 || frames == 0) return playing;
     double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double share = 100.0 * busy / (static_cast<double>(frames) / rate);
     cpu_ = static_cast<float>(0.9 * cpu_.load() + 0.1 * share);
+    return playing;
 }
 
 }  // namespace vd::audio

@@ -20,7 +20,8 @@ public:
     void clear();
 
     // The output's thread: the next `frames` stereo 16-bit frames at `rate`.
-    void render(std::int16_t* out, std::size_t frames, int rate);
+    // False when no stream plays.
+    bool render(std::int16_t* out, std::size_t frames, int rate);
 
     bool setMasterVolume(float volume);
     float masterVolume() const { return master_.load(); }

@@ -6,49 +6,139 @@ namespace vd::audio {
 namespace {
 
 constexpr const char* kSilentDriver = "dummy";
-constexpr Uint16 kBufferFrames = 1024;
+constexpr Uint16 kBufferFrames = 2048;
 
 }  // namespace
 
 void Output::fill(void* self, std::uint8_t* bytes, int size) {
     auto* output = static_cast<Output*>(self);
-    output->mixer_->render(reinterpret_cast<std::int16_t*>(bytes), static_cast<std::size_t>(size) / 4, output->rate_);
+    // Read before mixing: a stream added after this reading comes with a later wake.
+    std::uint64_t wakes = output->wakes_.load();
+    auto frames = static_cast<std::size_t>(size) / 4;
+    bool played = output->mixer_.render(reinterpret_cast<std::int16_t*>(bytes), frames, output->rate_);
+    if (wakes != output->seenWakes_ || played) {
+        output->seenWakes_ = wakes;
+        output->silentFrames_ = 0;
+        return;
+    }
+    // A quarter of a second of silence lets whatever was played before it leave the device.
+    const auto quiet = static_cast<std::size_t>(output->rate_) / 4;
+    bool wasBelow = output->silentFrames_ < quiet;
+    output->silentFrames_ += frames;
+    if (wasBelow && output->silentFrames_ >= quiet) output->requestStop(wakes);
 }
 
 std::unique_ptr<Output> Output::open(int device, int rate, const std::string& driver, Mixer& mixer) {
     if (rate <= 0 || device < -1) return nullptr;
-    auto attempt = [&](const char* driverName, int deviceNumber) -> std::unique_ptr<Output> {
-        if (SDL_AudioInit(driverName) != 0) return nullptr;
-        const char* deviceName = nullptr;
-        if (deviceNumber >= 1 && !(deviceName = SDL_GetAudioDeviceName(deviceNumber - 1, 0))) {
+    std::unique_ptr<Output> output(new Output(rate, mixer));
+    bool opened = false;
+    if (device != 0 && SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) == 0) {
+        const char* name = device >= 1 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        if (device < 1 || name) {
+            output->driver_ = SDL_GetCurrentAudioDriver();
+            output->deviceName_ = name ? name : "";
+            opened = output->start();
+        }
+        if (!opened) SDL_AudioQuit();
+    }
+    if (!opened) {
+        if (SDL_AudioInit(kSilentDriver) != 0) return nullptr;
+        output->driver_ = kSilentDriver;
+        output->deviceName_.clear();
+        if (!output->start()) {
             SDL_AudioQuit();
             return nullptr;
         }
-        std::unique_ptr<Output> output(new Output(0, rate, SDL_GetCurrentAudioDriver()));
-        output->mixer_ = &mixer;
+    }
+    output->controller_ = std::thread([o = output.get()] { o->control(); });
+    return output;
+}
+
+bool Output::start() {
+    auto attempt = [this] {
         SDL_AudioSpec want{};
-        want.freq = rate;
+        want.freq = rate_;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = kBufferFrames;
         want.callback = &Output::fill;
-        want.userdata = output.get();
+        want.userdata = this;
+        seenWakes_ = wakes_.load();
+        silentFrames_ = 0;
         // No changes allowed: SDL converts to whatever the device takes.
-        output->device_ = SDL_OpenAudioDevice(deviceName, 0, &want, nullptr, 0);
-        if (output->device_ == 0) {
-            SDL_AudioQuit();
-            return nullptr;
-        }
-        SDL_PauseAudioDevice(output->device_, 0);
-        return output;
+        device_ = SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want, nullptr, 0);
+        return device_ != 0;
     };
-    if (device != 0)
-        if (auto output = attempt(driver.empty() ? nullptr : driver.c_str(), device)) return output;
-    return attempt(kSilentDriver, -1);
+    if (!attempt()) {
+        // The device went away while it was closed: play on, silently.
+        if (driver_ == kSilentDriver) return false;
+        SDL_AudioQuit();
+        if (SDL_AudioInit(kSilentDriver) != 0) return false;
+        driver_ = kSilentDriver;
+        deviceName_.clear();
+        if (!attempt()) return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    running_ = true;
+    return true;
+}
+
+void Output::stop() {
+    SDL_CloseAudioDevice(device_);  // waits for a fill in progress
+    device_ = 0;
+    running_ = false;
+}
+
+void Output::wake() {
+    {
+        std::lock_guard guard(lock_);
+        ++wakes_;
+    }
+    changed_.notify_one();
+}
+
+void Output::requestStop(std::uint64_t wakes) {
+    {
+        std::lock_guard guard(lock_);
+        stopRequested_ = true;
+        stopAt_ = wakes;
+    }
+    changed_.notify_one();
+}
+
+void Output::control() {
+    std::uint64_t handled = 0;  // wakes_ as the device last started or was last kept running
+    std::unique_lock lock(lock_);
+    handled = wakes_.load();
+    for (;;) {
+        changed_.wait(lock, [&] {
+            return quit_ || (device_ == 0 && wakes_.load() != handled) || (device_ != 0 && stopRequested_);
+        });
+        if (quit_) return;
+        handled = wakes_.load();
+        if (device_ == 0) {
+            lock.unlock();
+            start();
+            lock.lock();
+            stopRequested_ = false;  // a request from before the start is stale
+            continue;
+        }
+        stopRequested_ = false;
+        if (stopAt_ != handled) continue;  // a stream started since the silence began
+        lock.unlock();
+        stop();
+        lock.lock();
+    }
 }
 
 Output::~Output() {
-    SDL_CloseAudioDevice(device_);  // waits for a fill in progress
+    {
+        std::lock_guard guard(lock_);
+        quit_ = true;
+    }
+    changed_.notify_one();
+    if (controller_.joinable()) controller_.join();
+    if (device_ != 0) stop();
     SDL_AudioQuit();
 }
 

@@ -7,7 +7,10 @@
 namespace vd::audio {
 namespace {
 
-constexpr std::size_t kMixChunk = 1024;
+constexpr std::size_t kMixChunk = 2048;
+// What play() waits for before it returns: a few output buffers.
+constexpr std::size_t kStartFrames = 4096;
+constexpr auto kStartWait = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -31,19 +34,26 @@ void Stream::close() {
         quit_ = true;
     }
     wake_.notify_all();
+    filled_.notify_all();
     decoder_->abort();  // a network read in progress gives up
     if (worker_.joinable()) worker_.join();
     decoder_.reset();
 }
 
 bool Stream::play(bool restart) {
-    std::lock_guard guard(lock_);
+    std::unique_lock lock(lock_);
     if (closed_) return false;
     std::int64_t at = ended_ && length_ >= 0 ? length_ : base_ + consumed_;
     if (restart && seekable_ && at != 0) requestSeekLocked(0);
     if (ended_) return true;  // nothing is left to play
     state_ = Playing;
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    // A network stream stalls until its data comes; waiting here would not help it.
+    if (!network_) {
+        filled_.wait_for(lock, kStartWait, [&] {
+            return closed_ || endOfInput_ || (!seekPending_ && ring_.size() >= std::min(kStartFrames, ring_.capacity()));
+        });
+    }
     return true;
 }
 
@@ -107,22 +117,36 @@ bool Stream::setVolume(float volume) {
 }
 
 bool Stream::recentSamples(FftSamples& samples) {
+    auto now = std::chrono::steady_clock::now();
     std::lock_guard guard(lock_);
     if (closed_ || state_ != Playing) return false;
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = history_[(historyNext_ + i) % history_.size()];
+    // The last buffer sounds from handedAt_ on, one frame after the other: the
+    // window ends at the frame sounding now, so that every frame of the spectrum
+    // sees fresh sound, however long the output's buffers are.
+    double sounded = std::chrono::duration<double>(now - handedAt_).count() * rate_;
+    auto heard = static_cast<std::size_t>(std::clamp(sounded, 0.0, static_cast<double>(handed_)));
+    std::size_t end = historyNext_ + history_.size() - (handed_ - heard);
+    std::size_t first = end - samples.size();
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = history_[(first + i) % history_.size()];
     return true;
 }
 
-void Stream::mixInto(float* mix, std::size_t frames) {
+bool Stream::mixInto(float* mix, std::size_t frames, std::chrono::steady_clock::time_point at) {
     std::array<std::int16_t, kMixChunk * 2> chunk;
     const float volume = volume_.load();
     for (std::size_t done = 0; done < frames;) {
         std::size_t got = 0;
+        bool refill = false;
         {
             std::lock_guard guard(lock_);
-            if (closed_ || state_ != Playing) return;
+            if (closed_ || state_ != Playing) return done > 0;
+            if (done == 0) {
+                handedAt_ = at;
+                handed_ = 0;
+            }
             got = ring_.pop(chunk.data(), std::min(kMixChunk, frames - done));
             consumed_ += static_cast<std::int64_t>(got);
+            handed_ = std::min(handed_ + got, history_.size() - static_cast<std::size_t>(kFftSize));
             for (std::size_t i = 0; i < got; ++i) {
                 history_[historyNext_] = (chunk[2 * i] + chunk[2 * i + 1]) / 65536.0f;
                 historyNext_ = (historyNext_ + 1) % history_.size();
@@ -132,12 +156,19 @@ void Stream::mixInto(float* mix, std::size_t frames) {
                 state_ = Stopped;
                 if (lengthGuessed_) length_ = base_ + consumed_;
             }
+            // The decoder is woken only once the buffer is half empty: it then decodes
+            // half a second at once instead of a few frames after every buffer.
+            if (refillWanted_ && ring_.size() <= ring_.capacity() / 2) {
+                refillWanted_ = false;
+                refill = true;
+            }
         }
-        if (got == 0) return;
-        wake_.notify_one();
+        if (refill) wake_.notify_one();
+        if (got == 0) return true;
         for (std::size_t i = 0; i < got * 2; ++i) mix[done * 2 + i] += chunk[i] * volume;
         done += got;
     }
+    return true;
 }
 
 void Stream::run() {
@@ -157,7 +188,12 @@ void Stream::run() {
         }
         if (offset < piece.size()) {
             offset += ring_.push(piece.data() + offset, (piece.size() - offset) / 2) * 2;
-            if (offset < piece.size()) wake_.wait(lock, [&] { return quit_ || seekPending_ || ring_.space() > 0; });
+            filled_.notify_all();
+            if (offset < piece.size()) {
+                refillWanted_ = true;
+                wake_.wait(lock, [&] { return quit_ || seekPending_ || !refillWanted_; });
+                refillWanted_ = false;
+            }
             continue;
         }
         if (endOfInput_) {
@@ -170,7 +206,10 @@ void Stream::run() {
         std::size_t got = decoder_->decode(piece);
         lock.lock();
         // What was decoded before a seek arrived is dropped at the top of the loop.
-        if (got == 0 && !seekPending_) endOfInput_ = true;
+        if (got == 0 && !seekPending_) {
+            endOfInput_ = true;
+            filled_.notify_all();
+        }
     }
 }
 

@@ -7,7 +7,9 @@
 #include "platform/audio/fft.h"
 #include "platform/audio/sample_ring.h"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,7 @@ public:
     void close();
     bool closed() const { return closed_.load(); }
 
+    // A local stream starts with its first samples decoded, so the output hears it from the first buffer.
     bool play(bool restart);
     bool pause();
     bool stop();
@@ -41,12 +44,13 @@ public:
 
     bool setVolume(float volume);
     float volume() const { return volume_.load(); }
-    // The last samples handed out, mono, oldest first; false unless playing.
+    // The samples sounding now, mono, oldest first; false unless playing.
     bool recentSamples(FftSamples& samples);
     const std::string& id3v1() const { return id3v1_; }
 
-    // The mixer: adds what plays next (up to `frames` stereo frames) into `mix`, at the volume.
-    void mixInto(float* mix, std::size_t frames);
+    // The mixer: adds what plays next (up to `frames` stereo frames) into `mix`, at
+    // the volume; the output starts to sound them at `at`. False when the stream does not play.
+    bool mixInto(float* mix, std::size_t frames, std::chrono::steady_clock::time_point at);
 
 private:
     void run();
@@ -60,7 +64,8 @@ private:
     std::unique_ptr<Decoder> decoder_;  // the decoding thread's alone once it runs
 
     std::mutex lock_;
-    std::condition_variable wake_;  // the decoding thread waits on it
+    std::condition_variable wake_;    // the decoding thread waits on it
+    std::condition_variable filled_;  // play() waits on it for the first samples
     std::int64_t length_;
     std::thread worker_;
     std::atomic<bool> closed_{false};
@@ -69,12 +74,17 @@ private:
     bool ended_ = false;       // everything was played
     bool endOfInput_ = false;  // the decoder has nothing more since the last seek
     bool seekPending_ = false;
+    bool refillWanted_ = false;  // the decoding thread waits until the buffer is half empty
     std::int64_t seekTarget_ = 0;
     std::int64_t base_ = 0;      // position of the first frame after the last seek
     std::int64_t consumed_ = 0;  // frames handed out since then
     SampleRing ring_;
-    FftSamples history_{};
+    // What was handed out last, mono, for the spectrum: more than one output buffer,
+    // since a buffer sounds for a while after it was handed out.
+    std::array<float, 4096> history_{};
     std::size_t historyNext_ = 0;
+    std::chrono::steady_clock::time_point handedAt_;  // when the last buffer began to sound
+    std::size_t handed_ = 0;                           // its frames
     std::atomic<float> volume_{1.0f};
 };
 

@@ -146,4 +146,12 @@ void Control::changed() {
     });
 }
 
+void Control::changedAtOnce() {
+    if (!hasLoop() || !loop().isUiThread()) {
+        changed();
+        return;
+    }
+    if (view_) view_->refresh();
+}
+
 }  // namespace vd::ui

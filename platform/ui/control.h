@@ -94,6 +94,9 @@ protected:
     void copyCommonFrom(const Control& from);
     // Schedules one refresh of the view; several writes before it runs coalesce.
     void changed();
+    // For one write that stands for many: on the UI thread the view is refreshed at
+    // once, in the same pass of the loop; elsewhere as changed().
+    void changedAtOnce();
     mutable std::recursive_mutex lock_;
 
 private:

@@ -33,16 +33,20 @@ void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colou
     auto* bound = dynamic_cast<ui::DrawingBoard*>(ui::findControl(canvas));
     if (!bound) return;
 
-    bound->clear();
-    bound->setPen(barColour);
     const int width = bound->width();
     const int height = bound->height();
-    if (canvasHasPicture == 0 && (gradient1 != 0 || gradient2 != 0))
-        bound->gradientFill(0, 0, width, height, gradient1, gradient2);
-
     std::array<float, kBars> values{};
-    // A step below 1 would never leave the row of bars.
-    if (fftData(handle, values) != -1 && barStep >= 1) {
+    // Asked before drawing: the stream is never asked under the board's lock.
+    const bool haveData = fftData(handle, values) != -1;
+
+    // One batch per frame: one lock, and one refresh of the view only when the picture changed.
+    bound->draw([&](ui::DrawingBoard::Steps& strokes) {
+        strokes.clear();
+        strokes.setPen(barColour);
+        if (canvasHasPicture == 0 && (gradient1 != 0 || gradient2 != 0))
+            strokes.gradientFill(0, 0, width, height, gradient1, gradient2);
+        // A step below 1 would never leave the row of bars.
+        if (!haveData || barStep < 1) return;
         int i = 0;
         for (int x = 1; x <= width; x += barStep) {
             if (i == kBars) continue;
@@ -62,13 +66,13 @@ void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colou
                 peak -= 1;
                 if (bar < 1 - kMargin) bar = 1;
             }
-            bound->line(x, cutToInt(height - bar), x, height);
+            strokes.line(x, cutToInt(height - bar), x, height);
             if (peak > 2 + kMargin) {
                 int y = cutToInt(height - peak);
-                bound->line(x, y, x + 1, y);
+                strokes.line(x, y, x + 1, y);
             }
         }
-    }
+    });
 
     if (bound != &board) bound->copyTo(board, 0, 0, ui::Rect{0, 0, width, height});
 }

@@ -174,6 +174,26 @@ bool encodeVbrMp3WithoutLengthHeader(const std::string& path, double loudSeconds
     return ok;
 }
 
+bool encodeBeatMp3(const std::string& path, double seconds) {
+    auto beat = [](std::int64_t n, int rate) {
+        const double t = static_cast<double>(n) / rate;
+        const double twoPi = 2 * std::numbers::pi;
+        double sinceKick = std::fmod(t, 0.5);
+        double kick = std::exp(-sinceKick * 10) * std::sin(twoPi * (45 + 60 * std::exp(-sinceKick * 25)) * sinceKick);
+        auto hash = static_cast<std::uint32_t>(n) * 2654435761u;
+        hash ^= hash >> 15;
+        double noise = static_cast<double>(hash & 0xFFFF) / 0x8000 - 1.0;
+        double hat = noise * std::exp(-std::fmod(t, 0.125) * 40);
+        static constexpr double kRoots[] = {220.0, 196.0, 174.6, 246.9};
+        double root = kRoots[static_cast<std::int64_t>(t) % 4];
+        double swell = 0.6 + 0.4 * std::sin(twoPi * 3 * t);
+        double chord = swell * (std::sin(twoPi * root * t) + std::sin(twoPi * root * 1.25 * t) +
+                                std::sin(twoPi * root * 1.5 * t)) / 3;
+        return static_cast<float>(0.45 * kick + 0.12 * hat + 0.25 * chord);
+    };
+    return encodeSamples(path, "mp3", "libmp3lame", seconds, 44100, beat, -1, nullptr);
+}
+
 bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (!pred()) {

@@ -22,6 +22,11 @@ bool encodeSine(const std::string& path, const std::string& container, const std
 // less than its real length. False when this FFmpeg cannot encode MP3.
 bool encodeVbrMp3WithoutLengthHeader(const std::string& path, double loudSeconds, double seconds);
 
+// Music-like sound as an MP3: a kick every half second, noise hats and a chord
+// that changes every second, so its spectrum moves all the time, as a song's
+// does. False when this FFmpeg cannot encode MP3.
+bool encodeBeatMp3(const std::string& path, double seconds);
+
 // The left channel of 16-bit stereo little-endian samples, from -1 to 1.
 std::vector<double> leftChannel(const std::string& raw);
 

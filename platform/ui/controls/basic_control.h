@@ -46,6 +46,13 @@ protected:
         }
         changed();
     }
+    // Like write, but the view is left alone: f says whether what it shows changed,
+    // and the caller refreshes it.
+    template <class F>
+    bool writeQuietly(F&& f) {
+        std::lock_guard guard(lock_);
+        return f(state_);
+    }
     void copyStateFrom(const BasicControl& from) {
         State s = from.snapshot();
         std::lock_guard guard(lock_);

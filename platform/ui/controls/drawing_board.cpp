@@ -4,20 +4,67 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace vd::ui {
 namespace {
 
 QRgb toQRgb(Colour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
 
-void tile(QImage& canvas, const Picture& background) {
-    if (background.empty()) {
-        canvas.fill(Qt::white);
-        return;
+// The board is opaque, so the view draws it with a plain copy and nothing behind it.
+constexpr QImage::Format kFormat = QImage::Format_RGB32;
+
+// Copies in place when the sizes match, so that no memory is taken for it.
+void copyInPlace(const QImage& from, QImage& to) {
+    if (to.size() == from.size() && to.format() == from.format() && to.bytesPerLine() == from.bytesPerLine())
+        std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+    else
+        to = from.copy();
+}
+
+void clearTo(DrawingBoardState& s) {
+    // Tiled once per background and size, then copied.
+    if (s.backdrop.size() != s.canvas.size()) {
+        s.backdrop = QImage(s.canvas.size(), kFormat);
+        s.backdrop.fill(Qt::white);
+        if (!s.background.empty()) {
+            QPainter painter(&s.backdrop);
+            for (int y = 0; y < s.backdrop.height(); y += s.background.height())
+                for (int x = 0; x < s.backdrop.width(); x += s.background.width())
+                    painter.drawImage(x, y, s.background.image());
+        }
     }
-    QPainter painter(&canvas);
-    for (int y = 0; y < canvas.height(); y += background.height())
-        for (int x = 0; x < canvas.width(); x += background.width()) painter.drawImage(x, y, background.image());
+    copyInPlace(s.backdrop, s.canvas);
+}
+
+void lineOn(DrawingBoardState& s, int x1, int y1, int x2, int y2) {
+    const QRgb colour = toQRgb(s.pen);
+    const int width = s.canvas.width(), height = s.canvas.height();
+    // Straight into the pixels: QImage::setPixel checks and detaches at every call.
+    uchar* bits = s.canvas.bits();
+    const qsizetype stride = s.canvas.bytesPerLine();
+    // Bresenham, leaving out the end point as the old drawing calls do.
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (!(x == x2 && y == y2)) {
+        if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
+        int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+}
+
+void gradientOn(DrawingBoardState& s, int left, int top, int right, int bottom, Colour c1, Colour c2) {
+    int height = std::max(bottom - top, 1);
+    for (int y = std::max(top, 0); y < std::min(bottom, s.canvas.height()); ++y) {
+        double t = static_cast<double>(y - top) / height;
+        auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
+        QRgb c = qRgb(mix(redOf(c1), redOf(c2)), mix(greenOf(c1), greenOf(c2)), mix(blueOf(c1), blueOf(c2)));
+        for (int x = std::max(left, 0); x < std::min(right, s.canvas.width()); ++x) s.canvas.setPixel(x, y, c);
+    }
 }
 
 }  // namespace
@@ -31,7 +78,7 @@ void DrawingBoard::fitCanvas(State& s) const {
     int width = std::max(r.width, 1);
     int height = std::max(r.height, 1);
     if (s.canvas.width() == width && s.canvas.height() == height) return;
-    QImage fresh(width, height, QImage::Format_ARGB32);
+    QImage fresh(width, height, kFormat);
     fresh.fill(Qt::white);
     if (!s.canvas.isNull()) {
         QPainter painter(&fresh);
@@ -40,32 +87,45 @@ void DrawingBoard::fitCanvas(State& s) const {
     s.canvas = fresh;
 }
 
+void DrawingBoard::beginSteps(State& s) const {
+    fitCanvas(s);
+    // Drawn on the other buffer: the one shown, which the view may still share, is
+    // never written, so no stroke has to copy it first.
+    if (s.spare.size() != s.canvas.size()) s.spare = QImage(s.canvas.size(), kFormat);
+    std::swap(s.canvas, s.spare);
+}
+
+bool DrawingBoard::endSteps(State& s, bool drawn) {
+    bool changed = drawn && std::memcmp(s.canvas.constBits(), s.spare.constBits(),
+                                        static_cast<std::size_t>(s.canvas.sizeInBytes())) != 0;
+    // Unchanged, the picture the view holds stays the one shown.
+    if (!changed) std::swap(s.canvas, s.spare);
+    return changed;
+}
+
+void DrawingBoard::Steps::takeOver() {
+    if (!drawn_) copyInPlace(s_.spare, s_.canvas);
+    drawn_ = true;
+}
+
 void DrawingBoard::setBackground(Picture p) {
-    write([&](State& s) { s.background = std::move(p); });
+    write([&](State& s) {
+        s.background = std::move(p);
+        s.backdrop = QImage();
+    });
 }
 
 void DrawingBoard::clear() {
     write([&](State& s) {
         fitCanvas(s);
-        tile(s.canvas, s.background);
+        clearTo(s);
     });
 }
 
 void DrawingBoard::line(int x1, int y1, int x2, int y2) {
     write([&](State& s) {
         fitCanvas(s);
-        QRgb colour = toQRgb(s.pen);
-        // Bresenham, leaving out the end point as the old drawing calls do.
-        int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-        int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        int x = x1, y = y1;
-        while (!(x == x2 && y == y2)) {
-            if (x >= 0 && y >= 0 && x < s.canvas.width() && y < s.canvas.height()) s.canvas.setPixel(x, y, colour);
-            int e2 = 2 * err;
-            if (e2 >= dy) err += dy, x += sx;
-            if (e2 <= dx) err += dx, y += sy;
-        }
+        lineOn(s, x1, y1, x2, y2);
     });
 }
 
@@ -80,13 +140,7 @@ void DrawingBoard::fillRect(int left, int top, int right, int bottom) {
 void DrawingBoard::gradientFill(int left, int top, int right, int bottom, Colour c1, Colour c2) {
     write([&](State& s) {
         fitCanvas(s);
-        int height = std::max(bottom - top, 1);
-        for (int y = std::max(top, 0); y < std::min(bottom, s.canvas.height()); ++y) {
-            double t = static_cast<double>(y - top) / height;
-            auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
-            QRgb c = qRgb(mix(redOf(c1), redOf(c2)), mix(greenOf(c1), greenOf(c2)), mix(blueOf(c1), blueOf(c2)));
-            for (int x = std::max(left, 0); x < std::min(right, s.canvas.width()); ++x) s.canvas.setPixel(x, y, c);
-        }
+        gradientOn(s, left, top, right, bottom, c1, c2);
     });
 }
 
@@ -115,6 +169,21 @@ Colour DrawingBoard::pixel(int x, int y) const {
         QRgb p = s.canvas.pixel(x, y);
         return rgb(qRed(p), qGreen(p), qBlue(p));
     });
+}
+
+void DrawingBoard::Steps::clear() {
+    clearTo(s_);
+    drawn_ = true;
+}
+
+void DrawingBoard::Steps::line(int x1, int y1, int x2, int y2) {
+    takeOver();
+    lineOn(s_, x1, y1, x2, y2);
+}
+
+void DrawingBoard::Steps::gradientFill(int left, int top, int right, int bottom, Colour c1, Colour c2) {
+    takeOver();
+    gradientOn(s_, left, top, right, bottom, c1, c2);
 }
 
 }  // namespace vd::ui

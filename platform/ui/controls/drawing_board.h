@@ -1,4 +1,4 @@
-// A drawing board: an ARGB raster that any thread may draw on, shown by the view.
+// A drawing board: an opaque raster that any thread may draw on, shown by the view.
 #pragma once
 
 #include "platform/ui/controls/basic_control.h"
@@ -8,8 +8,10 @@
 namespace vd::ui {
 
 struct DrawingBoardState {
-    QImage canvas;         // ARGB32, the board's size
+    QImage canvas;         // RGB32, the board's size
     Picture background;    // tiled over the board when it is cleared
+    QImage backdrop;       // the background tiled once over the board's size; null until needed
+    QImage spare;          // draw() draws here, then it becomes the canvas; the view may still hold the old one
     Colour pen = 0;        // 0x00BBGGRR
 };
 
@@ -35,12 +37,45 @@ public:
     // Draws a picture at (x, y).
     void drawPicture(const Picture& picture, int x, int y);
 
-    // The pixels as they are now (0x00BBGGRR, alpha dropped), for tests and the view.
+    // The same steps, several at once: drawn under one lock and shown with one
+    // refresh of the view, or none when the pixels came out as they were. On the
+    // UI thread the view is refreshed before draw() returns. The steps must not
+    // call the board itself.
+    class Steps {
+    public:
+        void setPen(Colour c) { s_.pen = c; }
+        void clear();
+        void line(int x1, int y1, int x2, int y2);
+        void gradientFill(int left, int top, int right, int bottom, Colour c1, Colour c2);
+
+    private:
+        friend class DrawingBoard;
+        explicit Steps(State& s) : s_(s) {}
+        // Before a step that draws over the picture: the buffer gets the picture shown.
+        void takeOver();
+        State& s_;
+        bool drawn_ = false;
+    };
+    template <class F>
+    void draw(F&& steps) {
+        bool changed = writeQuietly([&](State& s) {
+            beginSteps(s);
+            Steps board(s);
+            steps(board);
+            return endSteps(s, board.drawn_);
+        });
+        if (changed) changedAtOnce();
+    }
+
+    // The pixels as they are now (0x00BBGGRR), for tests and the view.
     Colour pixel(int x, int y) const;
     QImage image() const { return read([](const State& s) { return s.canvas; }); }
 
 private:
     void fitCanvas(State& s) const;
+    void beginSteps(State& s) const;
+    // Whether the pixels changed.
+    static bool endSteps(State& s, bool drawn);
 };
 
 }  // namespace vd::ui

@@ -10,7 +10,7 @@ int ListView::addColumn(ListColumn column) {
     int n = 0;
     write([&](State& s) {
         s.columns.push_back(std::move(column));
-        for (auto& row : s.rows) row.resize(s.columns.size());
+        s.rows.editAll([&](ListRows::Row& row) { row.resize(s.columns.size()); });
         n = static_cast<int>(s.columns.size());
     });
     return n;
@@ -19,9 +19,9 @@ int ListView::addColumn(ListColumn column) {
 int ListView::addRow(const std::vector<std::string>& texts) {
     int n = 0;
     write([&](State& s) {
-        std::vector<ListCell> row(s.columns.size());
+        ListRows::Row row(s.columns.size());
         for (std::size_t i = 0; i < row.size() && i < texts.size(); ++i) row[i].text = texts[i];
-        s.rows.push_back(std::move(row));
+        s.rows.append(std::move(row));
         n = static_cast<int>(s.rows.size());
     });
     return n;
@@ -30,7 +30,7 @@ int ListView::addRow(const std::vector<std::string>& texts) {
 void ListView::removeRow(int row) {
     write([&](State& s) {
         if (!inRange(row, s.rows.size())) return;
-        s.rows.erase(s.rows.begin() + (row - 1));
+        s.rows.erase(static_cast<std::size_t>(row - 1));
         if (s.selection == row) s.selection = 0;
         else if (s.selection > row) --s.selection;
     });
@@ -51,7 +51,8 @@ std::string ListView::cellText(int row, int column) const {
 
 void ListView::setCellText(int row, int column, std::string text) {
     write([&](State& s) {
-        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size())) s.rows[row - 1][column - 1].text = std::move(text);
+        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size()))
+            s.rows.setText(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(column - 1), std::move(text));
     });
 }
 
@@ -63,12 +64,28 @@ int ListView::cellIcon(int row, int column) const {
 
 void ListView::setCellIcon(int row, int column, int icon) {
     write([&](State& s) {
-        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size())) s.rows[row - 1][column - 1].icon = icon;
+        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size()))
+            s.rows.setIcon(static_cast<std::size_t>(row - 1), static_cast<std::size_t>(column - 1), icon);
     });
 }
 
 void ListView::setSelection(int row) {
     write([&](State& s) { s.selection = inRange(row, s.rows.size()) ? row : 0; });
+}
+
+void ListView::takeForView(bool everyRow, ViewState& v) {
+    writeQuietly([&](State& s) {
+        if (v.columns != s.columns) v.columns = s.columns;
+        v.rowHeight = s.rowHeight;
+        v.selection = s.selection;
+        v.images = s.images;
+        s.rows.take(everyRow, v.rows);
+        return true;
+    });
+}
+
+bool ListView::takeRowsForView(std::size_t first, std::size_t n, ViewState& v) const {
+    return read([&](const State& s) { return s.rows.takeRun(first, n, v.rows); });
 }
 
 }  // namespace vd::ui

@@ -3,6 +3,7 @@
 
 #include "platform/ui/controls/basic_control.h"
 #include "platform/ui/controls/image_group.h"
+#include "platform/ui/controls/list_rows.h"
 
 #include <functional>
 #include <string>
@@ -70,15 +71,9 @@ struct ListColumn {
     bool operator==(const ListColumn&) const = default;
 };
 
-struct ListCell {
-    std::string text;
-    int icon = 0;  // number in the image group, 0 none
-    bool operator==(const ListCell&) const = default;
-};
-
 struct ListViewState {
     std::vector<ListColumn> columns;
-    std::vector<std::vector<ListCell>> rows;  // each row has one cell per column
+    ListRows rows;  // each row has one cell per column
     int rowHeight = 20;
     int selection = 0;  // 1-based row, 0 none
     const ImageGroup* images = nullptr;
@@ -105,6 +100,23 @@ public:
     int selection() const { return read([](const State& s) { return s.selection; }); }
     void setSelection(int row);
     void setImages(const ImageGroup* images) { write([&](State& s) { s.images = images; }); }
+
+    // What the view shows, each part taken under one short hold of the lock, so
+    // that a writer never waits for the view to copy a long list: the cells written
+    // since the view last took them, or, when the list changed shape or `everyRow`
+    // asks, the word to go through every row with takeRowsForView(), a run at a time.
+    struct ViewState {
+        std::vector<ListColumn> columns;
+        int rowHeight = 0;
+        int selection = 0;
+        const ImageGroup* images = nullptr;
+        ListRows::Taken rows;
+    };
+    // Fills `into`, keeping its room: the view keeps one from one refresh to the next.
+    void takeForView(bool everyRow, ViewState& into);
+    // Up to n rows (from 0) from `first` into `into.rows`; false when the list
+    // changed shape since takeForView(), and the view is refreshed again.
+    bool takeRowsForView(std::size_t first, std::size_t n, ViewState& into) const;
 
     std::function<void(int row, int column)> onCellClick;
     std::function<void(int row, int column)> onRightClick;

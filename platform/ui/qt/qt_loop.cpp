@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/timer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -10,10 +12,41 @@
 
 namespace vd::ui {
 
+namespace {
+
+// How long workers' posts wait at most while they are held back: a refresh rate
+// well above what anyone sees.
+constexpr int kHoldBackMs = 10;
+// Drains of workers' tasks each within that time of the one before, before the
+// loop holds their wake-ups back.
+constexpr int kQuickDrains = 10;
+
+// Takes the loop's wake-ups: each posted event runs the queued tasks. Nothing
+// else is sent to it, so the event is never read: what a worker allocated is
+// touched by Qt alone, which keeps a thread sanitizer's picture of it clean.
+class Waker final : public QObject {
+public:
+    Waker(QObject* parent, std::function<void()> wake) : QObject(parent), wake_(std::move(wake)) {}
+    bool event(QEvent*) override {
+        wake_();
+        return true;
+    }
+
+private:
+    std::function<void()> wake_;
+};
+
+}  // namespace
+
 QtLoop::QtLoop(QApplication& app) : app_(app), context_(std::make_unique<QObject>()) {
     // Windows are hidden to the tray and the process ends through its own exits,
     // so closing or hiding the last window must not end the event loop.
     app_.setQuitOnLastWindowClosed(false);
+    waker_ = new Waker(context_.get(), [this] { drain(); });
+    heldBack_ = new QTimer(context_.get());
+    heldBack_->setSingleShot(true);
+    heldBack_->setInterval(kHoldBackMs);
+    QObject::connect(heldBack_, &QTimer::timeout, context_.get(), [this] { drainHeldBack(); });
     setLoop(this);
 }
 
@@ -25,24 +58,53 @@ QtLoop::~QtLoop() {
 }
 
 void QtLoop::post(std::function<void()> task) {
+    const bool fromUi = isUiThread();
     bool wake;
     {
         std::lock_guard guard(lock_);
         tasks_.push_back(std::move(task));
-        wake = !wakePending_;
-        wakePending_ = true;
+        if (!fromUi) ++fromWorkers_;
+        // A worker's task waits for the held-back drain, which is due soon anyway.
+        wake = !wakePending_ && (fromUi || !holdingBack_);
+        if (wake) wakePending_ = true;
     }
     // The tasks travel through our own queue; Qt's queue only carries one wake-up at a time.
-    if (wake) QMetaObject::invokeMethod(context_.get(), [this] { drain(); }, Qt::QueuedConnection);
+    if (wake) QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
 }
 
 void QtLoop::drain() {
     std::deque<std::function<void()>> batch;
+    bool holdBack = false;
     {
         std::lock_guard guard(lock_);
         batch.swap(tasks_);
         wakePending_ = false;
+        if (fromWorkers_ > 0 && !holdingBack_) {
+            auto now = std::chrono::steady_clock::now();
+            bool quick = now - lastWorkerDrain_ < std::chrono::milliseconds(kHoldBackMs);
+            quickDrains_ = quick ? quickDrains_ + 1 : 1;
+            lastWorkerDrain_ = now;
+            holdBack = holdingBack_ = quickDrains_ >= kQuickDrains;
+        }
+        fromWorkers_ = 0;
     }
+    if (holdBack) heldBack_->start();
+    for (auto& task : batch) task();
+}
+
+void QtLoop::drainHeldBack() {
+    std::deque<std::function<void()>> batch;
+    bool again;
+    {
+        std::lock_guard guard(lock_);
+        batch.swap(tasks_);
+        wakePending_ = false;
+        // Workers still busy: hold back again. Quiet: the next post wakes at once.
+        again = holdingBack_ = fromWorkers_ > 0;
+        if (!again) quickDrains_ = 0;
+        fromWorkers_ = 0;
+    }
+    if (again) heldBack_->start();
     for (auto& task : batch) task();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,6 +36,8 @@ public:
 
 private:
     void drain();
+    // Runs what came from workers while the loop held back their wake-ups.
+    void drainHeldBack();
     void startDelayed(std::uint32_t ms, std::function<void()> task);
     void applyTimer(Timer* timer, std::uint64_t serial);
     void tickTimer(Timer* timer, std::uint64_t serial);
@@ -47,6 +50,17 @@ private:
     std::mutex lock_;
     std::deque<std::function<void()>> tasks_;
     bool wakePending_ = false;
+    // Once workers post faster than a view can be seen to change, their posts stop
+    // waking the UI thread one by one: they wait for a drain a short while later,
+    // all at once. A worker that writes controls thousands of times a second then
+    // pays no wake-up per write, and views are not refreshed more often than that.
+    bool holdingBack_ = false;
+    std::size_t fromWorkers_ = 0;  // tasks of workers in tasks_
+    QTimer* heldBack_ = nullptr;   // a child of the context
+    QObject* waker_ = nullptr;     // a child of the context
+    // UI thread only: drains of workers' tasks that came quickly one after the other.
+    int quickDrains_ = 0;
+    std::chrono::steady_clock::time_point lastWorkerDrain_;
     // Live timers, each with a serial of its own so that a new timer at a dead one's address is told apart.
     std::unordered_map<Timer*, std::uint64_t> timers_;
     std::uint64_t nextSerial_ = 1;

@@ -1,10 +1,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/headless_loop.h"
+#include "tests/platform/ui/recording_view.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -101,6 +105,63 @@ TEST_F(Controls, TreeRowsStayGroupedAndNumberedInDisplayOrder) {
     EXPECT_EQ(tree.rowCount(), 2);
 }
 
+TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime) {
+    ui::ListView list(window, "超级列表框下载", {0, 0, 629, 356});
+    list.addColumn({"歌曲", 200});
+    list.addColumn({"进度", 50});
+    for (int i = 1; i <= 5; ++i) list.addRow({"歌" + std::to_string(i), "0%"});
+    ui::ListView::ViewState v;
+    using Cells = std::vector<std::tuple<std::size_t, std::size_t, std::string>>;
+    auto changes = [&] {
+        Cells cells;
+        for (const auto& c : v.rows.changes) cells.emplace_back(c.row, c.column, c.cell.text);
+        return cells;
+    };
+    auto run = [&] {
+        Cells cells;
+        for (std::size_t i = 0; i < v.rows.taken; ++i) cells.emplace_back(v.rows.rows[i].first, 1, v.rows.rows[i].second[1].text);
+        return cells;
+    };
+
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything) << "a view starts with every row";
+    EXPECT_EQ(v.rows.count, 5u);
+    ASSERT_TRUE(list.takeRowsForView(3, 3, v));
+    EXPECT_EQ(run(), (Cells{{3, 1, "0%"}, {4, 1, "0%"}}));
+
+    list.setCellText(4, 2, "50%");
+    list.setCellText(2, 2, "10%");
+    list.setCellText(4, 2, "60%");
+    list.addRow({"歌6", "5%"});
+    list.takeForView(false, v);
+    EXPECT_FALSE(v.rows.everything);
+    EXPECT_EQ(v.rows.count, 6u);
+    EXPECT_EQ(changes(), (Cells{{3, 1, "50%"}, {1, 1, "10%"}, {3, 1, "60%"}, {5, 0, "歌6"}, {5, 1, "5%"}}))
+        << "each write as it was made";
+    list.takeForView(false, v);
+    EXPECT_TRUE(changes().empty()) << "nothing written since";
+    list.takeForView(true, v);
+    EXPECT_TRUE(v.rows.everything) << "a view may ask for every row";
+
+    // A view that does not keep up gets every row rather than an ever longer log.
+    for (int i = 0; i < 300; ++i) list.setCellText(1, 2, std::to_string(i) + "%");
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    EXPECT_TRUE(changes().empty());
+
+    // The rows below a removed one move up: every row again, and a run of an
+    // older shape is refused.
+    list.removeRow(1);
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    ASSERT_TRUE(list.takeRowsForView(0, 2, v));
+    EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}}));
+    list.setCellText(1, 2, "20%");
+    ASSERT_TRUE(list.takeRowsForView(2, 2, v)) << "a written cell is no change of shape";
+    list.clearRows();
+    EXPECT_FALSE(list.takeRowsForView(4, 2, v));
+}
+
 ui::Picture stripes() {
     QImage image(3, 2, QImage::Format_ARGB32);
     image.fill(qRgb(10, 20, 30));
@@ -135,6 +196,52 @@ TEST_F(Controls, DrawingBoardClearsToItsBackgroundAndDrawsLikeTheOldCalls) {
     EXPECT_EQ(target.pixel(4, 1), ui::rgb(255, 255, 255));
 
     EXPECT_TRUE(ui::Picture::fromBytes("not a picture").empty());
+}
+
+TEST_F(Controls, ABatchOfStrokesRefreshesTheViewOnceAndOnlyWhenThePictureChanged) {
+    const ui::Colour yellow = ui::rgb(255, 255, 0), ground = ui::rgb(10, 20, 30);
+    ui::DrawingBoard board(window, "画板频谱", {178, 142, 8, 4});
+    board.setBackground(stripes());
+    board.clear();
+    loop.pump();
+    test::RecordingView view([&] { return std::to_string(board.pixel(2, 1)); });
+    board.setView(&view);
+    view.seen.clear();
+    auto bar = [&](int top) {
+        board.draw([&](ui::DrawingBoard::Steps& steps) {
+            steps.clear();
+            steps.setPen(0x0000FFFF);
+            steps.line(2, top, 2, 4);
+        });
+    };
+
+    bar(1);
+    ASSERT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)}) << "shown before draw() returns on the UI thread";
+    bar(1);
+    loop.pump();
+    EXPECT_EQ(view.seen.size(), 1u) << "the same picture again is not shown again";
+    bar(2);
+    EXPECT_EQ(view.seen.size(), 2u);
+    EXPECT_EQ(board.pixel(2, 1), ground);
+    EXPECT_EQ(board.pixel(2, 3), yellow);
+
+    // Strokes without a clear go over the picture shown.
+    board.draw([&](ui::DrawingBoard::Steps& steps) { steps.line(5, 0, 5, 4); });
+    EXPECT_EQ(board.pixel(2, 1), ground);
+    EXPECT_EQ(board.pixel(2, 3), yellow);
+    EXPECT_EQ(board.pixel(5, 0), yellow);
+    EXPECT_EQ(board.pixel(4, 0), ground);
+
+    // From a worker the refresh is posted, and coalesces like any other write.
+    view.seen.clear();
+    std::thread([&] {
+        bar(1);
+        bar(0);
+    }).join();
+    EXPECT_TRUE(view.seen.empty());
+    loop.pump();
+    EXPECT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)});
+    board.setView(nullptr);
 }
 
 TEST_F(Controls, RangesAndSelectionsStayInBounds) {

@@ -3,8 +3,11 @@
 #include "tests/platform/ui_qt/qt_fixture.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -36,6 +39,37 @@ TEST_F(QtLoopTest, PostsFromWorkersRunInOrderOnTheUiThreadWithoutWaitingForIt) {
     ASSERT_TRUE(all);
     EXPECT_TRUE(allOnUi);
     for (int i = 0; i < 600; ++i) ASSERT_EQ(ran[i], i);
+}
+
+TEST_F(QtLoopTest, AWorkerPostingFastIsServedInBatchesAndALonePostAfterItRunsAtOnce) {
+    std::atomic<int> ran{0};
+    int batches = 0;  // UI passes that found work waiting
+    bool inBatch = false;
+    QEventLoop events;  // sleeps between events, as the programs' loop does
+    std::thread flood([&] {
+        for (int i = 0; i < 400; ++i) {
+            loop().post([&] {
+                if (!inBatch) {
+                    inBatch = true;
+                    ++batches;
+                    loop().post([&] { inBatch = false; });  // marks the end of this pass
+                }
+                if (++ran == 400) events.quit();
+            });
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    QTimer::singleShot(5000, &events, [&] { events.quit(); });
+    events.exec();
+    flood.join();
+    ASSERT_EQ(ran, 400);
+    EXPECT_LT(batches, 400 / 4) << "no wake-up of the UI thread for every post";
+
+    QTest::qWait(50);  // quiet again
+    int before = ran;
+    std::thread([&] { loop().post([&] { ++ran; }); }).join();
+    settle();
+    EXPECT_EQ(ran, before + 1) << "a lone post is run at the next pass";
 }
 
 TEST_F(QtLoopTest, TimerTicksOnTheUiThreadAndStopsAtIntervalZero) {

@@ -167,6 +167,68 @@ TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {
     EXPECT_EQ(list.selection(), 1);
 }
 
+TEST_F(ViewTest, DrawingBoardShowsEveryBatchOfStrokes) {
+    DrawingBoard board(window_, "画板频谱", Rect{10, 10, 40, 20});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    QWidget* widget = widgetOf(board);
+    ASSERT_NE(widget, nullptr);
+    auto bar = [&](int x) {
+        board.draw([&](DrawingBoard::Steps& steps) {
+            steps.clear();
+            steps.setPen(rgb(255, 0, 0));
+            steps.line(x, 0, x, 20);
+        });
+    };
+    auto red = [&](int x) { return widget->grab().toImage().pixelColor(x, 10) == QColor(255, 0, 0); };
+
+    bar(5);
+    EXPECT_TRUE(red(5)) << "on the UI thread, shown at once";
+    std::thread([&] { bar(7); }).join();
+    ASSERT_TRUE(waitFor([&] { return red(7); }));
+    EXPECT_FALSE(red(5));
+    bar(9);
+    EXPECT_TRUE(red(9));
+    EXPECT_FALSE(red(7));
+}
+
+TEST_F(ViewTest, ListViewFollowsWrittenCellsNewRowsRemovalsAndNewColumns) {
+    ListView list(window_, "超级列表框下载", Rect{0, 0, 300, 200});
+    list.addColumn(ListColumn{"歌曲", 150});
+    for (int i = 1; i <= 40; ++i) list.addRow({"歌" + std::to_string(i)});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* table = qobject_cast<QTableWidget*>(widgetOf(list));
+    ASSERT_NE(table, nullptr);
+    auto text = [&](int row, int column) {
+        QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text() : QString();
+    };
+    ASSERT_EQ(text(39, 0), "歌40");
+
+    std::thread([&] {
+        list.setCellText(30, 1, "改");
+        list.addRow({"歌41"});
+    }).join();
+    ASSERT_TRUE(waitFor([&] { return table->rowCount() == 41; }));
+    EXPECT_EQ(text(29, 0), "改");
+    EXPECT_EQ(text(28, 0), "歌29");
+    EXPECT_EQ(text(40, 0), "歌41");
+
+    list.removeRow(1);
+    list.addColumn(ListColumn{"进度", 50});
+    list.setCellText(1, 2, "5%");
+    settle();
+    EXPECT_EQ(table->rowCount(), 40);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(text(0, 0), "歌2");
+    EXPECT_EQ(text(0, 1), "5%");
+    EXPECT_EQ(text(28, 0), "改");
+    EXPECT_EQ(text(39, 0), "歌41");
+}
+
 TEST_F(ViewTest, ControlsPlacedOnATabPageLiveOnThatPage) {
     TabControl tabs(window_, "选择夹主", Rect{0, 0, 300, 250}, {"推荐走势", "我的DJ"});
     Label label(window_, "标签", Rect{});

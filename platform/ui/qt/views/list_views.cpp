@@ -114,7 +114,9 @@ public:
         });
     }
     void apply() override {
-        ListView::State s = model_.snapshot();
+        ListView::ViewState& s = taken_;
+        model_.takeForView(everyRow_, s);
+        everyRow_ = false;
         QTableWidget* t = widget_;
         bool redrawIcons = false;
         if (s.columns != columns_) {
@@ -131,10 +133,29 @@ public:
             redrawIcons = true;
         }
         if (t->verticalHeader()->defaultSectionSize() != s.rowHeight) t->verticalHeader()->setDefaultSectionSize(s.rowHeight);
-        if (t->rowCount() != static_cast<int>(s.rows.size())) t->setRowCount(static_cast<int>(s.rows.size()));
-        for (int r = 0; r < t->rowCount(); ++r) {
-            const auto& row = s.rows[r];
-            for (int c = 0; c < t->columnCount() && c < static_cast<int>(row.size()); ++c) applyCell(r, c, row[c], redrawIcons);
+        auto applyTaken = [&] {
+            if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
+            for (std::size_t i = 0; i < s.rows.taken; ++i) {
+                const auto& [r, row] = s.rows.rows[i];
+                for (int c = 0; c < t->columnCount() && c < static_cast<int>(row.size()); ++c)
+                    applyCell(static_cast<int>(r), c, row[c], redrawIcons);
+            }
+        };
+        // Usually the few cells written since the last refresh.
+        if (!s.rows.everything && !redrawIcons) {
+            if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
+            for (const ListRows::Change& change : s.rows.changes)
+                if (static_cast<int>(change.column) < t->columnCount())
+                    applyCell(static_cast<int>(change.row), static_cast<int>(change.column), change.cell, false);
+            s.rows.changes.clear();  // here, not under the model's lock
+        } else {
+            // Every row, a short run at a time; a change of shape meanwhile brings
+            // another refresh, which starts again.
+            constexpr std::size_t kRun = 64;
+            for (std::size_t first = 0; model_.takeRowsForView(first, kRun, s); first += kRun) {
+                applyTaken();
+                if (first + kRun >= s.rows.count) break;
+            }
         }
         if (s.selection == 0) t->clearSelection();
         else if (t->currentRow() != s.selection - 1 || t->selectedItems().isEmpty()) t->selectRow(s.selection - 1);
@@ -161,6 +182,8 @@ private:
 
     std::vector<ListColumn> columns_;
     const ImageGroup* images_ = nullptr;
+    bool everyRow_ = true;  // the first refresh shows every row
+    ListView::ViewState taken_;
 };
 
 // The items of an icon list, each laid out by the list's element layout.

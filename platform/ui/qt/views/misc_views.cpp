@@ -110,7 +110,8 @@ public:
 
 class BoardWidget final : public QWidget {
 public:
-    using QWidget::QWidget;
+    // The board covers the widget with opaque pixels: nothing behind it is painted first.
+    explicit BoardWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
     QImage image;
 
 protected:
@@ -126,8 +127,10 @@ public:
     // A board is a panel too: controls placed on it show and hide with it.
     QWidget* container(int) const override { return widget_.data(); }
     void apply() override {
-        widget_->image = model_.image();
-        widget_->update();
+        widget_->image = model_.image();  // shared: the board draws its next picture in another buffer
+        // Painted now rather than on a later pass of the loop: a board that changes
+        // does so about every frame.
+        widget_->repaint();
     }
 };
 
