@@ -1,6 +1,7 @@
-// A one-answer HTTP server on 127.0.0.1: every request gets the same raw
-// answer, written by the test byte for byte (status line, headers, body), and
-// every request's head is recorded.
+// An HTTP server on 127.0.0.1 with raw answers written by the test byte for
+// byte (status line, headers, body): the n-th request gets the n-th answer, and
+// the last answer serves every request after it. Every request's head is
+// recorded.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -17,9 +19,16 @@
 
 namespace vd::test {
 
+// A whole answer with this status and body.
+inline std::string httpAnswer(int status, const std::string& body) {
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Status") +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
 class CannedHttpServer {
 public:
-    explicit CannedHttpServer(std::string answer) : answer_(std::move(answer)) {
+    explicit CannedHttpServer(std::string answer) : CannedHttpServer(std::vector<std::string>{std::move(answer)}) {}
+    explicit CannedHttpServer(std::vector<std::string> answers) : answers_(std::move(answers)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -59,12 +68,14 @@ private:
                 if (n <= 0) break;
                 head.append(buffer, static_cast<std::size_t>(n));
             }
+            std::string answer;
             {
                 std::lock_guard hold(lock_);
+                answer = answers_[std::min(requests_.size(), answers_.size() - 1)];
                 requests_.push_back(head);
             }
-            for (std::size_t sent = 0; sent < answer_.size();) {
-                const ssize_t n = ::send(client, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
+            for (std::size_t sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }
@@ -73,7 +84,7 @@ private:
         }
     }
 
-    const std::string answer_;
+    const std::vector<std::string> answers_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
