@@ -1,6 +1,6 @@
 #include "launcher/http_request.h"
 
-#include "tests/launcher/canned_http_server.h"
+#include "tests/support/canned_http_server.h"
 #include "tests/support/http_test_server.h"
 
 #include <gtest/gtest.h>

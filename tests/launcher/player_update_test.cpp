@@ -1,7 +1,7 @@
 #include "platform/crypto/file_digest.h"
 #include "platform/http/curl_download_engine.h"
 #include "tests/downloads/stub_engine.h"
-#include "tests/launcher/canned_http_server.h"
+#include "tests/support/canned_http_server.h"
 #include "tests/launcher/launcher_fixture.h"
 #include "tests/support/download_server.h"
 #include "tests/support/zip_writer.h"
