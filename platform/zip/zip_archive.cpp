@@ -53,7 +53,7 @@ std::optional<std::string> entryName(zip_t* archive, zip_uint64_t index) {
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!archive) return nullptr;
     std::unique_ptr<ZipArchive> opened(new ZipArchive(archive));
     const zip_int64_t count = zip_get_num_entries(archive, 0);

@@ -22,7 +22,8 @@ struct ZipEntry {
 
 class ZipArchive {
 public:
-    // Null when the file is missing or not a whole, consistent zip archive.
+    // Null when the file is missing or no zip archive (a truncated one has lost its directory).
+    // The data itself is checked as it is read.
     static std::unique_ptr<ZipArchive> open(const std::string& path);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;

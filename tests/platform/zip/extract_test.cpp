@@ -8,7 +8,11 @@
 
 #include <filesystem>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -76,6 +80,36 @@ TEST(ZipExtract, NamesInBothEncodingsModesAndFolders) {
     EXPECT_EQ(info.st_mode & 07777, 0755u);
 }
 
+// The packages the build makes (libarchive through cmake): deflated entries with
+// data descriptors and extra fields, names flagged UTF-8, Unix modes.
+TEST(ZipExtract, APackageAsTheBuildZipsIt) {
+    test::TempDir dir;
+    fs::create_directories(dir.file("from/皮肤"));
+    test::writeAll(dir.file("from/" + kPlayer), std::string(300000, 'p'));
+    fs::permissions(dir.file("from/" + kPlayer), fs::perms::owner_all);
+    test::writeAll(dir.file("from/皮肤/说明.txt"), "说明");
+    const std::string zipFile = dir.file("p.zip");
+    std::string cmake = VEDODOR_CMAKE_COMMAND;
+    std::vector<std::string> args{cmake, "-E", "tar", "cf", zipFile, "--format=zip", kPlayer, "皮肤"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.file("from").c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    fs::create_directory(dir.file("to"));
+    EXPECT_EQ(zip::extractZip(zipFile, dir.file("to"), {kPlayer}), ExtractResult::Extracted);
+    EXPECT_EQ(tree(dir.file("to")), tree(dir.file("from")));
+    EXPECT_TRUE(executable(dir.file("to/" + kPlayer)));
+}
+
 // Each package holds a good player first, so a partly unpacked staging folder exists
 // when the bad part is met; none of it may reach the folder.
 TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
@@ -92,9 +126,9 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
         {"link", test::zipBytes({good, test::zipLink("lib", "/etc")}), ExtractResult::Refused},
         {"fifo", test::zipBytes({good, {"pipe", "", true, 010644}}), ExtractResult::Refused},
         {"bad GBK name", test::zipBytes({good, {"\xff\xfe.txt", "x", false}}), ExtractResult::Refused},
-        // libzip refuses these archives as a whole.
+        {"repeated name", test::zipBytes({good, {kPlayer, "again"}}), ExtractResult::Refused},
+        // libzip refuses this archive as a whole.
         {"bad UTF-8 name", test::zipBytes({good, {"\xc3\x28.txt", "x", true}}), ExtractResult::Unreadable},
-        {"repeated name", test::zipBytes({good, {kPlayer, "again"}}), ExtractResult::Unreadable},
         {"no player", test::zipBytes({{"other.txt", "x"}}), ExtractResult::Refused},
         {"player is a folder", test::zipBytes({test::zipFolder(kPlayer + "/"), {kPlayer + "/x", "x"}}),
          ExtractResult::Refused},
