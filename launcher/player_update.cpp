@@ -91,15 +91,20 @@ void PlayerUpdate::downloadUpdatePackage() {
 }
 
 int PlayerUpdate::onUpdatePackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
+    // Calls into the engine wait for its thread: the events are taken on the UI thread.
+    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
+    return 0;
+}
+
+void PlayerUpdate::takePackageEvent(int code, std::int64_t value) {
     if (code == http::download_event::kTotalSize) {
         packageSize_ = value;
         window_.标签文件大小.setText(packageSizeText(value));
     } else if (code == http::download_event::kFinished) {
         finishedBytes_ = value;
-        // The installation may ask the user something: never on the engine's thread.
+        // Unpacking takes a while and may end in a message: on a thread of its own.
         hooks::spawn([this, value] { installUpdatePackage(value); });
     }
-    return 0;
 }
 
 void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {

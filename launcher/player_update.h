@@ -3,8 +3,8 @@
 // player's folder, and the player started.
 //
 // Threads: the check and the download start run on one-shot threads; the
-// package events come on the download engine's thread and hand the
-// installation to a one-shot thread of its own, so they never wait there; the
+// package events come on the download engine's thread and are posted to the
+// UI thread, which hands the installation to a one-shot thread of its own; the
 // progress runs on the UI thread's timer ticks.
 #pragma once
 
@@ -36,8 +36,10 @@ public:
     void checkForUpdate();
     void downloadUpdatePackage();
     void installUpdatePackage(std::int64_t finishedBytes);
-    // The package download's event callback; the engine's thread.
+    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
     int onUpdatePackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    // A package event on the UI thread: the size shown, or the finished package handed to an installer.
+    void takePackageEvent(int code, std::int64_t value);
     // 时钟1's tick; UI thread.
     void showUpdateProgress();
 

@@ -98,13 +98,18 @@ void LauncherRefresh::startLauncherDownload() {
 }
 
 int LauncherRefresh::onLauncherPackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
+    // Calls into the engine wait for its thread: the events are taken on the UI thread.
+    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
+    return 0;
+}
+
+void LauncherRefresh::takePackageEvent(int code, std::int64_t value) {
     if (code == http::download_event::kTotalSize) {
         launcherPackageSize_ = value;
     } else if (code == http::download_event::kFinished) {
         finishedBytes_ = value;
         hooks::spawn([this, value] { installLauncherPackage(value); });
     }
-    return 0;
 }
 
 void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {

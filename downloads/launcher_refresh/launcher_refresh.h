@@ -5,8 +5,9 @@
 // refreshed launcher takes effect at the next start.
 //
 // Threads: the check and the download start run on one-shot threads; the
-// package events come on the download engine's thread and hand the unpacking
-// to a one-shot thread; the strip's timer ticks on the UI thread.
+// package events come on the download engine's thread and are posted to the
+// UI thread, which hands the unpacking to a one-shot thread; the strip's timer
+// ticks on the UI thread.
 #pragma once
 
 #include "platform/http/download_engine.h"
@@ -35,8 +36,10 @@ public:
     void checkLauncherUpdate();
     void startLauncherDownload();
     void installLauncherPackage(std::int64_t finishedBytes);
-    // The package download's event callback; the engine's thread.
+    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
     int onLauncherPackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    // A package event on the UI thread: the size kept, or the finished package handed to a thread that unpacks it.
+    void takePackageEvent(int code, std::int64_t value);
     // 时钟1's tick; UI thread.
     void showLauncherDownloadProgress();
     void deleteLauncherZips();

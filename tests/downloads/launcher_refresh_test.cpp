@@ -40,6 +40,11 @@ protected:
     std::string package() { return (software / "岚川VEdodor2.zip").string(); }
     int id() { return refresh().launcherDownloader().id; }
     StubEngine::Downloader& download() { return engine.downloaders.at(id()); }
+    // An event of the package download, as the engine raises it, taken by the UI thread.
+    void raise(int code, std::int64_t value) {
+        engine.raise(id(), code, value);
+        loop.pump();
+    }
 
     // The start-up loads the strip; its check, and what that starts, run to their end.
     void loadAndCheck() {
@@ -94,7 +99,7 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
 
         loop.advance(1000);  // no size yet
         EXPECT_EQ(strip().标签进度.text(), "更新update程序 0%  ");
-        engine.raise(id(), 3, 1572864);
+        raise(3, 1572864);
         download().bytes = 786432;
         download().speed = 153600;
         loop.advance(1000);
@@ -105,8 +110,8 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         const std::string bytes = zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")),
                                             {"帮助.txt", "帮助"}});
         writeAll(package(), bytes);
-        engine.raise(id(), 3, static_cast<std::int64_t>(bytes.size()));
-        engine.raise(id(), 4, static_cast<std::int64_t>(bytes.size()));
+        raise(3, static_cast<std::int64_t>(bytes.size()));
+        raise(4, static_cast<std::int64_t>(bytes.size()));
         runThreads();
         EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.9") << present;
         EXPECT_EQ(readAll((software / "帮助.txt").string()), "帮助");
@@ -125,8 +130,8 @@ TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
     struct Case { const char* what; std::string bytes; std::int64_t announced; };
     for (const Case& c : {Case{"zip-slip", slip, 0}, Case{"shorter than announced", good, 99999}}) {
         writeAll(package(), c.bytes);
-        if (c.announced) engine.raise(id(), 3, c.announced);
-        engine.raise(id(), 4, static_cast<std::int64_t>(c.bytes.size()));
+        if (c.announced) raise(3, c.announced);
+        raise(4, static_cast<std::int64_t>(c.bytes.size()));
         runThreads();
         EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.8") << c.what;
         EXPECT_FALSE(fs::exists(dir.file("evil"))) << c.what;

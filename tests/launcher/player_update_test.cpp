@@ -79,11 +79,16 @@ protected:
     }
     int id() { return launcher.update().packageDownloader().id; }
     StubEngine::Downloader& download() { return engine.downloaders.at(id()); }
+    // An event of the package download, as the engine raises it, taken by the UI thread.
+    void raise(int code, std::int64_t value) {
+        engine.raise(id(), code, value);
+        pumpUntil([] { return true; });
+    }
     // The transfer ends with these bytes in the package file: size event (when announced), finish event.
     void finish(const std::string& bytes, std::int64_t announced, std::int64_t reported) {
         writeAll((center / "岚川VEdodor.zip").string(), bytes);
-        if (announced) engine.raise(id(), 3, announced);
-        engine.raise(id(), 4, reported);
+        if (announced) raise(3, announced);
+        raise(4, reported);
         runSpawned();
     }
     DownloadServer server;
@@ -148,9 +153,9 @@ TEST_F(PlayerPackage, SizeSpeedPercentageAndTimeLeft) {
     EXPECT_EQ(window.标签下载速度.text(), "下载速度：2 KB/S");
     EXPECT_EQ(window.标签剩余时间.text(), "剩余时间：");
 
-    engine.raise(id(), 3, 2048000);
+    raise(3, 2048000);
     EXPECT_EQ(window.标签文件大小.text(), "文件大小：2MB");
-    engine.raise(id(), 3, 1536000);
+    raise(3, 1536000);
     EXPECT_EQ(window.标签文件大小.text(), "文件大小：1.5MB");
     download().bytes = 768000;
     download().speed = 1536;
