@@ -40,4 +40,11 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // Removes spaces, tabs, CR and LF at both ends.
 std::string_view trimBlanks(std::string_view text);
 
+// The value of one hexadecimal digit; -1 for any other character.
+int hexDigitValue(char c);
+// Every "%XX" (two hexadecimal digits) as the byte it names; the rest as it is.
+std::string percentDecode(std::string_view text);
+// Bytes of the well-formed UTF-8 character that starts at text[at]; 0 when none does.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+
 }  // namespace vd

@@ -9,26 +9,9 @@
 namespace vd::downloads {
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Length of the UTF-8 character that starts at text[at]; 0 when none starts there.
-std::size_t utf8CharLength(std::string_view text, std::size_t at) {
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 bool isUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t n = utf8CharLength(bytes, at);
+        std::size_t n = utf8SequenceLength(bytes, at);
         if (n == 0) return false;
         at += n;
     }
@@ -51,7 +34,7 @@ std::size_t gbkWidth(std::string_view character) {
 std::string fitting(std::string_view text, std::size_t limit, bool fromBack) {
     std::vector<std::string_view> characters;
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t n = utf8CharLength(text, at);
+        std::size_t n = utf8SequenceLength(text, at);
         if (n == 0) n = 1;
         characters.push_back(text.substr(at, n));
         at += n;
@@ -105,8 +88,8 @@ std::string urlDecode(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            run += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            run += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 2;
             continue;
         }

@@ -2,6 +2,13 @@
 
 #include "common/text.h"
 #include "online/account/account.h"
+#include "online/albums/album_chart.h"
+#include "online/albums/album_creation.h"
+#include "online/albums/album_songs.h"
+#include "online/albums/album_window_loader.h"
+#include "online/albums/own_albums.h"
+#include "online/albums/own_songs.h"
+#include "online/albums/picture_cache.h"
 #include "online/catalogue/catalogue_pages.h"
 #include "online/catalogue/purchases.h"
 #include "online/catalogue/row_actions.h"
@@ -10,6 +17,8 @@
 #include "online/catalogue/usage_counters.h"
 #include "online/reports/reports.h"
 #include "online/session/server_session.h"
+#include "online/upload/music_upload.h"
+#include "online/upload/upload_queue.h"
 #include "platform/ui/desktop.h"
 #include "player/shell/player.h"
 
@@ -37,6 +46,7 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     rows_->bind();
     search_->bind();
     calls.showTopUpPanel = [this] { purchases_->showTopUpPanel(); };
+    bindAlbums(calls);
 
     // Text replies are tested in this order.
     session_->dispatch().onText("结果", [](const TextReply& r) { ui::skinnedMessageBox(r.field(2), 0, "搜索结果："); });
@@ -45,7 +55,33 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     reports_->addReplyHandlers();
     search_->addReplyHandlers();
     pages_->addReplyHandlers();
+    albumCreation_->addReplyHandlers();
+    albumChart_->addReplyHandlers();
+    albumSongs_->addReplyHandlers();
+    ownAlbums_->addReplyHandlers();
+    ownSongs_->addReplyHandlers();
     addDispatchedInPlace();
+}
+
+void OnlineModule::bindAlbums(ModuleCalls& calls) {
+    Player& player = *player_;
+    pictureCache_ = std::make_unique<PictureCache>(player.state.pictureCacheDir);
+    albumWindow_ = std::make_unique<AlbumWindowLoader>(player, *session_, *pictureCache_);
+    albumChart_ = std::make_unique<AlbumChart>(player, *session_, *pictureCache_, *albumWindow_);
+    albumSongs_ = std::make_unique<AlbumSongs>(player, *session_);
+    uploadQueue_ = std::make_unique<UploadQueue>(player.windows.infoCenterWindow.超级列表框上传);
+    ownAlbums_ = std::make_unique<OwnAlbums>(player, *session_, *account_, *uploadQueue_);
+    ownSongs_ = std::make_unique<OwnSongs>(player, *session_);
+    albumCreation_ = std::make_unique<AlbumCreation>(player, *session_, *account_);
+    upload_ = std::make_unique<MusicUpload>(player, *session_, *account_, *uploadQueue_);
+    albumWindow_->bind();
+    albumChart_->bind();
+    ownAlbums_->bind();
+    ownSongs_->bind();
+    albumCreation_->bind();
+    upload_->bind();
+    // A collected album's row opens its album: the call runs on a thread of its own.
+    calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
 }
 
 // Replies the dispatch answers itself.
@@ -62,7 +98,8 @@ void OnlineModule::addDispatchedInPlace() {
 }
 
 void OnlineModule::started() {
-    rows_->bindLists();  // the six lists exist now
+    rows_->bindLists();  // the six lists and the cover boxes exist now
+    albumChart_->bindCoverBoxes();
     account_->loadSavedLogin();
     session_->connectToServer();
 }

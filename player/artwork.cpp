@@ -440,4 +440,49 @@ ui::Picture nightPicture() {
     });
 }
 
+ui::Picture albumAvatar() {
+    return ui::drawPicture(120, 120, [](Painter& p) {
+        p.setNoPen();
+        p.setBrush(rgba(120, 128, 140));
+        p.drawRect(RectF{0, 0, 120, 120});
+        p.setBrush(rgba(225, 228, 232));
+        p.drawEllipse(RectF{38, 18, 44, 48});
+        p.drawRoundedRect(RectF{18, 74, 84, 46}, 26, 26);
+    });
+}
+
+namespace {
+
+void record(Painter& p, double cx, double cy, double radius) {
+    p.setNoPen();
+    p.setBrush(rgba(20, 20, 24));
+    p.drawEllipse(around(cx, cy, radius));
+    p.setNoBrush();
+    p.setPen(Pen{rgba(70, 70, 80), 1});
+    for (double r = radius * 0.45; r < radius * 0.95; r += radius * 0.12) p.drawEllipse(around(cx, cy, r));
+    p.setNoPen();
+    p.setBrush(rgba(220, 60, 70));
+    p.drawEllipse(around(cx, cy, radius * 0.3));
+    p.setBrush(kWhite);
+    p.drawEllipse(around(cx, cy, radius * 0.05 + 1));
+}
+
+}  // namespace
+
+ui::Picture albumBackground() {
+    return ui::drawPicture(556, 436, [](Painter& p) {
+        p.fillRect(RectF{0, 0, 556, 436}, ui::LinearGradient{{0, 0}, {0, 436}, {{0, rgba(34, 38, 58)}, {1, rgba(12, 12, 20)}}});
+        record(p, 470, 380, 110);
+    });
+}
+
+ui::Picture relatedAlbum() {
+    return ui::drawPicture(75, 59, [](Painter& p) {
+        p.setNoPen();
+        p.setBrush(rgba(58, 123, 213));
+        p.drawRect(RectF{0, 0, 48, 59});
+        record(p, 50, 29.5, 24);
+    });
+}
+
 }  // namespace vd::artwork

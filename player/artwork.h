@@ -39,4 +39,9 @@ ui::Picture levelBadge(int level);      // 110 x 150: a shield with one star per
 ui::Picture dayPicture();               // 386 x 183, a sunny sky
 ui::Picture nightPicture();             // 386 x 183, a night sky with a moon
 
+// The album window's stand-ins for pictures that could not be fetched.
+ui::Picture albumAvatar();              // 120 x 120, a head and shoulders on grey
+ui::Picture albumBackground();          // 556 x 436, a dark stage with a record
+ui::Picture relatedAlbum();             // 75 x 59, a record on a sleeve
+
 }  // namespace vd::artwork

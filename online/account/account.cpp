@@ -233,7 +233,7 @@ void Account::applyLoginSuccess(const TextReply& reply) {
         requestOwnSongs();
     }
     if (ownAlbumCount_ >= 3) info.标签限制.setVisible(true);
-    info.透明成功专辑.setText(std::to_string(ownAlbumCount_));
+    info.透明成功专辑.setText(std::to_string(ownAlbumCount_.load()));
 
     info.show();
     hooks::sleepMs(kShowCentreMs);

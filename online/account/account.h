@@ -6,6 +6,7 @@
 
 #include "online/session/reply.h"
 
+#include <atomic>
 #include <string>
 
 namespace vd {
@@ -37,7 +38,7 @@ public:
     void requestOwnAlbumTracks(long long albumId);
     void requestOwnSongs();
 
-    int ownAlbumCount() const { return ownAlbumCount_; }
+    int ownAlbumCount() const { return ownAlbumCount_.load(); }
 
 private:
     void onRegistrationReply(const TextReply& reply);
@@ -47,7 +48,7 @@ private:
 
     Player& player_;
     ServerSession& session_;
-    int ownAlbumCount_ = 0;  // written by replies only, on the connection's worker
+    std::atomic<int> ownAlbumCount_{0};  // written by replies, read by the album panel
     // The password of the registration request under way: it becomes the
     // account's once the server confirms.
     std::string registeringPassword_;

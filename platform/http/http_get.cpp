@@ -15,19 +15,29 @@ void initOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Body {
+    std::string bytes;
+    std::size_t maxBytes;
+};
+
+// Taking less than was given stops the transfer.
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    Body& body = *static_cast<Body*>(out);
+    if (size * count > body.maxBytes - body.bytes.size()) return 0;
+    body.bytes.append(data, size * count);
     return size * count;
 }
 
 }  // namespace
 
-std::string get(const std::string& url) {
+std::string get(const std::string& url) { return get(url, std::string().max_size()); }
+
+std::string get(const std::string& url, std::size_t maxBytes) {
     if (!paths::isNetworkPath(url)) return {};
     initOnce();
     CURL* curl = curl_easy_init();
     if (!curl) return {};
-    std::string body;
+    Body body{{}, maxBytes};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -37,12 +47,14 @@ std::string get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings::integer("http.timeout_ms")));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (maxBytes < std::string().max_size())
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK || status < 200 || status > 299) return {};
-    return body;
+    return std::move(body.bytes);
 }
 
 }  // namespace vd::http

@@ -1,6 +1,7 @@
 // One HTTP GET of a whole page or file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vd::http {
@@ -9,5 +10,7 @@ namespace vd::http {
 // Only http and https addresses are fetched; redirects stay on those two.
 // The time-out is the setting "http.timeout_ms" for the whole transfer.
 std::string get(const std::string& url);
+// The same, but a body longer than maxBytes is not fetched at all: empty.
+std::string get(const std::string& url, std::size_t maxBytes);
 
 }  // namespace vd::http

@@ -15,15 +15,6 @@ void percent(std::string& out, unsigned char byte) {
     out += kHex[byte & 0x0F];
 }
 
-// Bytes in the UTF-8 sequence that starts with this byte; 0 for a byte that starts none.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 // A character the files cannot carry in GBK (and any byte that is no UTF-8) is
 // written as its bytes in %XX form, like "|" and "%"; older files hold no such
 // escape, since every "%" in them is written "%25".
@@ -38,9 +29,9 @@ std::string escapeField(std::string_view field) {
             ++i;
             continue;
         }
-        std::size_t n = sequenceLength(c);
+        std::size_t n = utf8SequenceLength(field, i);
         std::string_view character = field.substr(i, n == 0 ? 1 : n);
-        if (n == 1 || (n > 1 && character.size() == n && (fitsGbk || gbk::fromUtf8(character)))) {
+        if (n == 1 || (n > 1 && (fitsGbk || gbk::fromUtf8(character)))) {
             out += character;
         } else {
             for (char byte : character) percent(out, static_cast<unsigned char>(byte));
@@ -50,28 +41,7 @@ std::string escapeField(std::string_view field) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string unescapeField(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        int high = i + 2 < field.size() && field[i] == '%' ? hexValue(field[i + 1]) : -1;
-        int low = high >= 0 ? hexValue(field[i + 2]) : -1;
-        if (low < 0) {
-            out += field[i];
-            continue;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
+std::string unescapeField(std::string_view field) { return percentDecode(field); }
 
 // The lines of a text; the CR LF after the last line makes no empty line.
 std::vector<std::string> lines(std::string_view text) {

@@ -175,6 +175,13 @@ void MainWindowShell::bind() {
     w.noticeWindow.onCreate = [this] { placeNoticeWindow(); };
     w.noticeWindow.图形按钮1.onClick = [this] { fadeOutNotice(); };
 
+    // A satellite panel's close box hides it: it is loaded once and shown again later.
+    for (ui::Window* panel : std::initializer_list<ui::Window*>{&w.infoCenterWindow, &w.albumWindow, &w.randomAlbumChartWindow})
+        panel->onCloseRequest = [panel] {
+            panel->hide();
+            return false;
+        };
+
     w.infoCenterWindow.onShown = [this] { showInfoCenterDayOrNight(); };
     w.infoCenterWindow.图形按钮1.onClick = [this, &w] {
         w.infoCenterWindow.hide();

@@ -83,6 +83,8 @@ void Player::initMainWindow() {
     w.mainWindow.外形框穿透.resize(w.mainWindow.width(), w.mainWindow.height());
     checkLaunchHandshake(settingsFile(), launcherPath(state.runDirectory), state.ownProcessId);
     loadSatelliteWindows(w);
+    // They follow the main window from the start, not only once it has moved.
+    shell.dockSatelliteWindows();
     catalogue.setUp(w.mainWindow);
     initMediaEngines();
     w.mainWindow.时钟上传统计.setInterval(600000);

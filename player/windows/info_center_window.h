@@ -13,6 +13,21 @@ public:
         for (ui::Control* c : std::initializer_list<ui::Control*>{&透明成功试听, &透明成功在线, &透明成功金钱, &透明成功等级,
                                                                  &透明成功上次时间, &透明成功注册时间, &透明成功专辑, &图形按钮1})
             c->placeOn(画板信息, 0, c->rect().left, c->rect().top);
+        // The album panel's pages: choose what to do, create, choose an album, upload, manage.
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&超级按钮创建新专辑, &超级按钮创建新专辑1})
+            c->placeOn(高级选择夹1, 1, c->rect().left, c->rect().top);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签1, &编辑框专辑头像, &超级按钮头像, &编辑框专辑名称,
+                                                                 &编辑框封面地址, &按钮打开封面, &编辑框专辑介绍, &按钮创建专辑})
+            c->placeOn(高级选择夹1, 2, c->rect().left, c->rect().top);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签2, &图片框封面, &超级按钮确定专辑})
+            c->placeOn(高级选择夹1, 3, c->rect().left, c->rect().top);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&按钮打开上传地址, &透明标签所选专辑, &超级按钮确认上传})
+            c->placeOn(高级选择夹1, 4, c->rect().left, c->rect().top);
+        标签限制1.placeOn(高级选择夹1, 5, 11, 375);
+        for (auto [caption, width] : {std::pair{"名称", 200}, {"大小", 70}, {"进度", 78}})
+            超级列表框上传.addColumn({caption, width});
+        for (auto [caption, width] : {std::pair{"序号", 50}, {"所属专辑", 130}, {"音乐名称", 168}})
+            超级列表框音乐管理.addColumn({caption, width});
         标签限制.placeOn(高级选择夹1, 2, 64, 304);
         标签限制.setVisible(false);
         组合框专辑.placeOn(高级选择夹1, 3, 147, 89);
@@ -58,6 +73,24 @@ public:
     ui::ComboBox 组合框专辑{*this, "组合框专辑", {147, 89, 142, 20}};
     ui::ListView 超级列表框上传{*this, "超级列表框上传", {13, 78, 352, 280}};
     ui::ListView 超级列表框音乐管理{*this, "超级列表框音乐管理", {12, 41, 352, 330}};
+    ui::Button 超级按钮创建新专辑{*this, "超级按钮创建新专辑", {100, 128, 176, 48}, "创建新专辑"};
+    ui::Button 超级按钮创建新专辑1{*this, "超级按钮创建新专辑1", {100, 232, 176, 48}, "已有新专辑"};
+    // One blank line between the captions keeps each beside its edit in the skin's font.
+    ui::Label 透明标签1{*this, "透明标签1", {17, 68, 62, 125}, "专辑头像：\n\n专辑名称：\n\n专辑封面：\n\n专辑介绍："};
+    ui::EditBox 编辑框专辑头像{*this, "编辑框专辑头像", {80, 64, 224, 24}};
+    ui::Button 超级按钮头像{*this, "超级按钮头像", {312, 64, 40, 24}, "打开"};
+    ui::EditBox 编辑框专辑名称{*this, "编辑框专辑名称", {80, 101, 224, 24}};
+    ui::EditBox 编辑框封面地址{*this, "编辑框封面地址", {80, 136, 224, 24}};
+    ui::Button 按钮打开封面{*this, "按钮打开封面", {312, 136, 40, 24}, "打开"};
+    ui::EditBox 编辑框专辑介绍{*this, "编辑框专辑介绍", {80, 174, 283, 63}};
+    ui::Button 按钮创建专辑{*this, "按钮创建专辑", {16, 196, 56, 40}, "创建专辑"};
+    ui::Label 透明标签2{*this, "透明标签2", {88, 89, 60, 20}, "选择专辑："};
+    ui::PictureBox 图片框封面{*this, "图片框封面", {88, 124, 200, 152}};
+    ui::Button 超级按钮确定专辑{*this, "超级按钮确定专辑", {89, 293, 200, 40}, "确定专辑"};
+    ui::Button 按钮打开上传地址{*this, "按钮打开上传地址", {14, 45, 88, 26}, "批量选择音乐"};
+    ui::Label 透明标签所选专辑{*this, "透明标签所选专辑", {124, 45, 237, 26}, "对应专辑："};
+    ui::Button 超级按钮确认上传{*this, "超级按钮确认上传", {276, 363, 88, 26}, "确认上传"};
+    ui::Label 标签限制1{*this, "标签限制1", {11, 375, 177, 18}, "鼠标右键点击可删除上传的音乐"};
 
     ui::Timer 时钟在线时长{*this, "时钟在线时长"};
     ui::Timer 时钟更新进度{*this, "时钟更新进度"};

@@ -20,18 +20,23 @@
 namespace vd::test {
 
 struct DevServerEnv {
+    // A port found free can be taken by another test before the server binds
+    // it: a few fresh tries.
     DevServerEnv() {
-        tcpPort = freeLoopbackPort();
-        webPort = freeLoopbackPort();
-        devserver::DevServerOptions o;
-        o.dataDir = dir.file("data");
-        o.packagesDir = dir.file("packages");
-        o.host = "127.0.0.1";
-        o.tcpPort = tcpPort;
-        o.webPort = webPort;
-        o.release = {"2.0.0.7", "2.0.0.3", "测试说明"};
-        server = std::make_unique<devserver::DevServer>(o);
-        started = server->start(&error);
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            server.reset();
+            tcpPort = freeLoopbackPort();
+            webPort = freeLoopbackPort();
+            devserver::DevServerOptions o;
+            o.dataDir = dir.file("data");
+            o.packagesDir = dir.file("packages");
+            o.host = "127.0.0.1";
+            o.tcpPort = tcpPort;
+            o.webPort = webPort;
+            o.release = {"2.0.0.7", "2.0.0.3", "测试说明"};
+            server = std::make_unique<devserver::DevServer>(o);
+            started = server->start(&error);
+        }
     }
 
     std::string webBase() const { return "http://127.0.0.1:" + std::to_string(webPort); }

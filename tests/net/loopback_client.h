@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tests/net/socket_io.h"
+#include "tests/support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
@@ -66,18 +67,5 @@ public:
 private:
     int fd_ = -1;
 };
-
-// A port on 127.0.0.1 that nothing listens on just now.
-inline int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
 
 }  // namespace vd::test

@@ -15,24 +15,13 @@
 #include <unistd.h>
 
 #include "tests/net/socket_io.h"
+#include "tests/support/loopback_listener.h"
 
 namespace vd::test {
 
 class LoopbackPeer {
 public:
-    LoopbackPeer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(listener_, 64);
-        socklen_t size = sizeof at;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
-        port_ = ntohs(at.sin_port);
-    }
+    LoopbackPeer() : listener_(listenOnLoopback(64, &port_)) {}
     ~LoopbackPeer() {
         closeClient();
         ::close(listener_);
@@ -75,9 +64,9 @@ public:
     }
 
 private:
+    int port_ = 0;  // before listener_, which sets it
     int listener_ = -1;
     int client_ = -1;
-    int port_ = 0;
 };
 
 // A frame as the peer sees it on the wire, read by its own small parser.

@@ -168,8 +168,9 @@ TEST_F(ServerIo, DisconnectInsideOrOutsideACallbackGivesExactlyOneOnClose) {
             EXPECT_FALSE(server.send(slot, serverEvents().of(ServerEvent::Accept)[0].socket, "x"))
                 << "a closing slot sends nothing";
             EXPECT_TRUE(client.seesEnd());
-            // The aborted receive is not a close: the idle time-out finishes it.
-            EXPECT_EQ(serverEvents().count(ServerEvent::Close), 0u);
+            // An aborted pending receive is not a close: the idle time-out
+            // finishes it. (If the worker had not posted its next receive yet,
+            // the failed post closes at once; either way there is one close.)
             time.jump(31);
         }
         ASSERT_TRUE(serverEvents().waitFor(ServerEvent::Close, 1));

@@ -9,6 +9,7 @@
 #include "online/session/channel_link.h"
 #include "platform/secret/secret_store.h"
 #include "tests/player/shell/player_fixture.h"
+#include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
 
 namespace vd::test {
@@ -133,6 +134,51 @@ TEST_F(AgainstServer, SuggestionsAndSearchComeFromTheServer) {
     main().按钮搜索.click();
     ASSERT_TRUE(waitFor([&] { return windows->searchResultsWindow.列表框搜索.count() > 0; }));
     EXPECT_EQ(windows->searchResultsWindow.列表框搜索.itemText(1).find("最强"), 0u);
+}
+
+TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
+    settings::set("audio.driver", "dummy");
+    player->audio.init();
+    module->started();
+    InfoCenterWindow& info = windows->infoCenterWindow;
+    ASSERT_TRUE(waitFor([&] { return !player->state.albumChart.get().empty(); })) << "the chart came";
+    type(main().编辑框帐号, "demo2014");
+    type(main().编辑框密码, "demo123456");
+    main().图形按钮登录.click();
+    ASSERT_TRUE(waitFor([&] { return player->state.loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
+    std::size_t owned = info.组合框专辑.items().size();
+
+    // A cover and an avatar that the pickers hand over, then the album's texts.
+    std::string cover = dir.file("cover.gif");
+    std::string avatar = dir.file("avatar.png");
+    writeAll(cover, std::string("GIF89a") + std::string(200, '\x01'));
+    writeAll(avatar, std::string("\x89PNG") + std::string(100, '\x02'));
+    desktop.answerPaths({cover});
+    info.按钮打开封面.click();
+    desktop.answerPaths({avatar});
+    info.超级按钮头像.click();
+    info.编辑框专辑名称.setText("夜色新专辑一号");
+    info.编辑框专辑介绍.setText("这是一张新做的专辑");
+    info.按钮创建专辑.click();
+    ASSERT_TRUE(waitFor([&] { return info.组合框专辑.items().size() == owned + 1; })) << server->log();
+    EXPECT_EQ(info.组合框专辑.items().back().text, "夜色新专辑一号");
+
+    // Upload a short song into it; the server lists it under the album.
+    std::string song = dir.file("新歌.wav");
+    writeAll(song, sineWav(440, 1.0, 8000, 1));
+    info.组合框专辑.userSelected(static_cast<int>(owned));
+    info.超级按钮确定专辑.click();
+    desktop.answerPaths({song});
+    info.按钮打开上传地址.click();
+    info.超级按钮确认上传.click();
+    ASSERT_TRUE(waitFor([&] {
+        auto& list = info.超级列表框音乐管理;
+        for (int r = 1; r <= list.rowCount(); ++r)
+            if (list.cellText(r, 3).find("新歌") != std::string::npos) return true;
+        return false;
+    })) << server->log();
+    EXPECT_EQ(info.超级列表框上传.cellText(1, 3), "完成");
+    player->audio.free();
 }
 
 TEST_F(AgainstServer, WithoutAServerThePlayerTellsAndEnds) {

@@ -6,6 +6,7 @@
 #include "online/session/reply_dispatch.h"
 #include "online/session/server_link.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,19 +42,27 @@ public:
         Frame f;
         for (const std::string& e : elements) f.elements.push_back(gbk::toUtf8Lossy(e));
         frames_.push_back(std::move(f));
+        rawFields_.push_back(elements);
         return 1;
     }
     void setSessionValue(int value) override { sessionValue = value; }
-    int queuedBytes() override { return 0; }
+    // 0 unless the test scripts it.
+    int queuedBytes() override { return queued ? queued() : 0; }
     void disconnect() override { disconnected = true; }
 
     std::vector<Frame> frames() {
         std::lock_guard guard(lock_);
         return frames_;
     }
+    // The field arrays sent, element by element as bytes (file contents stay as they were).
+    std::vector<std::vector<std::string>> rawFields() {
+        std::lock_guard guard(lock_);
+        return rawFields_;
+    }
     void clear() {
         std::lock_guard guard(lock_);
         frames_.clear();
+        rawFields_.clear();
     }
     // A reply as the server would send it: texts in GBK.
     void replyText(const std::string& text) { dispatch->dispatchText(online::TextReply::fromGbk(*gbk::fromUtf8(text))); }
@@ -67,10 +76,12 @@ public:
     const online::ReplyDispatch* dispatch = nullptr;
     int sessionValue = 0;
     bool disconnected = false;
+    std::function<int()> queued;
 
 private:
     std::mutex lock_;
     std::vector<Frame> frames_;
+    std::vector<std::vector<std::string>> rawFields_;
 };
 
 inline FakeLink::Frame textFrame(std::string text) { return {true, {std::move(text)}}; }

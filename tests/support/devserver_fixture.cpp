@@ -1,6 +1,7 @@
 #include "tests/support/devserver_fixture.h"
 
 #include "common/settings.h"
+#include "tests/support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,18 +29,6 @@ namespace {
 // Sanitizer builds generate the content slowly.
 constexpr int kStartTimeoutMs = 120000;
 constexpr int kAnswerTimeoutMs = 20000;
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    socklen_t size = sizeof at;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    ::close(fd);
-    return ntohs(at.sin_port);
-}
 
 std::string freshFolder() {
     std::random_device random;
@@ -81,8 +70,8 @@ DevServerProcess::~DevServerProcess() {
 }
 
 bool DevServerProcess::launch(const DevServerSetup& setup) {
-    tcpPort_ = freePort();
-    webPort_ = freePort();
+    tcpPort_ = freeLoopbackPort();
+    webPort_ = freeLoopbackPort();
     std::vector<std::string> args{VEDODOR_DEVSERVER_PROGRAM, "--data", dataDir_, "--host", "127.0.0.1", "--port",
                                   std::to_string(tcpPort_), "--web-port", std::to_string(webPort_)};
     if (!setup.packagesDir.empty()) args.insert(args.end(), {"--packages", setup.packagesDir});

@@ -4,11 +4,10 @@
 // request's head is recorded.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/support/loopback_listener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,33 +36,18 @@ public:
         std::size_t holdAt = std::string::npos;  // stops sending there until release()
     };
 
-    DownloadServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 64);
-        socklen_t size = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] { acceptLoop(); });
-    }
+    DownloadServer() : listener_([this](int client) { serve(client); }) {}
     ~DownloadServer() {
         {
             std::lock_guard hold(lock_);
             stopping_ = true;
         }
         changed_.notify_all();
-        acceptor_.join();
-        for (auto& t : connections_) t.join();
-        ::close(listener_);
+        listener_.stop();
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int port() const { return port_; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port()) + path; }
+    int port() const { return listener_.port(); }
 
     // Serves `file` at `path`; a new body gives a new ETag.
     void serve(const std::string& path, File file) {
@@ -92,35 +76,6 @@ public:
     }
 
 private:
-    void acceptLoop() {
-        for (;;) {
-            {
-                std::lock_guard hold(lock_);
-                if (stopping_) return;
-            }
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            connections_.emplace_back([this, client] {
-                serve(client);
-                ::shutdown(client, SHUT_RDWR);
-                ::close(client);
-            });
-        }
-    }
-
-    bool sendAll(int client, const char* data, std::size_t size) {
-        while (size > 0) {
-            ssize_t n = ::send(client, data, size, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool sendAll(int client, const std::string& bytes) { return sendAll(client, bytes.data(), bytes.size()); }
-
     static std::string header(const std::string& head, const std::string& name) {
         std::string key = "\r\n" + name + ": ";
         std::size_t at = head.find(key);
@@ -196,10 +151,10 @@ private:
             if (file.chunked) {
                 char size[32];
                 int len = std::snprintf(size, sizeof size, "%zx\r\n", n);
-                if (!sendAll(client, size, static_cast<std::size_t>(len))) return;
+                if (!sendAll(client, std::string_view(size, static_cast<std::size_t>(len)))) return;
             }
-            if (!sendAll(client, body.data() + at, n)) return;
-            if (file.chunked && !sendAll(client, "\r\n", 2)) return;
+            if (!sendAll(client, std::string_view(body).substr(at, n))) return;
+            if (file.chunked && !sendAll(client, "\r\n")) return;
             at += n;
             sent += n;
             if (file.bytesPerSecond) {
@@ -207,7 +162,7 @@ private:
                 std::this_thread::sleep_until(due);
             }
         }
-        if (file.chunked) sendAll(client, "0\r\n\r\n", 5);
+        if (file.chunked) sendAll(client, "0\r\n\r\n");
     }
 
     std::size_t currentHold(const std::string& path) {
@@ -226,8 +181,6 @@ private:
         return !stopping_;
     }
 
-    int listener_ = -1;
-    int port_ = 0;
     mutable std::mutex lock_;
     std::condition_variable changed_;
     bool stopping_ = false;
@@ -236,8 +189,7 @@ private:
     std::map<std::string, std::shared_ptr<const std::string>> bodies_;
     std::map<std::string, int> versions_;
     std::vector<std::string> requests_;
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;  // the acceptor's alone until it has been joined
+    LoopbackListener listener_;  // last: its threads use everything above
 };
 
 }  // namespace vd::test

@@ -40,7 +40,10 @@ void QtControlView::refresh() {
     refreshing_ = true;
     QSignalBlocker blocker(w);
     QWidget* parent = window_.containerFor(control_.placement());
-    if (w->parentWidget() != parent) w->setParent(parent);  // hides it; shown again below
+    if (w->parentWidget() != parent) {
+        w->setParent(parent);  // hides it; shown again below
+        window_.restack(*this);
+    }
     QRect geometry = toQt(control_.rect());
     if (w->geometry() != geometry) w->setGeometry(geometry);
     w->setEnabled(control_.enabled());

@@ -120,6 +120,22 @@ void QtWindowView::controlAdded(Control& control) {
         if (v->control().kind() == ControlKind::ShapeBox && v->widget()) v->widget()->raise();
 }
 
+void QtWindowView::restack(QtControlView& view) {
+    QWidget* w = view.widget();
+    if (!w) return;
+    QWidget* above = nullptr;
+    std::uint32_t aboveId = 0;
+    for (auto& [id, other] : controls_) {
+        QWidget* o = other->widget();
+        if (id <= view.control().id() || !o || o->parentWidget() != w->parentWidget()) continue;
+        if (!above || id < aboveId) {
+            above = o;
+            aboveId = id;
+        }
+    }
+    if (above) w->stackUnder(above);
+}
+
 void QtWindowView::refresh() {
     if (detached_) return;
     refreshing_ = true;

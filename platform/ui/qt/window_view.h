@@ -39,6 +39,9 @@ public:
 
     void refresh() override;
     void controlAdded(Control& control) override;
+    // Puts a control's widget back in creation order among its siblings: a control
+    // made later lies over one made earlier, as on the form, whatever moved when.
+    void restack(QtControlView& view);
     // From a worker the picture is taken on the UI thread; a UI thread that does not
     // answer within a second gives no picture rather than a stuck worker.
     QImage capture() override;

@@ -283,6 +283,23 @@ TEST_F(ViewTest, ListBoxReportsRightClicksOnItemsFromOne) {
     EXPECT_TRUE(chosen.empty()) << "a right click chooses nothing";
 }
 
+TEST_F(ViewTest, ControlsKeepTheFormsOrderOnAPanelWhateverWasPlacedLast) {
+    GroupBox strip(window_, "分组框推荐", Rect{0, 0, 300, 100}, "专辑热推");
+    PictureBox ground(window_, "图片框EX1", Rect{4, 20, 290, 70});
+    PictureBox cover(window_, "图片框专辑", Rect{20, 25, 60, 50});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    // The cover goes onto the strip first, its ground after it: the cover must stay on top.
+    cover.placeOn(strip, 0, 20, 25);
+    settle();
+    ground.placeOn(strip, 0, 4, 20);
+    settle();
+    QWidget* coverWidget = widgetOf(cover);
+    QPoint centre = coverWidget->mapTo(coverWidget->window(), coverWidget->rect().center());
+    EXPECT_EQ(coverWidget->window()->childAt(centre), coverWidget) << "a click on the cover reaches the cover";
+}
+
 TEST_F(ViewTest, ClickOverlayTakesClicksOnlyWhilePassThroughIsOff) {
     Button below(window_, "按钮", Rect{10, 10, 80, 30}, "下面");
     ShapeBox overlay(window_, "外形框穿透", Rect{0, 0, 400, 300});

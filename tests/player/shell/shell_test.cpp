@@ -129,6 +129,17 @@ TEST_F(Shell, PanelItemsOpenTheAccountOrEnd) {
     EXPECT_EQ(exits.size(), 1u);
 }
 
+TEST_F(Shell, ClosingASatellitePanelOnlyHidesIt) {
+    for (ui::Window* panel : std::initializer_list<ui::Window*>{&windows->infoCenterWindow, &windows->albumWindow,
+                                                               &windows->randomAlbumChartWindow}) {
+        panel->show();
+        panel->requestClose();
+        EXPECT_FALSE(panel->destroyed()) << panel->caption();
+        EXPECT_FALSE(panel->visible()) << panel->caption();
+    }
+    EXPECT_TRUE(exits.empty());
+}
+
 TEST_F(Shell, SatellitesDockAtFixedOffsets) {
     windows->launcherUpdateWindow.destroy();  // gone: skipped
     windows->mainWindow.userMoved(100, 100);

@@ -84,6 +84,8 @@ TEST_F(Startup, ALiveLauncherIsEndedAndTheStartGoesOn) {
     EXPECT_EQ(w.infoCenterWindow.时钟在线时长.interval(), 1000u);
     EXPECT_EQ(w.mainWindow.时钟播放.interval(), 0u);
     EXPECT_EQ(spawned.size(), 2u) << "the zip sweep and the clock fetch run on threads of their own";
+    EXPECT_EQ(w.albumWindow.left(), 50 + 330) << "the satellites stand docked from the start";
+    EXPECT_EQ(w.infoCenterWindow.top(), 50 + 112);
 }
 
 TEST_F(Startup, StepsRunInTheirOrder) {

@@ -1,0 +1,68 @@
+// The album chart: the "全专属" reply becomes the sorted `albumChart`, whose
+// covers fill the main window's six cover boxes (one per owner), the chart
+// icon list and the random chart of albums 7 and below. A click on any of them
+// opens that album.
+#pragma once
+
+#include "common/guarded.h"
+#include "online/session/reply.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vd {
+class Player;
+}
+
+namespace vd::online {
+
+class AlbumWindowLoader;
+class PictureCache;
+class ServerSession;
+
+class AlbumChart {
+public:
+    using ReplyFields = std::shared_ptr<const std::vector<std::string>>;
+
+    AlbumChart(Player& player, ServerSession& session, PictureCache& cache, AlbumWindowLoader& loader);
+
+    // The chart windows' events. UI thread, before the main window loads.
+    void bind();
+    // The six cover boxes, once the start-up has made them.
+    void bindCoverBoxes();
+    void addReplyHandlers();
+
+    // "全专属": keeps the reply and builds the chart on a thread of its own.
+    void onChartReply(const FieldsReply& reply);
+    // Thread body: the reply's album lines join the chart, which is published
+    // sorted, then the top covers and the lists follow.
+    void buildAlbumChart(const ReplyFields& fields);
+    void fillAlbumLists();
+    // Thread body: cover box i gets album i's cover, unless an album of the same
+    // owner took a box already.
+    void loadTopCover(int i);
+    void showCoverBoxes(int n);
+
+    void openCoverBoxAlbum(int box);
+    void openChartListAlbum(int item);
+    void openRandomChartAlbum(int item);
+    void initRandomAlbumChartWindow();
+    void showRandomAlbumChart();
+
+    int chartTopCount() const { return chartTopCount_.load(); }
+
+private:
+    Player& player_;
+    ServerSession& session_;
+    PictureCache& cache_;
+    AlbumWindowLoader& loader_;
+    // Each reply is kept whole for the thread that reads it; a later reply
+    // replaces the pointer, never what a thread holds.
+    Guarded<ReplyFields> chartReplyFields_;
+    Guarded<std::vector<std::string>> coverOwnersRequested_;
+    std::atomic<int> chartTopCount_{0};
+};
+
+}  // namespace vd::online

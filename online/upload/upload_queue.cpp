@@ -1,0 +1,70 @@
+#include "online/upload/upload_queue.h"
+
+#include "online/upload/upload_names.h"
+#include "platform/ui/controls.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace vd::online {
+namespace {
+enum Column { kName = 1, kSize = 2, kProgress = 3 };
+constexpr double kMegabyte = 1048576.0;
+}  // namespace
+
+UploadQueue::UploadQueue(ui::ListView& rows) : rows_(rows) {}
+
+std::string sizeText(std::uint64_t bytes) { return std::to_string(std::llround(bytes / kMegabyte)) + "M"; }
+
+bool UploadQueue::add(const std::string& path, int pickPosition) {
+    std::string name = uploadRowName(path);
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) size = 0;
+    std::lock_guard hold(lock_);
+    for (int row = 1; row <= rows_.rowCount(); ++row)
+        if (rows_.cellText(row, kName) == name) return false;
+    int row = rows_.addRow({name, sizeText(size)});
+    items_.push_back({path, pickPosition, row, 0, ++lastId_, name});
+    return true;
+}
+
+void UploadQueue::addTrackRow(const std::string& name) {
+    std::lock_guard hold(lock_);
+    rows_.addRow({name, "", "完成"});
+}
+
+void UploadQueue::clear() {
+    std::lock_guard hold(lock_);
+    items_.clear();
+    rows_.clearRows();
+}
+
+std::optional<UploadItem> UploadQueue::next(std::uint64_t after) const {
+    std::lock_guard hold(lock_);
+    for (const UploadItem& item : items_)
+        if (item.id > after) return item;
+    return std::nullopt;
+}
+
+void UploadQueue::setResult(std::uint64_t id, int result) {
+    std::lock_guard hold(lock_);
+    for (UploadItem& item : items_)
+        if (item.id == id) item.result = result;
+}
+
+// The list may have been emptied by other hands (a login, a logout) while the
+// item stayed queued: a row that no longer shows the item is left alone.
+void UploadQueue::showProgress(std::uint64_t id, const std::string& text) {
+    std::lock_guard hold(lock_);
+    for (const UploadItem& item : items_)
+        if (item.id == id && rows_.cellText(item.rowNumber, kName) == item.name)
+            rows_.setCellText(item.rowNumber, kProgress, text);
+}
+
+std::vector<UploadItem> UploadQueue::items() const {
+    std::lock_guard hold(lock_);
+    return items_;
+}
+
+}  // namespace vd::online
