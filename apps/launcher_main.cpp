@@ -1,21 +1,28 @@
-// Until the update check is built, the launcher does only its part of the
-// handshake: it records itself in "sn", starts the player and stays idle
-// until the player ends it.
 #include "apps/load_settings.h"
 #include "common/hooks.h"
-#include "common/ini.h"
-#include "common/paths.h"
-#include "platform/process/process.h"
+#include "launcher/launcher.h"
+#include "platform/http/curl_download_engine.h"
+#include "platform/ui/qt/qt_desktop.h"
+#include "platform/ui/qt/qt_loop.h"
+#include "platform/ui/qt/skin.h"
+#include "platform/ui/qt/view_factory.h"
 
-#include <cstdio>
+#include <QApplication>
 
-int main() {
+int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
-    std::string center = vd::paths::join(vd::process::ownFolder(), "center");
-    vd::ini::writeText(vd::paths::join(center, "配置.ini"), "系统", "sn", std::to_string(vd::process::ownId()));
-    if (vd::process::startDetached(vd::paths::join(center, "岚川VEdodor"), {}, center) == 0) {
-        std::fprintf(stderr, "岚川VEdodor: the player could not be started\n");
-        return 1;
-    }
-    for (;;) vd::hooks::sleepMs(60'000);
+    QApplication app(argc, argv);
+    vd::ui::applySkin(app);
+    vd::ui::QtLoop loop(app);
+    vd::ui::QtDesktop desktop;
+
+    // Kept until the process ends: threads that are never joined may still reach them.
+    auto* window = new vd::launcher::UpdaterWindow;
+    vd::ui::attachView(*window);
+    auto* engine = new vd::http::CurlDownloadEngine;
+    auto* launcher = new vd::launcher::Launcher(*window, *engine);
+
+    launcher->start();
+    int code = loop.run();
+    vd::hooks::endProgram(code);
 }

@@ -1,6 +1,7 @@
 #include "apps/load_settings.h"
 #include "common/hooks.h"
 #include "downloads/downloads_module.h"
+#include "downloads/launcher_refresh/launcher_refresh_module.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     auto* online = new vd::online::OnlineModule(*serverLink);
     auto* downloadEngine = new vd::http::CurlDownloadEngine;
     auto* downloads = new vd::downloads::DownloadsModule(*downloadEngine);
-    auto* player = new vd::Player(*windows, vd::PlayerSetup{.modules = {online, downloads}});
+    auto* launcherRefresh = new vd::downloads::LauncherRefreshModule(*downloadEngine);
+    auto* player = new vd::Player(*windows, vd::PlayerSetup{.modules = {online, downloads, launcherRefresh}});
 
     player->start();
     int code = loop.run();

@@ -28,8 +28,8 @@ constexpr const char* kUsage =
     "  --host, --port, --web-port   default to the settings server.host, server.port, server.web_port\n"
     "  --set        overrides one setting after the settings file is read\n";
 
-// The build names both programs with this version until a release says otherwise.
-constexpr const char* kDefaultVersion = "1.0.0.1";
+// The version the programs of this build carry, so that a plain run starts at once.
+constexpr const char* kDefaultVersion = VEDODOR_VERSION;
 
 std::mutex logLock;
 

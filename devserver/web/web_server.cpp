@@ -53,6 +53,10 @@ void WebServer::addRoutes() {
     http_->Get("/uptxt.html", [this, &c](const httplib::Request&, httplib::Response& res) {
         sendGbk(res, updatePageText(content_.release, c.web), "text/html; charset=GBK");
     });
+    // The same page in UTF-8: the launcher's fallback page.
+    http_->Get("/uptxt_utf8.html", [this, &c](const httplib::Request&, httplib::Response& res) {
+        res.set_content(updatePageText(content_.release, c.web), "text/html; charset=UTF-8");
+    });
 
     http_->Get(R"(/songs/(.+))", [&c](const httplib::Request& req, httplib::Response& res) {
         std::optional<SongPath> path = parseSongPath(req.matches[1]);

@@ -1,0 +1,134 @@
+#include "downloads/launcher_refresh/launcher_refresh.h"
+
+#include "common/hooks.h"
+#include "common/paths.h"
+#include "common/progress_text.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "common/update_page.h"
+#include "platform/http/http_get.h"
+#include "platform/process/file_version.h"
+#include "platform/process/process.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/loop.h"
+#include "platform/zip/extract.h"
+#include "platform/zip/package_check.h"
+#include "player/shell/launch_handshake.h"
+#include "player/shell/player.h"
+
+#include <cstdio>
+
+namespace vd::downloads {
+namespace {
+
+const char* const kLauncherName = "岚川VEdodor";
+const char* const kLauncherPackage = "岚川VEdodor2.zip";
+
+}  // namespace
+
+LauncherRefresh::LauncherRefresh(Player& player, http::DownloadEngine& engine)
+    : player_(player), window_(player.windows.launcherUpdateWindow), engine_(engine) {}
+
+void LauncherRefresh::bind() {
+    launcherDownloader_ = engine_.newDownloader();
+    window_.onCreate = [this] { initLauncherUpdateWindow(); };
+    window_.时钟1.onTick = [this] { showLauncherDownloadProgress(); };
+}
+
+std::string LauncherRefresh::launcherPackage() const { return paths::join(launcherDir_, kLauncherPackage); }
+
+void LauncherRefresh::initLauncherUpdateWindow() {
+    launcherDir_ = textBeforeLast(player_.state.runDirectory, "/");
+    hooks::spawn([this] { checkLauncherUpdate(); });
+}
+
+void LauncherRefresh::deleteLauncherZips() {
+    for (const std::string& name : process::findFiles(launcherDir_, "*.zip"))
+        std::remove(paths::join(launcherDir_, name).c_str());
+}
+
+void LauncherRefresh::closeWindow() {
+    window_.时钟1.setInterval(0);
+    ui::runOnUi([this] { window_.destroy(); });
+}
+
+void LauncherRefresh::checkLauncherUpdate() {
+    deleteLauncherZips();
+    const std::string localVersion = process::fileVersion(paths::join(launcherDir_, kLauncherName));
+    const std::string url = settings::text("update.page_url");
+    std::string text = updatePageText(http::get(url), false);
+    if (text.empty()) text = updatePageText(http::get(url), false);
+    if (text.empty()) {
+        ui::skinnedMessageBox("请检查您的网络是否故障！", 0, "网络故障");
+        terminateSelf();
+    }
+    const UpdatePage page = readUpdatePage(text);
+    launcherPackageUrl_ = page.launcherPackageUrl;
+    if (page.launcherVersion != localVersion) {
+        window_.show();
+        hooks::spawn([this] { startLauncherDownload(); });
+    } else {
+        closeWindow();
+    }
+}
+
+void LauncherRefresh::startLauncherDownload() {
+    http::DownloadParams& o = launcherDownloadOptions_;
+    o.setting1 = 4096;
+    o.url = launcherPackageUrl_;
+    o.setting7 = 0;
+    o.setting11 = 1000;
+    o.setting6 = 1;
+    // The package's own file, whatever name the URL ends in: a URL ending in the
+    // launcher's name must not write over the launcher.
+    o.target = launcherPackage();
+    o.setting8 = 5000;
+    o.setting9 = 5001;
+    o.setting10 = 10000;
+    o.setting12 = 20480;
+    o.eventCallback = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
+        return onLauncherPackageEvent(code, n1, value, n2, id);
+    };
+    o.infoCallback = [](std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t) {};
+    o.userName.clear();
+    o.password.clear();
+    // Code is fetched over http or https only; anything else never starts, as a failed start.
+    if (paths::isNetworkPath(o.url)) engine_.startDownload(launcherDownloader_, o);
+    window_.时钟1.setInterval(1000);
+}
+
+int LauncherRefresh::onLauncherPackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
+    // Calls into the engine wait for its thread: the events are taken on the UI thread.
+    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
+    return 0;
+}
+
+void LauncherRefresh::takePackageEvent(int code, std::int64_t value) {
+    if (code == http::download_event::kTotalSize) {
+        launcherPackageSize_ = value;
+    } else if (code == http::download_event::kFinished) {
+        finishedBytes_ = value;
+        hooks::spawn([this, value] { installLauncherPackage(value); });
+    }
+}
+
+void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {
+    // Unpacked only when whole; a failure is not reported and keeps the old files.
+    if (zip::packageIsIntact(launcherPackage(), {launcherPackageSize_.load(), finishedBytes,
+                                                 settings::text("update.launcher_package_sha256")}))
+        zip::extractZip(launcherPackage(), launcherDir_);
+    deleteLauncherZips();
+    closeWindow();
+}
+
+void LauncherRefresh::showLauncherDownloadProgress() {
+    const std::int64_t finished = finishedBytes_.load();
+    const double done = static_cast<double>(finished > 0 ? finished : engine_.bytesDone(launcherDownloader_));
+    const int position = progressPosition(done, static_cast<double>(launcherPackageSize_.load()));
+    window_.进度条EX1.setPosition(position);
+    window_.标签下载速度.setText("下载速度：" +
+                                 kilobytesText(static_cast<double>(engine_.downloadSpeed(launcherDownloader_))) + " KB/S");
+    window_.标签进度.setText("更新update程序 " + std::to_string(position) + "%  ");
+}
+
+}  // namespace vd::downloads

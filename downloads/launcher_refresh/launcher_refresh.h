@@ -1,0 +1,66 @@
+// The player's refresh of the launcher's files: right after start-up the
+// launcher executable's version is compared with the one the update page
+// names, and when they differ the launcher package is downloaded and unpacked
+// over the software folder, with a thin strip showing the progress. The
+// refreshed launcher takes effect at the next start.
+//
+// Threads: the check and the download start run on one-shot threads; the
+// package events come on the download engine's thread and are posted to the
+// UI thread, which hands the unpacking to a one-shot thread; the strip's timer
+// ticks on the UI thread.
+#pragma once
+
+#include "platform/http/download_engine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vd {
+class LauncherUpdateWindow;
+class Player;
+}  // namespace vd
+
+namespace vd::downloads {
+
+class LauncherRefresh {
+public:
+    LauncherRefresh(Player& player, http::DownloadEngine& engine);
+
+    // The window's creation handler and its timer's tick.
+    void bind();
+
+    // The window's creation: the software folder found, the check started.
+    void initLauncherUpdateWindow();
+    // Thread bodies.
+    void checkLauncherUpdate();
+    void startLauncherDownload();
+    void installLauncherPackage(std::int64_t finishedBytes);
+    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
+    int onLauncherPackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    // A package event on the UI thread: the size kept, or the finished package handed to a thread that unpacks it.
+    void takePackageEvent(int code, std::int64_t value);
+    // 时钟1's tick; UI thread.
+    void showLauncherDownloadProgress();
+    void deleteLauncherZips();
+
+    const std::string& launcherDir() const { return launcherDir_; }
+    const std::string& launcherPackageUrl() const { return launcherPackageUrl_; }
+    http::Downloader launcherDownloader() const { return launcherDownloader_; }
+
+private:
+    std::string launcherPackage() const;
+    void closeWindow();
+
+    Player& player_;
+    LauncherUpdateWindow& window_;
+    http::DownloadEngine& engine_;
+    std::string launcherDir_;
+    std::string launcherPackageUrl_;
+    http::DownloadParams launcherDownloadOptions_;
+    http::Downloader launcherDownloader_;
+    std::atomic<std::int64_t> launcherPackageSize_{0};
+    std::atomic<std::int64_t> finishedBytes_{0};
+};
+
+}  // namespace vd::downloads

@@ -1,0 +1,59 @@
+#include "launcher/launcher.h"
+
+#include "common/hooks.h"
+#include "common/ini.h"
+#include "platform/process/process.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/loop.h"
+
+#include <climits>
+#include <filesystem>
+
+namespace vd::launcher {
+namespace {
+
+int startDetached(const std::string& program, const std::string& folder) {
+    return process::startDetached(program, {}, folder);
+}
+
+// "dk" may be stale and its id given to another program since: only a process
+// running the player's own executable is a running player.
+bool isRunningPlayer(int id, const std::string& player) {
+    if (id <= 0 || !process::exists(id)) return false;
+    const std::string executable = process::executableOf(id);
+    if (executable.empty()) return false;
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(executable, ignored) == std::filesystem::weakly_canonical(player, ignored);
+}
+
+}  // namespace
+
+Launcher::Launcher(UpdaterWindow& window, http::DownloadEngine& engine, LauncherSetup setup)
+    : window_(window),
+      paths_(std::move(setup.folder)),
+      update_(window, engine, paths_, setup.startProgram ? std::move(setup.startProgram) : StartProgram(startDetached)) {}
+
+void Launcher::start() {
+    update_.createGlobals();
+    hooks::setOrderlyEnd([this] { update_.releaseGlobals(); });
+    update_.bind();
+    window_.onCreate = [this] { checkPlayerRunning(); };
+    // The last window gone ends the program.
+    window_.onDestroy = [] { ui::loop().post([] { hooks::endProgram(0); }); };
+    window_.load();
+    window_.show();
+}
+
+void Launcher::checkPlayerRunning() {
+    const std::string settings = paths_.settingsFile();
+    const long long dk = ini::readInt(settings, "系统", "dk");
+    if (dk > 0 && dk <= INT_MAX && isRunningPlayer(static_cast<int>(dk), paths_.player())) {
+        ui::skinnedMessageBox("岚川VEdodor正在运行！", 0, "温馨提示：");
+        hooks::endProgram(0);
+    }
+    // Our own id: another process with our file name (the player has the same one) is not us.
+    ini::writeText(settings, "系统", "sn", std::to_string(process::ownId()));
+    hooks::spawn([this] { update_.checkForUpdate(); });
+}
+
+}  // namespace vd::launcher

@@ -1,0 +1,137 @@
+#include "launcher/player_update.h"
+
+#include "common/hooks.h"
+#include "common/paths.h"
+#include "common/progress_text.h"
+#include "common/settings.h"
+#include "common/update_page.h"
+#include "launcher/update_page_fetch.h"
+#include "platform/process/file_version.h"
+#include "platform/process/process.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/loop.h"
+#include "platform/zip/extract.h"
+#include "platform/zip/package_check.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vd::launcher {
+
+std::string packageSizeText(std::int64_t bytes) {
+    return "文件大小：" + roundedText(static_cast<double>(bytes) / 1024000.0, 2) + "MB";
+}
+
+PlayerUpdate::PlayerUpdate(UpdaterWindow& window, http::DownloadEngine& engine, LauncherPaths paths, StartProgram start)
+    : window_(window), engine_(engine), paths_(std::move(paths)), start_(std::move(start)) {}
+
+void PlayerUpdate::createGlobals() {
+    packageDownloader_ = engine_.newDownloader();
+    packageDownloadOptions_ = http::DownloadParams{};
+}
+
+void PlayerUpdate::releaseGlobals() {
+    engine_.destroyDownloader(packageDownloader_);
+    packageUrl_.clear();
+}
+
+void PlayerUpdate::bind() { window_.时钟1.onTick = [this] { showUpdateProgress(); }; }
+
+void PlayerUpdate::deleteLeftoverPackages() {
+    for (const std::string& name : process::findFiles(paths_.center(), "*.zip"))
+        std::remove(paths::join(paths_.center(), name).c_str());
+}
+
+void PlayerUpdate::startPlayer() { start_(paths_.player(), paths_.center()); }
+
+void PlayerUpdate::checkForUpdate() {
+    deleteLeftoverPackages();
+    window_.编辑框更新说明.setText("正在检测最新版本。。。。");
+    const std::string localVersion = process::fileVersion(paths_.player());
+    window_.标签版本.setText(window_.标签版本.text() + localVersion);
+
+    const std::string text = fetchUpdatePage(settings::text("update.page_url"), settings::text("update.fallback_page_url"));
+    if (text.empty()) {
+        ui::skinnedMessageBox("请检查您的网络是否故障！", 0, "网络故障");
+        ui::loop().post([] { hooks::endProgram(0); });
+        return;
+    }
+    const UpdatePage page = readUpdatePage(text);
+    window_.标签官方.setText(window_.标签官方.text() + page.playerVersion);
+    window_.编辑框更新说明.setText(page.notes);
+    packageUrl_ = page.playerPackageUrl;
+
+    if (page.playerVersion == localVersion) startPlayer();
+    else hooks::spawn([this] { downloadUpdatePackage(); });
+}
+
+void PlayerUpdate::downloadUpdatePackage() {
+    http::DownloadParams& o = packageDownloadOptions_;
+    o.setting1 = 4096;
+    o.url = packageUrl_;
+    // The package's own file, whatever name the URL ends in: a URL ending in the
+    // player's name must not write over the player.
+    o.target = paths_.package();
+    o.userName.clear();
+    o.password.clear();
+    o.setting6 = 1;
+    o.setting7 = 0;
+    o.setting8 = 5000;
+    o.setting9 = 5001;
+    o.setting10 = 10000;
+    o.setting11 = 1000;
+    o.setting12 = 20480;
+    o.eventCallback = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
+        return onUpdatePackageEvent(code, n1, value, n2, id);
+    };
+    o.infoCallback = [](std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t) {};
+    // Code is fetched over http or https only; anything else never starts, as a failed start.
+    if (paths::isNetworkPath(o.url)) engine_.startDownload(packageDownloader_, o);
+    window_.时钟1.setInterval(1000);
+}
+
+int PlayerUpdate::onUpdatePackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
+    // Calls into the engine wait for its thread: the events are taken on the UI thread.
+    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
+    return 0;
+}
+
+void PlayerUpdate::takePackageEvent(int code, std::int64_t value) {
+    if (code == http::download_event::kTotalSize) {
+        packageSize_ = value;
+        window_.标签文件大小.setText(packageSizeText(value));
+    } else if (code == http::download_event::kFinished) {
+        finishedBytes_ = value;
+        // Unpacking takes a while and may end in a message: on a thread of its own.
+        hooks::spawn([this, value] { installUpdatePackage(value); });
+    }
+}
+
+void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
+    // The old player stays until the checked package is unpacked and moved into place.
+    const bool installed =
+        zip::packageIsIntact(paths_.package(),
+                             {packageSize_.load(), finishedBytes, settings::text("update.player_package_sha256")}) &&
+        zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
+            zip::ExtractResult::Extracted;
+    if (installed) startPlayer();
+    else ui::skinnedMessageBox("更新过程解压出错，请在‘软件目录\\center’中手动解压，谢谢", 0, "温馨提示：");
+}
+
+void PlayerUpdate::showUpdateProgress() {
+    const double size = static_cast<double>(packageSize_.load());
+    // A finished transfer no longer counts its bytes: its last values stay shown.
+    const std::int64_t finished = finishedBytes_.load();
+    const double done = static_cast<double>(finished > 0 ? finished : engine_.bytesDone(packageDownloader_));
+    const double rate = static_cast<double>(engine_.downloadSpeed(packageDownloader_));
+    const int position = progressPosition(done, size);
+    window_.进度条EX1.setPosition(position);
+    window_.标签下载速度.setText("下载速度：" + kilobytesText(rate) + " KB/S");
+    window_.标签进度.setText(std::to_string(position) + "%  ");
+    if (size > 0 && rate > 0) {
+        const auto seconds = static_cast<long long>(std::trunc((size - done) / rate));
+        if (seconds != 0) window_.标签剩余时间.setText("剩余时间：" + std::to_string(seconds) + "秒");
+    }
+}
+
+}  // namespace vd::launcher

@@ -1,0 +1,67 @@
+// The launcher's update of the player: the page's latest version against the
+// player executable's, the package downloaded, checked and unpacked over the
+// player's folder, and the player started.
+//
+// Threads: the check and the download start run on one-shot threads; the
+// package events come on the download engine's thread and are posted to the
+// UI thread, which hands the installation to a one-shot thread of its own; the
+// progress runs on the UI thread's timer ticks.
+#pragma once
+
+#include "launcher/launcher_paths.h"
+#include "launcher/updater_window.h"
+#include "platform/http/download_engine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vd::launcher {
+
+// Starts a program detached and without a shell, in a working folder; its id, 0 on failure.
+using StartProgram = std::function<int(const std::string& program, const std::string& folder)>;
+
+class PlayerUpdate {
+public:
+    PlayerUpdate(UpdaterWindow& window, http::DownloadEngine& engine, LauncherPaths paths, StartProgram start);
+
+    // The entry's globals: a new downloader, the parameter record at its initial values.
+    void createGlobals();
+    // What an orderly end releases.
+    void releaseGlobals();
+    void bind();
+
+    // Thread bodies.
+    void checkForUpdate();
+    void downloadUpdatePackage();
+    void installUpdatePackage(std::int64_t finishedBytes);
+    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
+    int onUpdatePackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    // A package event on the UI thread: the size shown, or the finished package handed to an installer.
+    void takePackageEvent(int code, std::int64_t value);
+    // 时钟1's tick; UI thread.
+    void showUpdateProgress();
+
+    const std::string& packageUrl() const { return packageUrl_; }
+    http::Downloader packageDownloader() const { return packageDownloader_; }
+
+private:
+    void deleteLeftoverPackages();
+    void startPlayer();
+
+    UpdaterWindow& window_;
+    http::DownloadEngine& engine_;
+    const LauncherPaths paths_;
+    const StartProgram start_;
+    http::Downloader packageDownloader_;
+    http::DownloadParams packageDownloadOptions_;
+    std::string packageUrl_;
+    std::atomic<std::int64_t> packageSize_{0};
+    std::atomic<std::int64_t> finishedBytes_{0};
+};
+
+// "文件大小：" with the bytes in units of 1,024,000 to two decimals, and "MB".
+std::string packageSizeText(std::int64_t bytes);
+
+}  // namespace vd::launcher

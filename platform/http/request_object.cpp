@@ -1,0 +1,135 @@
+#include "platform/http/request_object.h"
+
+#include "common/text.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vd::http {
+namespace {
+
+class CurlRequestObject final : public RequestObject {
+public:
+    explicit CurlRequestObject(CURL* curl) : curl_(curl) {}
+    ~CurlRequestObject() override { curl_easy_cleanup(curl_); }
+
+    void setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) override {
+        resolveMs_ = resolveMs;
+        connectMs_ = connectMs;
+        sendMs_ = sendMs;
+        receiveMs_ = receiveMs;
+    }
+    void setProxy(int setting, const std::string& proxy) override { proxy_ = setting == 2 ? proxy : std::string(); }
+    void setCredentials(const std::string& user, const std::string& password, int flags) override {
+        (flags == 1 ? proxyCredentials_ : serverCredentials_) = {user, password};
+    }
+    void open(const std::string& verb, const std::string& url) override {
+        verb_ = verb;
+        url_ = url;
+    }
+    void setOption(int option, int value) override {
+        if (option == 6) redirects_ = value != 0;
+    }
+    void setRequestHeader(const std::string& name, const std::string& value) override {
+        if (name.empty()) return;
+        for (auto& header : headers_)
+            if (equalsIgnoringCase(header.first, name)) {
+                header.second = value;
+                return;
+            }
+        headers_.emplace_back(name, value);
+    }
+    void send(const std::string& body) override;
+    std::string responseBody() override { return body_; }
+    std::string allResponseHeaders() override { return responseHeaders_; }
+
+private:
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        static_cast<CurlRequestObject*>(self)->received_.append(data, size * count);
+        return size * count;
+    }
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& headers = static_cast<CurlRequestObject*>(self)->responseHeaders_;
+        std::string line(data, size * count);
+        // Each answer of a redirect chain starts afresh: only the last one's headers are kept.
+        if (line.starts_with("HTTP/")) headers.clear();
+        else if (!trimBlanks(line).empty()) headers += std::string(trimBlanks(line)) + "\r\n";
+        return size * count;
+    }
+
+    CURL* curl_;
+    int resolveMs_ = kDefaultResolveMs, connectMs_ = kDefaultConnectMs, sendMs_ = kDefaultSendMs,
+        receiveMs_ = kDefaultReceiveMs;
+    std::string proxy_;
+    std::pair<std::string, std::string> proxyCredentials_, serverCredentials_;
+    std::string verb_ = "GET", url_;
+    bool redirects_ = true;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    std::string received_, body_, responseHeaders_;
+};
+
+void CurlRequestObject::send(const std::string& body) {
+    CURL* c = curl_;
+    curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, redirects_ ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Name lookup is part of curl's connect phase: the shorter of the two bounds it.
+    int connect = connectMs_;
+    if (resolveMs_ > 0 && (connect <= 0 || resolveMs_ < connect)) connect = resolveMs_;
+    if (connect > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect));
+    // A send or receive that stalls that long fails, as a wait on the socket would.
+    const int stall = std::max(sendMs_, receiveMs_);
+    if (stall > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((stall + 999) / 1000));
+    }
+    if (!proxy_.empty()) curl_easy_setopt(c, CURLOPT_PROXY, proxy_.c_str());
+    if (!proxyCredentials_.first.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyCredentials_.first.c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyCredentials_.second.c_str());
+    }
+    if (!serverCredentials_.first.empty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, serverCredentials_.first.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, serverCredentials_.second.c_str());
+    }
+    if (verb_ == "POST" || !body.empty()) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        if (verb_ != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb_.c_str());
+    }
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : headers_) list = curl_slist_append(list, (name + ": " + value).c_str());
+    list = curl_slist_append(list, "Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlRequestObject::onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlRequestObject::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+
+    received_.clear();
+    responseHeaders_.clear();
+    const CURLcode result = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(list);
+    body_ = result == CURLE_OK && status > 0 && status < 400 ? std::move(received_) : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<RequestObject> createRequestObject() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return nullptr;
+    return std::make_unique<CurlRequestObject>(curl);
+}
+
+}  // namespace vd::http

@@ -1,0 +1,43 @@
+// An HTTP request object in the manner of the platform's request object that
+// the launcher's HTTP routine was written against: open a request, set its
+// headers, send it, then read the answer's body and headers. On libcurl;
+// http and https only, certificates checked.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vd::http {
+
+class RequestObject {
+public:
+    // The time-outs an object has until setTimeouts changes them (ms; 0 waits without end).
+    static constexpr int kDefaultResolveMs = 0;
+    static constexpr int kDefaultConnectMs = 60000;
+    static constexpr int kDefaultSendMs = 30000;
+    static constexpr int kDefaultReceiveMs = 30000;
+
+    virtual ~RequestObject() = default;
+    virtual void setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) = 0;
+    // setting 2 names a proxy; any other setting leaves none.
+    virtual void setProxy(int setting, const std::string& proxy) = 0;
+    // flags 1: the proxy's credentials; 0: the server's.
+    virtual void setCredentials(const std::string& user, const std::string& password, int flags) = 0;
+    // verb "GET" or "POST"; the request is sent synchronously.
+    virtual void open(const std::string& verb, const std::string& url) = 0;
+    // option 6: automatic redirects (value 0 switches them off). Others are ignored.
+    virtual void setOption(int option, int value) = 0;
+    // Sets (or replaces) one request header; an empty name is ignored.
+    virtual void setRequestHeader(const std::string& name, const std::string& value) = 0;
+    // Sends the request with this body (none when empty) and waits for the answer.
+    virtual void send(const std::string& body) = 0;
+    // The answer's body; empty when the request failed or the answer was an error (4xx, 5xx).
+    virtual std::string responseBody() = 0;
+    // The final answer's header lines without its status line, each ending in CRLF.
+    virtual std::string allResponseHeaders() = 0;
+};
+
+// A new object; null when none can be made.
+std::unique_ptr<RequestObject> createRequestObject();
+
+}  // namespace vd::http

@@ -1,0 +1,210 @@
+#include "platform/crypto/file_digest.h"
+#include "platform/http/curl_download_engine.h"
+#include "tests/downloads/stub_engine.h"
+#include "tests/support/canned_http_server.h"
+#include "tests/launcher/launcher_fixture.h"
+#include "tests/support/download_server.h"
+#include "tests/support/zip_writer.h"
+
+namespace vd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using PlayerUpdate = LauncherFixtureOf<StubEngine>;
+using PlayerUpdateOverHttp = LauncherFixtureOf<http::CurlDownloadEngine>;
+
+const std::string kInstallFailed = "更新过程解压出错，请在‘软件目录\\center’中手动解压，谢谢|温馨提示：";
+
+TEST_F(PlayerUpdate, EqualVersionsStartThePlayerAtOnce) {
+    writeAll(player(), programWithVersion("2.0.0.7"));
+    writeAll((center / "岚川VEdodor.zip").string(), "left over");
+    writeAll((center / "other.ZIP").string(), "left over");
+    DownloadServer server;
+    server.serve("/uptxt.html", {updatePageBytes("2.0.0.7", server.url("/岚川VEdodor.zip"), "第一行；第二行")});
+    settings::set("update.page_url", server.url("/uptxt.html"));
+
+    launcher.start();
+    runSpawned();
+    EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}));
+    EXPECT_EQ(window.标签版本.text(), "本地：2.0.0.7");
+    EXPECT_EQ(window.标签官方.text(), "官方：2.0.0.7");
+    EXPECT_EQ(window.编辑框更新说明.text(), "第一行；第二行");
+    EXPECT_FALSE(fs::exists(center / "岚川VEdodor.zip"));
+    EXPECT_FALSE(fs::exists(center / "other.ZIP"));
+    EXPECT_EQ(engine.downloaders.at(launcher.update().packageDownloader().id).starts, 0) << "nothing downloaded";
+    EXPECT_EQ(window.时钟1.interval(), 0u);
+    EXPECT_EQ(window.标签进度.text(), "0%");
+    EXPECT_EQ(window.标签文件大小.text(), "文件大小：");
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// Any other version counts as newer, an older one too; the whole way over HTTP.
+TEST_F(PlayerUpdateOverHttp, ADifferentVersionIsDownloadedCheckedInstalledAndStarted) {
+    writeAll(player(), programWithVersion("2.0.0.7"));
+    const std::string notes(700000, 'n');  // a package big enough to be counted
+    DownloadServer server;
+    server.serve("/packages/player.zip",
+                 {zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0.0.6", "new player")), {"说明.txt", notes}})});
+    server.serve("/uptxt.html", {updatePageBytes("2.0.0.6", server.url("/packages/player.zip"))});
+    settings::set("update.page_url", server.url("/uptxt.html"));
+
+    launcher.start();
+    runSpawned();
+    EXPECT_EQ(window.时钟1.interval(), 1000u);
+    EXPECT_EQ(window.标签版本.text(), "本地：2.0.0.7");
+    EXPECT_EQ(window.标签官方.text(), "官方：2.0.0.6");
+    ASSERT_TRUE(pumpUntil([&] { return spawnedCount() == 3; })) << "the finished package goes to an installer";
+    runSpawned();
+
+    EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}));
+    EXPECT_EQ(process::fileVersion(player()), "2.0.0.6");
+    EXPECT_EQ(readAll((center / "说明.txt").string()), notes);
+    const auto size = static_cast<std::int64_t>(fs::file_size(center / "岚川VEdodor.zip"));
+    EXPECT_EQ(window.标签文件大小.text(), launcher::packageSizeText(size)) << "the package stays until the next check";
+    loop.advance(1000);
+    EXPECT_EQ(window.进度条EX1.position(), 100);
+    EXPECT_EQ(window.标签进度.text(), "100%  ");
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+class PlayerPackage : public PlayerUpdate {
+protected:
+    // The launcher has checked a page with another version and started the download.
+    void SetUp() override {
+        writeAll(player(), programWithVersion("1.0"));
+        server.serve("/uptxt.html", {updatePageBytes("2.0", "http://127.0.0.1:1/packages/岚川VEdodor.zip")});
+        settings::set("update.page_url", server.url("/uptxt.html"));
+        launcher.start();
+        runSpawned();
+    }
+    int id() { return launcher.update().packageDownloader().id; }
+    StubEngine::Downloader& download() { return engine.downloaders.at(id()); }
+    // An event of the package download, as the engine raises it, taken by the UI thread.
+    void raise(int code, std::int64_t value) {
+        engine.raise(id(), code, value);
+        pumpUntil([] { return true; });
+    }
+    // The transfer ends with these bytes in the package file: size event (when announced), finish event.
+    void finish(const std::string& bytes, std::int64_t announced, std::int64_t reported) {
+        writeAll((center / "岚川VEdodor.zip").string(), bytes);
+        if (announced) raise(3, announced);
+        raise(4, reported);
+        runSpawned();
+    }
+    DownloadServer server;
+};
+
+TEST_F(PlayerPackage, TheDownloadGoesToThePackageFileOverHttpOnly) {
+    EXPECT_EQ(download().starts, 1);
+    EXPECT_EQ(download().params.url, "http://127.0.0.1:1/packages/岚川VEdodor.zip");
+    EXPECT_EQ(download().params.target, (center / "岚川VEdodor.zip").string());
+    EXPECT_EQ(download().params.setting8, 5000);
+    EXPECT_EQ(download().params.setting10, 10000);
+    EXPECT_EQ(window.时钟1.interval(), 1000u);
+
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/岚川VEdodor.zip", ""}) {
+        server.serve("/uptxt.html", {updatePageBytes("2.0", url)});
+        runOffUi([&] { launcher.update().checkForUpdate(); });
+        runSpawned();
+        EXPECT_EQ(download().starts, 1) << "'" << url << "' is never fetched";
+    }
+}
+
+TEST_F(PlayerPackage, ARefusedPackageKeepsTheOldPlayer) {
+    const std::string good = zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0", "new player"))});
+    const auto n = static_cast<std::int64_t>(good.size());
+    struct Case { const char* what; std::string bytes; std::int64_t announced, reported; std::string sha256; };
+    const Case cases[] = {
+        {"zip-slip", zipBytes({zipProgram("岚川VEdodor", "x"), {"../evil", "x"}}), 0, 0, ""},
+        {"truncated", good.substr(0, good.size() - 30), 0, 0, ""},
+        {"shorter than announced", good, n + 1, n, ""},
+        {"the transfer counted other bytes", good, 0, n - 1, ""},
+        {"another digest", good, n, n, std::string(64, '0')},
+        {"no player at the top", zipBytes({zipProgram("center/岚川VEdodor", "x")}), 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        settings::set("update.player_package_sha256", c.sha256);
+        const std::size_t boxes = desktop.boxes().size();
+        finish(c.bytes, c.announced, c.reported ? c.reported : static_cast<std::int64_t>(c.bytes.size()));
+        ASSERT_EQ(desktop.boxes().size(), boxes + 1) << c.what;
+        EXPECT_EQ(boxTexts().back(), kInstallFailed) << c.what;
+        EXPECT_EQ(process::fileVersion(player()), "1.0") << c.what;
+        EXPECT_TRUE(startsSoFar().empty()) << c.what;
+        EXPECT_FALSE(fs::exists(software / "evil")) << c.what;
+    }
+
+    // With the operator's digest and the announced size it goes in.
+    writeAll(dir.file("good.zip"), good);
+    settings::set("update.player_package_sha256", crypto::sha256OfFile(dir.file("good.zip")));
+    const std::size_t boxes = desktop.boxes().size();
+    finish(good, n, n);
+    EXPECT_EQ(desktop.boxes().size(), boxes);
+    EXPECT_EQ(process::fileVersion(player()), "2.0");
+    EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}));
+}
+
+TEST_F(PlayerPackage, SizeSpeedPercentageAndTimeLeft) {
+    auto tick = [&] { loop.advance(1000); };
+    download().bytes = 4000;
+    download().speed = 2048;
+    tick();  // before the size is known
+    EXPECT_EQ(window.进度条EX1.position(), 0);
+    EXPECT_EQ(window.标签进度.text(), "0%  ");
+    EXPECT_EQ(window.标签下载速度.text(), "下载速度：2 KB/S");
+    EXPECT_EQ(window.标签剩余时间.text(), "剩余时间：");
+
+    raise(3, 2048000);
+    EXPECT_EQ(window.标签文件大小.text(), "文件大小：2MB");
+    raise(3, 1536000);
+    EXPECT_EQ(window.标签文件大小.text(), "文件大小：1.5MB");
+    download().bytes = 768000;
+    download().speed = 1536;
+    tick();
+    EXPECT_EQ(window.进度条EX1.position(), 50);
+    EXPECT_EQ(window.标签进度.text(), "50%  ");
+    EXPECT_EQ(window.标签下载速度.text(), "下载速度：1.5 KB/S");
+    EXPECT_EQ(window.标签剩余时间.text(), "剩余时间：500秒");
+    download().speed = 0;
+    tick();
+    EXPECT_EQ(window.标签剩余时间.text(), "剩余时间：500秒") << "no rate: the last time stays";
+    EXPECT_EQ(window.标签下载速度.text(), "下载速度：0 KB/S");
+}
+
+TEST_F(PlayerUpdate, TheFallbackPageAndTheSecondAttempt) {
+    writeAll(player(), programWithVersion("3.0"));
+    // The update page gives nothing; the fallback's UTF-8 is read as it is.
+    CannedHttpServer fallback(httpAnswer(200, "<p>更新说明【新版：更稳定】最新版本【3.0】下载地址2【http://h/p.zip】</p>"));
+    settings::set("update.fallback_page_url", fallback.url("/uptxt_utf8.html"));
+    launcher.start();
+    runSpawned();
+    EXPECT_EQ(window.编辑框更新说明.text(), "新版：更稳定");
+    EXPECT_EQ(startsSoFar().size(), 1u);
+
+    // Both fail in the first attempt; the update page answers in the second, as GBK.
+    CannedHttpServer page({httpAnswer(404, ""), httpAnswer(200, updatePageBytes("3.0", "http://h/p.zip", "第二次"))});
+    CannedHttpServer empty(httpAnswer(200, ""));
+    settings::set("update.page_url", page.url("/uptxt.html"));
+    settings::set("update.fallback_page_url", empty.url("/uptxt_utf8.html"));
+    runOffUi([&] { launcher.update().checkForUpdate(); });
+    EXPECT_EQ(window.编辑框更新说明.text(), "第二次");
+    EXPECT_EQ(page.requests().size(), 2u);
+    EXPECT_EQ(empty.requests().size(), 1u);
+    EXPECT_EQ(startsSoFar().size(), 2u);
+    EXPECT_TRUE(exitsSoFar().empty());
+}
+
+TEST_F(PlayerUpdate, NoPageAtAllEndsTheLauncher) {
+    CannedHttpServer page(httpAnswer(500, "down")), fallback(httpAnswer(404, ""));
+    settings::set("update.page_url", page.url("/uptxt.html"));
+    settings::set("update.fallback_page_url", fallback.url("/uptxt_utf8.html"));
+    launcher.start();
+    runSpawned();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"请检查您的网络是否故障！|网络故障"});
+    EXPECT_EQ(exitsSoFar(), (std::vector<std::pair<hooks::ExitKind, int>>{{hooks::ExitKind::Orderly, 0}}));
+    EXPECT_EQ(page.requests().size(), 2u);
+    EXPECT_EQ(fallback.requests().size(), 2u);
+    EXPECT_TRUE(startsSoFar().empty());
+}
+
+}  // namespace
+}  // namespace vd::test

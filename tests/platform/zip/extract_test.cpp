@@ -1,0 +1,173 @@
+#include "platform/zip/entry_path.h"
+#include "platform/zip/extract.h"
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace vd;
+using test::ZipItem;
+using zip::ExtractResult;
+namespace fs = std::filesystem;
+
+const std::string kPlayer = "岚川VEdodor";
+
+// Every file below `folder` with its bytes, folders as "<dir>", links as "-> target".
+std::map<std::string, std::string> tree(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string relative = it->path().lexically_relative(folder).string();
+        if (it->is_symlink()) files[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory()) files[relative] = "<dir>";
+        else files[relative] = test::readAll(it->path().string());
+    }
+    return files;
+}
+
+bool executable(const std::string& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && (info.st_mode & S_IXUSR);
+}
+
+TEST(ZipEntryPath, StaysInsideItsFolder) {
+    struct Case { std::string name; std::optional<std::string> path; };
+    const Case cases[] = {
+        {"a.txt", "a.txt"},          {"sub/b.txt", "sub/b.txt"},  {"sub\\b.txt", "sub/b.txt"},
+        {"./a//b/./c", "a/b/c"},     {"./", ""},                  {"dir/", "dir"},
+        {"..x/y..", "..x/y.."},      {"../a", std::nullopt},      {"a/../../b", std::nullopt},
+        {"a\\..\\b", std::nullopt},  {"/etc/passwd", std::nullopt}, {"\\\\host\\x", std::nullopt},
+        {"C:\\x", std::nullopt},     {"c:", std::nullopt},        {"", std::nullopt},
+        {std::string("a\0b", 3), std::nullopt}, {"a\nb", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zip::safeEntryPath(c.name), c.path) << c.name;
+}
+
+TEST(ZipExtract, NamesInBothEncodingsModesAndFolders) {
+    test::TempDir dir;
+    const std::string folder = dir.file("center");
+    fs::create_directory(folder);
+    test::writeAll(folder + "/readme.txt", "old readme");
+    test::writeAll(folder + "/keep.txt", "untouched");
+    test::writeZip(dir.file("p.zip"), {
+        test::zipFolder("./"),
+        test::zipProgram(kPlayer, "new player"),
+        {"\xcb\xb5\xc3\xf7.txt", "GBK name", false, std::nullopt},  // 说明.txt, no UTF-8 flag, DOS entry
+        {"皮肤/按钮.png", "flagged", true, 0100644},
+        {"readme.txt", "new readme", false, 0100600},
+        {"docs\\guide.txt", "guide", true, 0104777},  // set-id and world-write bits are dropped
+    });
+
+    EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), ExtractResult::Extracted);
+    const std::map<std::string, std::string> expected{
+        {kPlayer, "new player"}, {"说明.txt", "GBK name"}, {"皮肤", "<dir>"}, {"皮肤/按钮.png", "flagged"},
+        {"readme.txt", "new readme"}, {"keep.txt", "untouched"}, {"docs", "<dir>"}, {"docs/guide.txt", "guide"},
+    };
+    EXPECT_EQ(tree(folder), expected) << "no staging folder is left behind";
+    EXPECT_TRUE(executable(folder + "/" + kPlayer));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "/docs/guide.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// The packages the build makes (libarchive through cmake): deflated entries with
+// data descriptors and extra fields, names flagged UTF-8, Unix modes.
+TEST(ZipExtract, APackageAsTheBuildZipsIt) {
+    test::TempDir dir;
+    fs::create_directories(dir.file("from/皮肤"));
+    test::writeAll(dir.file("from/" + kPlayer), std::string(300000, 'p'));
+    fs::permissions(dir.file("from/" + kPlayer), fs::perms::owner_all);
+    test::writeAll(dir.file("from/皮肤/说明.txt"), "说明");
+    const std::string zipFile = dir.file("p.zip");
+    std::string cmake = VEDODOR_CMAKE_COMMAND;
+    std::vector<std::string> args{cmake, "-E", "tar", "cf", zipFile, "--format=zip", kPlayer, "皮肤"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.file("from").c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    fs::create_directory(dir.file("to"));
+    EXPECT_EQ(zip::extractZip(zipFile, dir.file("to"), {kPlayer}), ExtractResult::Extracted);
+    EXPECT_EQ(tree(dir.file("to")), tree(dir.file("from")));
+    EXPECT_TRUE(executable(dir.file("to/" + kPlayer)));
+}
+
+// Each package holds a good player first, so a partly unpacked staging folder exists
+// when the bad part is met; none of it may reach the folder.
+TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
+    const ZipItem good = test::zipProgram(kPlayer, "new player");
+    const std::string whole = test::zipBytes({good, {"data.bin", std::string(4000, 'd')}});
+    std::string damaged = whole;
+    damaged[200] ^= 0x55;  // inside data.bin: its checksum no longer fits
+    struct Case { const char* what; std::string bytes; ExtractResult result; };
+    const Case cases[] = {
+        {"zip-slip", test::zipBytes({good, {"../evil.txt", "x"}}), ExtractResult::Refused},
+        {"zip-slip inside", test::zipBytes({good, {"sub/../../evil.txt", "x"}}), ExtractResult::Refused},
+        {"absolute", test::zipBytes({good, {"/tmp/vedodor-evil.txt", "x"}}), ExtractResult::Refused},
+        {"drive", test::zipBytes({good, {"C:\\evil.txt", "x"}}), ExtractResult::Refused},
+        {"link", test::zipBytes({good, test::zipLink("lib", "/etc")}), ExtractResult::Refused},
+        {"fifo", test::zipBytes({good, {"pipe", "", true, 010644}}), ExtractResult::Refused},
+        {"bad GBK name", test::zipBytes({good, {"\xff\xfe.txt", "x", false}}), ExtractResult::Refused},
+        {"repeated name", test::zipBytes({good, {kPlayer, "again"}}), ExtractResult::Refused},
+        // libzip refuses this archive as a whole.
+        {"bad UTF-8 name", test::zipBytes({good, {"\xc3\x28.txt", "x", true}}), ExtractResult::Unreadable},
+        {"no player", test::zipBytes({{"other.txt", "x"}}), ExtractResult::Refused},
+        {"player is a folder", test::zipBytes({test::zipFolder(kPlayer + "/"), {kPlayer + "/x", "x"}}),
+         ExtractResult::Refused},
+        {"player in a folder", test::zipBytes({test::zipProgram("bin/" + kPlayer, "x")}), ExtractResult::Refused},
+        {"truncated", whole.substr(0, whole.size() / 2), ExtractResult::Unreadable},
+        {"damaged", damaged, ExtractResult::Unreadable},
+        {"not a zip", "PK but not a zip at all", ExtractResult::Unreadable},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string folder = dir.file("center");
+        fs::create_directory(folder);
+        test::writeAll(folder + "/" + kPlayer, "old player");
+        test::writeAll(dir.file("p.zip"), c.bytes);
+        EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), c.result) << c.what;
+        EXPECT_EQ(tree(folder), (std::map<std::string, std::string>{{kPlayer, "old player"}})) << c.what;
+        EXPECT_FALSE(fs::exists(dir.file("evil.txt"))) << c.what;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/vedodor-evil.txt"));
+    test::TempDir dir;
+    EXPECT_EQ(zip::extractZip(dir.file("missing.zip"), dir.path()), ExtractResult::Unreadable);
+}
+
+// A file that cannot take its place puts back every file placed before it.
+TEST(ZipExtract, APlacementThatFailsPutsTheOldFilesBack) {
+    test::TempDir dir, outside;
+    const std::string folder = dir.file("soft");
+    fs::create_directories(folder + "/center");
+    fs::create_directory_symlink(outside.path(), folder + "/linked");
+    test::writeAll(folder + "/a.txt", "old a");
+    const std::map<std::string, std::string> before = tree(folder);
+
+    // "center" is a folder here and a file in the package; "linked" leads out of the folder.
+    for (const ZipItem& bad : {ZipItem{"center", "file over a folder"}, ZipItem{"linked/x.txt", "through a link"}}) {
+        test::writeZip(dir.file("p.zip"), {{"a.txt", "new a"}, {"new/b.txt", "b"}, bad});
+        EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder), ExtractResult::NotPlaced) << bad.name;
+        EXPECT_EQ(tree(folder), before) << bad.name;
+        EXPECT_TRUE(fs::is_empty(outside.path())) << bad.name;
+    }
+}
+
+}  // namespace
