@@ -16,8 +16,8 @@
 // are answered through `desktop` (answer, answerPaths) before the input that
 // brings them. waitFor(pred) pumps the UI loop and Qt's events until pred
 // holds; waitTicking(pred) also moves the fake clock on, so the player's timers
-// tick (the progress of a song, the heartbeat). hearSound() tells whether SDL's
-// disk driver has written anything but silence since forgetSound().
+// tick (the progress of a song, the heartbeat). hearSound(frequency) tells
+// whether SDL's disk driver has written sound (of that tone) since forgetSound().
 // startPlayer / endPlayer start and end the player over the same folders, as
 // two runs of the program; userExit(action) runs an input that ends the
 // program through the user's own exit and catches the recorded exit.
@@ -52,6 +52,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -73,6 +74,13 @@ protected:
 
     Journey() {
         EXPECT_TRUE(server && server->running()) << (server ? server->error() + server->log() : "");
+        // The server's stream tokens hold the hour, from its real clock: the fake
+        // clock starts twenty minutes back, so its hour is the server's or the one
+        // before, both taken, while a journey moves it on by a few minutes.
+        std::time_t back = std::time(nullptr) - 20 * 60;
+        std::tm t{};
+        localtime_r(&back, &t);
+        clock.setLocal(DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec});
         settings::set("server.port", std::to_string(server->tcpPort()));
         settings::set("server.web_port", std::to_string(server->webPort()));
         settings::set("audio.driver", "disk");
@@ -296,14 +304,18 @@ protected:
         std::error_code ignored;
         std::filesystem::resize_file(soundFile(), 0, ignored);
     }
-    // Waits until a tenth of a second of sound (not silence) was heard since forgetSound.
-    bool hearSound(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    // Waits until a tenth of a second of sound (not silence) was heard since
+    // forgetSound; with a frequency, sound of that tone.
+    bool hearSound(double frequency = 0, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         return waitTicking(
             [&] {
-                int loud = 0;
-                for (double x : leftChannel(readAll(soundFile())))
-                    if (std::abs(x) > 0.05) ++loud;
-                return loud > 4410;
+                std::vector<double> left = leftChannel(readAll(soundFile()));
+                auto first = std::find_if(left.begin(), left.end(), [](double x) { return std::abs(x) > 0.05; });
+                if (left.end() - first < 2 * 4410) return false;
+                if (frequency <= 0) return true;
+                std::vector<double> window(first + 2048, first + 2048 + 4410);
+                double tone = toneStrength(window, frequency);
+                return tone > 0.05 && tone > 4 * toneStrength(window, frequency * 1.37);
             },
             100, timeout);
     }

@@ -87,5 +87,98 @@ TEST_F(Catalogue, ASearchTakesASuggestionAndShowsItsResults) {
     ASSERT_TRUE(waitTicking([&] { return shown->count() == found.count(); })) << "the results a person sees";
 }
 
+
+class Listening : public Journey {
+protected:
+    // The row of a playlist song in the tree: the group row comes first.
+    int titleColumn() { return player->catalogue.treeColumns[3]; }
+    ui::TreeList& tree() { return main().树形列表框歌曲专辑; }
+    // Local songs of a second and a half, picked in the open-file box of 按钮打开.
+    void addLocalSongs(const std::vector<std::pair<std::string, double>>& songs) {
+        std::vector<std::string> paths;
+        for (const auto& [name, frequency] : songs) {
+            paths.push_back(dir.file(name + ".wav"));
+            writeAll(paths.back(), sineWav(frequency, 1.5, 44100, 2, 0.6));
+        }
+        desktop.answerPaths(paths);
+        click(main().按钮打开);
+        ASSERT_TRUE(waitFor([&] { return tree().rowCount() >= static_cast<int>(songs.size()) + 1; }));
+    }
+    // The song the transport opened last, once it plays.
+    bool playing(const std::string& title) {
+        return main().透明标签歌标题.text() == title && player->transport.playbackActive();
+    }
+};
+
+TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
+    ui::ListView& strongest = catalogueList(1);
+    ASSERT_TRUE(waitFor([&] { return strongest.rowCount() == 14; }));
+    ASSERT_EQ(strongest.cellText(8, 1), "最强音劲爆舞曲08");  // tone-a.mp3
+    clickCell(strongest, 8, 1);
+    ASSERT_TRUE(waitTicking([&] { return playing("最强音劲爆舞曲08"); })) << lastBox();
+    EXPECT_EQ(player->transport.mediaKind(), 1);
+    forgetSound();
+    EXPECT_TRUE(hearSound(440)) << "the MP3's tone is heard";
+
+    choose(main().选择夹副, 2);
+    ui::ListView& live = catalogueList(2);
+    ASSERT_TRUE(waitFor([&] { return live.rowCount() > 0 && live.cellText(1, 1) == "现场串烧01"; }));  // mix.flv
+    clickCell(live, 1, 2);
+    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport.mediaKind() == 2; })) << lastBox();
+    forgetSound();
+    EXPECT_TRUE(hearSound(330)) << "the FLV's tone is heard";
+}
+
+TEST_F(Listening, ALocalFileAddedToThePlaylistIsHeard) {
+    addLocalSongs({{"本地试听", 523.25}});
+    EXPECT_EQ(main().选择夹主.current(), 2) << "the playlist comes to the front";
+    ASSERT_EQ(tree().cellText(2, titleColumn()), "本地试听");
+    doubleClick(tree(), 2, titleColumn());
+    ASSERT_TRUE(waitTicking([&] { return playing("本地试听"); })) << lastBox();
+    EXPECT_TRUE(hearSound(523.25));
+}
+
+// 按钮循环 goes from no repeat to the one song, to the whole list, and back.
+TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
+    addLocalSongs({{"第一首", 440}, {"第二首", 660}});
+    Transport& transport = player->transport;
+    auto endsAndWhatFollows = [&](const std::string& title) {
+        AudioPlayer::Handle stream = transport.audioStream();
+        EXPECT_TRUE(waitTicking([&] { return transport.audioStream() != stream || !transport.playbackActive(); }))
+            << title << " ends";
+        // Whatever follows has had time to start.
+        waitTicking([&] { return transport.audioStream() != stream && transport.playbackActive(); }, 100,
+                    std::chrono::seconds(2));
+    };
+
+    clickRow(tree(), 2, titleColumn());
+    ASSERT_TRUE(waitTicking([&] { return playing("第一首"); }));
+    endsAndWhatFollows("no repeat");
+    EXPECT_FALSE(transport.playbackActive()) << "nothing follows without a repeat";
+    EXPECT_EQ(main().透明标签歌标题.text(), "第一首");
+
+    click(main().按钮循环);
+    EXPECT_EQ(transport.loopMode.load(), 1);
+    clickRow(tree(), 2, titleColumn());
+    ASSERT_TRUE(waitTicking([&] { return playing("第一首"); }));
+    AudioPlayer::Handle first = transport.audioStream();
+    endsAndWhatFollows("the one song");
+    EXPECT_TRUE(playing("第一首")) << "the same song again";
+    EXPECT_NE(transport.audioStream(), first);
+
+    click(main().按钮循环);
+    EXPECT_EQ(transport.loopMode.load(), 2);
+    EXPECT_TRUE(widget(main().按钮快进)->isEnabled()) << "the next button comes alive";
+    endsAndWhatFollows("the list");
+    EXPECT_TRUE(playing("第二首")) << "the next song of the list";
+    endsAndWhatFollows("the list, at its end");
+    EXPECT_TRUE(playing("第一首")) << "the list starts again";
+
+    click(main().按钮循环);
+    EXPECT_EQ(transport.loopMode.load(), 0);
+    endsAndWhatFollows("no repeat again");
+    EXPECT_FALSE(transport.playbackActive());
+}
+
 }  // namespace
 }  // namespace vd::test
