@@ -12,7 +12,8 @@
 //   choose(menu, "item")           (the menu must have popped up)
 //
 // Each of them throws JourneyFault when a person could not do it: the window
-// is hidden, the control hidden or covered by another, a row not shown. Boxes
+// is hidden, the control hidden, covered by another or disabled for good, a
+// row not shown. Boxes
 // are answered through `desktop` (answer, answerPaths) before the input that
 // brings them. waitFor(pred) pumps the UI loop and Qt's events until pred
 // holds; waitTicking(pred) also moves the fake clock on, so the player's timers
@@ -189,8 +190,11 @@ protected:
 
     // ---- A person's input ---------------------------------------------------
 
+    // A person waits a moment for a greyed control to come alive, then gives up.
     void click(ui::Control& control) {
         QWidget* w = widget(control);
+        if (!waitFor([&] { return w->isEnabled(); }, std::chrono::seconds(5)))
+            throw JourneyFault(control.name() + ": stays disabled");
         QPoint at = w->rect().center();
         expectOnTop(control.name(), w, at);
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
