@@ -1,5 +1,8 @@
 #include "platform/ui/qt/control_view.h"
 
+#include "common/hooks.h"
+#include "platform/ui/loop.h"
+
 #include "platform/ui/qt/qt_convert.h"
 #include "platform/ui/qt/window_view.h"
 
@@ -15,13 +18,25 @@ public:
     EventHook(QObject* target, std::function<bool(QEvent*)> handler) : QObject(target), handler_(std::move(handler)) {
         target->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* event) override { return handler_(event); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        bool swallowed = false;
+        toModel([&] { swallowed = handler_(event); });
+        return swallowed;
+    }
 
 private:
     std::function<bool(QEvent*)> handler_;
 };
 
 }  // namespace
+
+void toModel(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const hooks::ProcessExit& exit) {
+        loop().post([exit] { throw exit; });
+    }
+}
 
 QtControlView::QtControlView(QtWindowView& window, Control& control) : window_(window), control_(control) {}
 

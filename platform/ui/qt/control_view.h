@@ -16,6 +16,11 @@ namespace vd::ui {
 
 class QtWindowView;
 
+// Runs a call into the model from Qt's event delivery. Qt's frames cannot be
+// unwound, so the exit a test's hook records (hooks::ProcessExit) is carried
+// past them and thrown again from the UI loop; the program itself ends in place.
+void toModel(const std::function<void()>& call);
+
 class QtControlView : public ControlView {
 public:
     QtControlView(QtWindowView& window, Control& control);

@@ -30,16 +30,16 @@ protected:
     // The model decides whether the window goes; Qt never closes it by itself.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        view_.userClosed();
+        toModel([this] { view_.userClosed(); });
     }
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
-        view_.userMoved();
+        toModel([this] { view_.userMoved(); });
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() == QEvent::WindowStateChange) view_.stateChanged();
-        else if (e->type() == QEvent::ActivationChange) view_.activationChanged();
+        if (e->type() == QEvent::WindowStateChange) toModel([this] { view_.stateChanged(); });
+        else if (e->type() == QEvent::ActivationChange) toModel([this] { view_.activationChanged(); });
     }
 
 private:
@@ -53,7 +53,11 @@ namespace {
 class RightButtonWatch final : public QObject {
 public:
     explicit RightButtonWatch(QtWindowView& view) : view_(view) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* target, QEvent* event) override { return view_.rightButtonEvent(target, event); }
+    bool eventFilter(QObject* target, QEvent* event) override {
+        bool swallowed = false;
+        toModel([&] { swallowed = view_.rightButtonEvent(target, event); });
+        return swallowed;
+    }
 
 private:
     QtWindowView& view_;
@@ -217,12 +221,11 @@ void QtWindowView::applyTray() {
         // 2 a double click (restores the window), 3 the context click (opens the panel).
         QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
             if (detached_) return;
-            switch (reason) {
-            case QSystemTrayIcon::Trigger: window_.trayEvent(1); break;
-            case QSystemTrayIcon::DoubleClick: window_.trayEvent(2); break;
-            case QSystemTrayIcon::Context: window_.trayEvent(3); break;
-            default: break;
-            }
+            int operation = reason == QSystemTrayIcon::Trigger       ? 1
+                            : reason == QSystemTrayIcon::DoubleClick ? 2
+                            : reason == QSystemTrayIcon::Context     ? 3
+                                                                     : 0;
+            if (operation) toModel([&] { window_.trayEvent(operation); });
         });
     }
     QPixmap icon = toPixmap(window_.trayPicture());

@@ -1,4 +1,7 @@
+#include "common/fake_clock.h"
+#include "common/hooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/headless_loop.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 
 #include <QComboBox>
@@ -71,6 +74,33 @@ TEST_F(ViewTest, ButtonClickedInQtReachesItsHandlerOnTheUiThread) {
     settle();
     EXPECT_FALSE(q->icon().isNull());
     EXPECT_EQ(q->iconSize(), QSize(25, 25));
+}
+
+// A handler that ends the program under a test's exit hook: the exit comes out
+// of the UI loop, never through Qt's frames, which cannot be unwound.
+TEST(ViewExit, AnExitInAClickHandlerComesOutOfTheLoopNotOutOfQt) {
+    hooks::FakeClock clock;
+    HeadlessLoop headless(clock);
+    int exits = 0;
+    hooks::setExitHook([&](hooks::ExitKind, int) { ++exits; });
+    Window window(WindowSpec{"窗口", Rect{10, 10, 200, 100}});
+    Button button(window, "按钮退出", Rect{8, 8, 60, 24}, "退出");
+    bool after = false;
+    button.onClick = [&] {
+        hooks::endProgram(0);
+        after = true;
+    };
+    attachView(window);
+    window.show();
+    headless.pump();
+    auto* q = qobject_cast<QPushButton*>(widgetOf(button));
+    ASSERT_NE(q, nullptr);
+    EXPECT_NO_THROW(QTest::mouseClick(q, Qt::LeftButton));
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(after);
+    EXPECT_THROW(headless.pump(), hooks::ProcessExit);
+    detachView(window);
+    hooks::setExitHook(nullptr);
 }
 
 // The model's writes show in the widgets but never run the handlers that the

@@ -20,7 +20,7 @@ public:
         widget_->setFrame(false);
         // Only what the user types is a change of the user's; our own setText is not.
         QObject::connect(widget_.data(), &QLineEdit::textEdited, [this](const QString& text) {
-            if (live()) model_.userTyped(fromQt(text));
+            if (live()) toModel([&] { model_.userTyped(fromQt(text)); });
         });
         hook(widget_, [this](QEvent* e) {
             if (!live()) return false;
@@ -56,7 +56,7 @@ public:
         // Radio groups are the handlers' business, as in the model.
         this->widget_->setAutoExclusive(false);
         QObject::connect(this->widget_.data(), &QAbstractButton::clicked, [this] {
-            if (this->live()) this->model_.click();
+            if (this->live()) toModel([this] { this->model_.click(); });
         });
     }
     void apply() override {
@@ -73,10 +73,10 @@ public:
         widget_->setEditable(true);
         widget_->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(widget_.data(), &QComboBox::activated, [this](int index) {
-            if (live()) model_.userSelected(index);
+            if (live()) toModel([&] { model_.userSelected(index); });
         });
         QObject::connect(widget_->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-            if (live()) model_.setText(fromQt(text));
+            if (live()) toModel([&] { model_.setText(fromQt(text)); });
         });
     }
     void apply() override {

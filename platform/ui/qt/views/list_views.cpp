@@ -31,7 +31,7 @@ public:
         widget_->setUniformItemSizes(true);
         widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QObject::connect(widget_.data(), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
-            if (live()) model_.choose(widget_->row(item) + 1);
+            if (live()) toModel([&] { model_.choose(widget_->row(item) + 1); });
         });
         hook(widget_->viewport(), [this](QEvent* e) {
             if (e->type() != QEvent::MouseButtonPress || !live()) return false;
@@ -92,7 +92,7 @@ public:
         t->verticalHeader()->setMinimumSectionSize(1);
         t->horizontalHeader()->setHighlightSections(false);
         QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int column) {
-            if (live()) model_.clickCell(row + 1, column + 1);
+            if (live()) toModel([&] { model_.clickCell(row + 1, column + 1); });
         });
         // A right click selects the row under it, as a Windows list does, then reports the cell (0, 0 for none).
         hook(t->viewport(), [this](QEvent* e) {
