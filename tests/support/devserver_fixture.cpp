@@ -58,6 +58,7 @@ DevServerProcess::DevServerProcess(DevServerSetup setup) : folder_(freshFolder()
 DevServerProcess::~DevServerProcess() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a held server takes the signal only once it goes on
         if (!waitForExit(pid_, 10000)) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -163,6 +164,14 @@ int DevServerProcess::pushNotice(const std::string& title, const std::string& co
     std::string line;
     if (!readLine(line, kAnswerTimeoutMs) || line.rfind("notice sent to ", 0) != 0) return -1;
     return std::stoi(line.substr(15));
+}
+
+void DevServerProcess::hold() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void DevServerProcess::release() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 std::string DevServerProcess::log() const {

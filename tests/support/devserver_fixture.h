@@ -47,6 +47,11 @@ public:
     // how many took it, or -1 when it was refused or the server did not answer.
     int pushNotice(const std::string& title, const std::string& content);
 
+    // Stops the server's process where it is (SIGSTOP) and lets it go on: while
+    // held, connections are queued and nothing is answered, as on a stalled network.
+    void hold();
+    void release();
+
     // The accounts it creates, with their passwords (test data only).
     static std::span<const devserver::plan::Account> accounts() { return devserver::plan::accounts(); }
 

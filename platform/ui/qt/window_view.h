@@ -33,6 +33,8 @@ public:
     QWidget* widget() const;
     // A tray icon of this window is on the system tray.
     bool showsTrayIcon() const;
+    // The icon on the tray (clicks on it come as its activated signal); null without one.
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
     QtControlView* viewOf(std::uint32_t controlId) const;
     // The widget a control with this placement goes on: a tab page, a group box or the window.
     QWidget* containerFor(const Placement& placement) const;
