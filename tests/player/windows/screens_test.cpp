@@ -1,15 +1,20 @@
 // The player's windows as a person sees them once the player has bound them:
 // written as PNG files ($VEDODOR_SCREENSHOT_DIR keeps them) and checked for
 // text that reads on the skin.
+#include "downloads/downloads_module.h"
 #include "online/catalogue/purchases.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
 #include "platform/secret/secret_store.h"
 #include "player/media/audio_player.h"
 #include "player/shell/player.h"
+#include "tests/downloads/stub_engine.h"
 #include "tests/online/fake_link.h"
 #include "tests/platform/ui_qt/screens_fixture.h"
 #include "tests/support/http_test_server.h"
+
+#include <QBuffer>
+#include <QPainter>
 
 #include <cmath>
 
@@ -38,6 +43,24 @@ struct ScriptedSpectrum final : AudioPlayer {
     }
 };
 
+// A cover as a person might upload one: a coloured sleeve with a record on it, as a PNG.
+std::string coverPng(QColor colour) {
+    QImage image(150, 116, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), colour);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawEllipse(QPoint(75, 58), 44, 44);
+    painter.setBrush(colour.lighter(150));
+    painter.drawEllipse(QPoint(75, 58), 12, 12);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 class Screens : public ui::test::ScreensFixture {
 protected:
     Screens() {
@@ -59,9 +82,11 @@ protected:
     secret::MemoryStore keyring;
     test::FakeLink link;
     online::OnlineModule online{link};
+    test::StubEngine engine;
+    downloads::DownloadsModule downloads{engine, dir.path() + "/Data"};
     PlayerWindows windows;
     ScriptedSpectrum audio;
-    Player player{windows, PlayerSetup{.audio = &audio, .modules = {&online}}};
+    Player player{windows, PlayerSetup{.audio = &audio, .modules = {&online, &downloads}}};
 };
 
 TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
@@ -134,15 +159,17 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
 
 TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     MainWindow& main = windows.mainWindow;
+    // The album chart: seven albums with their covers, and an avatar whose picture cannot be had.
+    test::HttpTestServer covers[] = {test::HttpTestServer(coverPng(QColor(200, 60, 80))),
+                                     test::HttpTestServer(coverPng(QColor(60, 130, 200))),
+                                     test::HttpTestServer(coverPng(QColor(230, 170, 40)))};
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::HttpTestServer::deadPort());
-
-    // The album chart: seven albums whose covers cannot be had, so the stand-ins show.
     std::vector<std::string> chart{"全专属"};
     const char* owners[] = {"dj阿明", "小红", "夜店之王", "dj阿明", "慢摇控", "岚川用户", "舞曲达人"};
     for (int i = 1; i <= 7; ++i)
         chart.push_back(std::to_string(i) + "|" + owners[i - 1] + "|" + dead + "/a" + std::to_string(i) +
-                        ".png|原创专辑 第" + std::to_string(i) + "辑|深夜的慢摇与电音，一张适合开车听的专辑|" + dead +
-                        "/c" + std::to_string(i) + ".jpg|" + std::to_string(100 - i));
+                        ".png|原创专辑 第" + std::to_string(i) + "辑|深夜的慢摇与电音，一张适合开车听的专辑|" +
+                        covers[i % 3].url("/c" + std::to_string(i) + ".png") + "|" + std::to_string(100 - i));
     link.replyFields(chart);
     runSpawned();
 
@@ -172,8 +199,10 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     view.opened(true);
     view.playPicture(true);
     view.progressChanged(83, "01:23");
+    view.spectrumRunning(true);
     for (int i = 0; i < 12; ++i) main.时钟画频谱.tick();
     shoot(main, "player_main_window_logged_in_playing.png");
+    view.spectrumRunning(false);
     EXPECT_FALSE(main.标签登录.visible());
 
     // Suggestions under the search box.
