@@ -214,7 +214,9 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     main.列表框显示搜索.setVisible(false);
 
     // The information centre of the logged-in user, and with its album panel open.
-    shoot(windows.infoCenterWindow, "player_info_center_logged_in.png");
+    QImage info = shoot(windows.infoCenterWindow, "player_info_center_logged_in.png");
+    QColor ground = info.pixelColor(360, ui::kScreenshotCaptionHeight + 134 + 20);
+    EXPECT_GE(contrast(ground, QApplication::palette().color(QPalette::WindowText)), 7.0) << "the account's texts";
     windows.infoCenterWindow.按钮专辑管理.click();
     settle();
     shoot(windows.infoCenterWindow, "player_info_center_album_panel.png");

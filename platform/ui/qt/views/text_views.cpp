@@ -65,7 +65,7 @@ public:
         Button::State s = model_.snapshot();
         bool pictured = !s.normal.empty() || !s.hovered.empty() || !s.pressed.empty() || !s.disabled.empty();
         // A caption the picture leaves no room beside goes below it, into the picture.
-        stacked_ = pictured && !s.caption.empty() && !sideBySide(s);
+        stacked_ = pictured && !s.caption.empty() && !sideBySide(s) && fitsStacked(s);
         QString caption = stacked_ ? QString() : shownCaption(toQt(s.caption));
         if (widget_->text() != caption) widget_->setText(caption);
         if (pictured != pictured_) {
@@ -102,6 +102,11 @@ private:
         QFontMetrics metrics(widget_->font());
         return p.width() + 4 + metrics.horizontalAdvance(toQt(s.caption)) <= widget_->width();
     }
+    // Whether the caption's line fits below the picture.
+    bool fitsStacked(const Button::State& s) const {
+        const Picture& p = s.normal.empty() ? s.disabled : s.normal;
+        return p.height() + QFontMetrics(widget_->font()).height() <= widget_->height();
+    }
     // A button at least twice as tall as wide shows its caption one character a line,
     // as a narrow upright button is made to.
     QString shownCaption(const QString& caption) const {
@@ -110,13 +115,12 @@ private:
         for (char32_t c : caption.toUcs4()) characters << QString::fromUcs4(&c, 1);
         return characters.join('\n');
     }
-    // The picture with the caption centred below it, both as high as the button allows.
+    // The picture with the caption centred below it.
     QPixmap withCaptionBelow(const Picture& picture, const QString& caption) const {
         QFontMetrics metrics(widget_->font());
         QSize size = widget_->size();
         QPixmap image = toPixmap(picture);
-        int pictureHeight = std::min(image.height(), std::max(size.height() - metrics.height(), 1));
-        if (pictureHeight != image.height()) image = image.scaledToHeight(pictureHeight, Qt::SmoothTransformation);
+        int pictureHeight = image.height();
         QPixmap out(size);
         out.fill(Qt::transparent);
         QPainter painter(&out);
