@@ -8,6 +8,7 @@
 #include <mutex>
 
 namespace vd::artwork {
+
 namespace {
 
 using ui::Painter;
@@ -375,6 +376,13 @@ ui::Picture avatar(bool loggedIn) {
         p.setBrush(kWhite);
         p.drawEllipse(RectF{19, 12, 22, 24});
         p.drawRoundedRect(RectF{9, 40, 42, 29}, 14, 14);
+    });
+}
+
+ui::Picture infoPanel(int width, int height) {
+    return ui::drawPicture(width, height, [width, height](Painter& p) {
+        p.fillRect(RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
+                   ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
     });
 }
 

@@ -25,6 +25,7 @@ ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
 ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
 ui::Picture accountPanel(int width, int height);
+ui::Picture infoPanel(int width, int height);  // the information centre's ground, in the skin's colours
 // The purchase offer (390 x 250) and the coin top-up (500 x 300) with their captions.
 ui::Picture purchasePanel();
 ui::Picture topUpPanel();  // the login and registration panels' ground

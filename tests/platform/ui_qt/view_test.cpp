@@ -73,6 +73,21 @@ TEST_F(ViewTest, ButtonClickedInQtReachesItsHandlerOnTheUiThread) {
     EXPECT_EQ(q->iconSize(), QSize(25, 25));
 }
 
+// Captions stay readable where the button leaves no room for them on one line.
+TEST_F(ViewTest, ACaptionWithNoRoomBesideItsPictureOrOnOneLineIsStacked) {
+    Button tool(window_, "图形按钮_新建", Rect{4, 369, 41, 44}, "新建");
+    tool.setPicture(Picture(solid(16, 16, Qt::blue)));
+    Button upright(window_, "按钮专辑管理", Rect{334, 21, 27, 91}, "专辑创建");
+    Button wide(window_, "按钮播放", Rect{59, 60, 38, 38}, "播放");
+    wide.setPicture(Picture(solid(25, 25, Qt::blue)));  // no room below either: beside it, as it was
+    ViewGuard view(window_);
+    auto* q = qobject_cast<QPushButton*>(widgetOf(tool));
+    EXPECT_EQ(q->text(), "") << "the caption is drawn below the picture";
+    EXPECT_EQ(q->iconSize(), QSize(41, 44));
+    EXPECT_EQ(qobject_cast<QPushButton*>(widgetOf(upright))->text(), "专\n辑\n创\n建");
+    EXPECT_EQ(qobject_cast<QPushButton*>(widgetOf(wide))->text(), "播放");
+}
+
 // The model's writes show in the widgets but never run the handlers that the
 // user's own input runs.
 TEST_F(ViewTest, ProgrammaticWritesUpdateWidgetsWithoutCallingHandlers) {
