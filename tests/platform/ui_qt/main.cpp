@@ -6,10 +6,10 @@
 
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built with ThreadSanitizer: its own locks are invisible, so what its
-// image-conversion threads share looks unguarded. What Qt's libraries do is
-// left out; our code stays checked.
+// image-conversion threads share looks unguarded, and so does GLib under its
+// event loop. What those libraries do is left out; our code stays checked.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so.6\n";
+    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so.6\ncalled_from_lib:libglib-2.0.so.0\n";
 }
 #endif
 
