@@ -448,6 +448,40 @@ ui::Picture nightPicture() {
     });
 }
 
+ui::Picture hourglass() {
+    return ui::drawPicture(64, 64, [](Painter& p) {
+        p.fillRect(RectF{14, 4, 36, 4}, rgba(200, 204, 214));
+        p.fillRect(RectF{14, 56, 36, 4}, rgba(200, 204, 214));
+        p.setPen(Pen{rgba(200, 204, 214), 2});
+        p.setBrush(rgba(240, 200, 90, 60));
+        Path glass;
+        glass.moveTo(20, 8);
+        glass.lineTo(44, 8);
+        glass.cubicTo(44, 22, 34, 28, 34, 32);
+        glass.cubicTo(34, 36, 44, 42, 44, 56);
+        glass.lineTo(20, 56);
+        glass.cubicTo(20, 42, 30, 36, 30, 32);
+        glass.cubicTo(30, 28, 20, 22, 20, 8);
+        glass.close();
+        p.drawPath(glass);
+        // Sand running from the top half into the heap below.
+        p.setNoPen();
+        p.setBrush(rgba(240, 200, 90));
+        Path sand;
+        sand.moveTo(25, 18);
+        sand.lineTo(39, 18);
+        sand.lineTo(32, 30);
+        sand.close();
+        p.drawPath(sand);
+        p.drawRect(RectF{31, 30, 2, 18});
+        Path heap;
+        heap.moveTo(22, 55);
+        heap.cubicTo(24, 48, 40, 48, 42, 55);
+        heap.close();
+        p.drawPath(heap);
+    });
+}
+
 ui::Picture albumAvatar() {
     return ui::drawPicture(120, 120, [](Painter& p) {
         p.setNoPen();

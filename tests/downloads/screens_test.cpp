@@ -13,6 +13,10 @@
 #include "tests/platform/ui_qt/screens_fixture.h"
 #include "tests/support/download_server.h"
 
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
+
 #include <filesystem>
 
 namespace vd {
@@ -92,6 +96,17 @@ TEST_F(DownloadScreens, EveryTaskStateTheFilledDialogAndTheLauncherStrip) {
     list.clickCell(1, 1);
     shoot(info, "downloads_info_center_task_states.png");
     EXPECT_EQ(list.cellText(3, 3), "100%");
+    // The columns fill the list's width exactly: no scroll bar, and the numbers read whole.
+    auto* table = qobject_cast<QTableWidget*>(ui::widgetOf(list));
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    // Each side's text margin, and the grid line that the cell gives up.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) +
+                        (table->showGrid() ? 1 : 0);
+    for (int column = 2; column <= 6; ++column)
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(QString::fromStdString(list.cellText(1, column))) + margins,
+                  table->columnWidth(column - 1))
+            << list.cellText(1, column);
 
     // The dialog with an address typed in: the name taken from it, the folder and its free space.
     NewDownloadWindow& dialog = windows.newDownloadWindow;

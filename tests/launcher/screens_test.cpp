@@ -8,6 +8,10 @@
 #include "tests/platform/ui_qt/screens_fixture.h"
 #include "tests/support/download_server.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include <filesystem>
 
 namespace vd {
@@ -51,6 +55,11 @@ TEST_F(LauncherScreens, TheUpdateMidDownloadShowsItsNumbers) {
     shoot(window, "launcher_update_downloading.png");
     EXPECT_EQ(window.标签进度.text(), "36%  ");
     EXPECT_EQ(window.标签剩余时间.text(), "剩余时间：42秒");
+    // The notes wrap inside their box rather than run off its right edge.
+    auto* notes = qobject_cast<QPlainTextEdit*>(ui::widgetOf(window.编辑框更新说明));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_GE(notes->document()->firstBlock().layout()->lineCount(), 2);
+    EXPECT_TRUE(notes->isReadOnly());
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <thread>
 
@@ -143,6 +147,39 @@ TEST_F(ViewTest, EditBoxReportsFocusAndTheKeysAsWindowsCodes) {
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(q, &out);
     EXPECT_EQ(focusOut, 1);
+}
+
+TEST_F(ViewTest, AMultiLineEditBoxWrapsLongTextAndKeepsTheSameTextApi) {
+    EditBox notes(window_, "编辑框更新说明", Rect{0, 0, 200, 80});
+    notes.setMultiLine(true);
+    notes.setReadOnly(true);
+    EditBox intro(window_, "编辑框专辑介绍", Rect{0, 100, 200, 60});
+    intro.setMultiLine(true);
+    int changes = 0;
+    intro.onTextChanged = [&] { ++changes; };
+    ViewGuard view(window_);
+    window_.show();
+    const std::string longText = "1. 修复了播放列表偶尔丢失的问题；2. 专辑窗口载入更快；3. 搜索建议更准确";
+    notes.setText(longText);
+    intro.setText("深夜的慢摇");
+    settle();
+
+    auto* shown = qobject_cast<QPlainTextEdit*>(widgetOf(notes));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->toPlainText().toStdString(), longText);
+    EXPECT_TRUE(shown->isReadOnly());
+    // Wrapped at the box's width: several lines, nothing to scroll sideways.
+    EXPECT_GE(shown->document()->firstBlock().layout()->lineCount(), 3);
+    EXPECT_FALSE(shown->horizontalScrollBar()->isVisible());
+
+    auto* typed = qobject_cast<QPlainTextEdit*>(widgetOf(intro));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->isReadOnly());
+    EXPECT_EQ(changes, 0);
+    typed->moveCursor(QTextCursor::End);
+    QTest::keyClicks(typed, "ab");
+    EXPECT_EQ(intro.text(), "深夜的慢摇ab");
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {

@@ -145,6 +145,10 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     shoot(main, "player_main_window_top_up.png");
     main.画板充值.setVisible(false);
 
+    // A search waiting for its reply, then the results.
+    windows.searchResultsWindow.列表框搜索.setVisible(false);
+    windows.searchResultsWindow.图片框沙漏.setVisible(true);
+    shoot(windows.searchResultsWindow, "player_search_results_waiting.png");
     std::vector<std::string> found{"搜索"};
     for (int i = 1; i <= 5; ++i) found.push_back(std::to_string(40 + i) + "|1|夜色 " + std::to_string(i) + "|03:30|a|b|c|u|v|8");
     link.replyFields(found);
