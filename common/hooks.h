@@ -5,6 +5,7 @@
 #include "common/datetime.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 namespace vd::hooks {
@@ -39,7 +40,12 @@ enum class ExitKind {
 };
 
 // Thrown when a test's exit hook returns, so that the caller still never goes on.
-struct ProcessExit {
+// It says what ended the program, so a test that did not expect it can tell.
+struct ProcessExit : std::exception {
+    ProcessExit(ExitKind k, int c) : kind(k), code(c) {}
+    const char* what() const noexcept override {
+        return kind == ExitKind::Orderly ? "the program ended (orderly end)" : "the program ended at once";
+    }
     ExitKind kind;
     int code;
 };

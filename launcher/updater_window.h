@@ -8,7 +8,11 @@ namespace vd::launcher {
 
 class UpdaterWindow : public ui::Window {
 public:
-    UpdaterWindow() : ui::Window(ui::WindowSpec{"VEdodor更新程序", {50, 50, 450, 259}, true}) {}
+    UpdaterWindow() : ui::Window(ui::WindowSpec{"VEdodor更新程序", {50, 50, 450, 259}, true}) {
+        // The notes may run to several lines; the user only reads them.
+        编辑框更新说明.setMultiLine(true);
+        编辑框更新说明.setReadOnly(true);
+    }
 
     // The title the skinned frame draws.
     ui::Label 窗口EX1{*this, "窗口EX1", {14, 8, 419, 24}, "岚川DJ音乐-播放器更新程序"};

@@ -8,6 +8,7 @@
 #include <mutex>
 
 namespace vd::artwork {
+
 namespace {
 
 using ui::Painter;
@@ -378,6 +379,13 @@ ui::Picture avatar(bool loggedIn) {
     });
 }
 
+ui::Picture infoPanel(int width, int height) {
+    return ui::drawPicture(width, height, [width, height](Painter& p) {
+        p.fillRect(RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
+                   ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
+    });
+}
+
 ui::Picture levelBadge(int level) {
     level = std::clamp(level, 1, 20);
     return ui::drawPicture(110, 150, [level](Painter& p) {
@@ -437,6 +445,40 @@ ui::Picture nightPicture() {
         for (ui::PointF star : {ui::PointF{40, 30}, ui::PointF{120, 60}, ui::PointF{200, 25}, ui::PointF{250, 90},
                                 ui::PointF{70, 110}, ui::PointF{350, 130}})
             p.drawEllipse(around(star.x, star.y, 1.5));
+    });
+}
+
+ui::Picture hourglass() {
+    return ui::drawPicture(64, 64, [](Painter& p) {
+        p.fillRect(RectF{14, 4, 36, 4}, rgba(200, 204, 214));
+        p.fillRect(RectF{14, 56, 36, 4}, rgba(200, 204, 214));
+        p.setPen(Pen{rgba(200, 204, 214), 2});
+        p.setBrush(rgba(240, 200, 90, 60));
+        Path glass;
+        glass.moveTo(20, 8);
+        glass.lineTo(44, 8);
+        glass.cubicTo(44, 22, 34, 28, 34, 32);
+        glass.cubicTo(34, 36, 44, 42, 44, 56);
+        glass.lineTo(20, 56);
+        glass.cubicTo(20, 42, 30, 36, 30, 32);
+        glass.cubicTo(30, 28, 20, 22, 20, 8);
+        glass.close();
+        p.drawPath(glass);
+        // Sand running from the top half into the heap below.
+        p.setNoPen();
+        p.setBrush(rgba(240, 200, 90));
+        Path sand;
+        sand.moveTo(25, 18);
+        sand.lineTo(39, 18);
+        sand.lineTo(32, 30);
+        sand.close();
+        p.drawPath(sand);
+        p.drawRect(RectF{31, 30, 2, 18});
+        Path heap;
+        heap.moveTo(22, 55);
+        heap.cubicTo(24, 48, 40, 48, 42, 55);
+        heap.close();
+        p.drawPath(heap);
     });
 }
 

@@ -25,6 +25,7 @@ ui::Picture trayIcon();                 // 32 x 32
 ui::Picture openButton(bool hovered);   // 26 x 22
 ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
 ui::Picture accountPanel(int width, int height);
+ui::Picture infoPanel(int width, int height);  // the information centre's ground, in the skin's colours
 // The purchase offer (390 x 250) and the coin top-up (500 x 300) with their captions.
 ui::Picture purchasePanel();
 ui::Picture topUpPanel();  // the login and registration panels' ground
@@ -38,6 +39,7 @@ ui::Picture avatar(bool loggedIn);      // 60 x 69: a head and shoulders, on yel
 ui::Picture levelBadge(int level);      // 110 x 150: a shield with one star per level, 1 to 20
 ui::Picture dayPicture();               // 386 x 183, a sunny sky
 ui::Picture nightPicture();             // 386 x 183, a night sky with a moon
+ui::Picture hourglass();                // 64 x 64, for a search that waits for its reply
 
 // The album window's stand-ins for pictures that could not be fetched.
 ui::Picture albumAvatar();              // 120 x 120, a head and shoulders on grey

@@ -221,7 +221,8 @@ void Account::applyLoginSuccess(const TextReply& reply) {
 
     UserLevel level = userLevel(hours);
     info.透明成功等级.setText(level.title);
-    info.画板全头像.setBackground(artwork::levelBadge(level.level));
+    info.画板全头像.setBackground(artwork::levelBadge(level.level), ui::BoardBackground::Once);
+    info.画板全头像.clear();  // a background shows only once the board is cleared to it
     info.画板全头像.setTip(level.balloon);
     main.标签注册信息.setText("帐号：" + account + "    DJ币：" + coins + "    当前等级：" + level.title);
 

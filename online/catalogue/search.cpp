@@ -10,6 +10,7 @@
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/effects/flip_animation.h"
+#include "player/artwork.h"
 #include "player/shell/player.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ void Search::bind() {
     SearchResultsWindow& results = player_.windows.searchResultsWindow;
     auto& box = main.编辑框搜索;
     auto& suggestions = main.列表框显示搜索;
+    results.图片框沙漏.setPicture(artwork::hourglass());
     box.setColour(kHintColour);
     box.onTextChanged = [this] { requestSuggestions(); };
     box.onFocusIn = [&box] {

@@ -182,6 +182,12 @@ void MainWindowShell::bind() {
             return false;
         };
 
+    // The boards under the account's texts and the level badge are white until
+    // painted: the skin's light texts would not read on them.
+    for (ui::DrawingBoard* board : {&w.infoCenterWindow.画板信息, &w.infoCenterWindow.画板全头像}) {
+        board->setBackground(artwork::infoPanel(board->width(), board->height()));
+        board->clear();
+    }
     w.infoCenterWindow.onShown = [this] { showInfoCenterDayOrNight(); };
     w.infoCenterWindow.图形按钮1.onClick = [this, &w] {
         w.infoCenterWindow.hide();

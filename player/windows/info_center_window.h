@@ -30,6 +30,7 @@ public:
             超级列表框音乐管理.addColumn({caption, width});
         标签限制.placeOn(高级选择夹1, 2, 64, 304);
         标签限制.setVisible(false);
+        编辑框专辑介绍.setMultiLine(true);  // a few sentences, wrapped in its tall box
         组合框专辑.placeOn(高级选择夹1, 3, 147, 89);
         超级列表框上传.placeOn(高级选择夹1, 4, 13, 78);
         超级列表框音乐管理.placeOn(高级选择夹1, 5, 12, 41);

@@ -93,12 +93,12 @@ protected:
     // The row of a playlist song in the tree: the group row comes first.
     int titleColumn() { return player->catalogue.treeColumns[3]; }
     ui::TreeList& tree() { return main().树形列表框歌曲专辑; }
-    // Local songs of a second and a half, picked in the open-file box of 按钮打开.
+    // Local songs of a second, picked in the open-file box of 按钮打开.
     void addLocalSongs(const std::vector<std::pair<std::string, double>>& songs) {
         std::vector<std::string> paths;
         for (const auto& [name, frequency] : songs) {
             paths.push_back(dir.file(name + ".wav"));
-            writeAll(paths.back(), sineWav(frequency, 1.5, 44100, 2, 0.6));
+            writeAll(paths.back(), sineWav(frequency, 1.0, 44100, 2, 0.6));
         }
         desktop.answerPaths(paths);
         click(main().按钮打开);
@@ -148,7 +148,7 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
             << title << " ends";
         // Whatever follows has had time to start.
         waitTicking([&] { return transport.audioStream() != stream && transport.playbackActive(); }, 100,
-                    std::chrono::seconds(2));
+                    std::chrono::milliseconds(1500));
     };
 
     clickRow(tree(), 2, titleColumn());

@@ -132,6 +132,8 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     EXPECT_FALSE(info().visible()) << "shown for a second, then hidden";
     EXPECT_EQ(clock.elapsedMs() - before, 1000u);
     EXPECT_EQ(info().画板全头像.tip(), "您现在等级为：七级 骑兵骑士，总在线时间达 14 小时即可到：八级 圣殿骑士");
+    // One badge on the board: beside it the board stays white, with no slice of a second one.
+    EXPECT_EQ(info().画板全头像.pixel(info().画板全头像.width() - 1, 60), ui::rgb(255, 255, 255));
 
     link.clear();
     player->state.albumChart.set({});

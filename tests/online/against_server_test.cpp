@@ -35,6 +35,10 @@ protected:
         bringUp();
     }
     ~AgainstServer() override {
+        if (HasFailure()) {
+            for (const auto& box : desktop.boxes()) std::cerr << "box shown: " << box.text << "\n";
+            std::cerr << "server log:\n" << server->log() << "\n";
+        }
         takeDown();
         secret::setStore(nullptr);
         settings::resetToDefaults();

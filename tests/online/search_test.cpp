@@ -50,6 +50,7 @@ TEST_F(Search, KeysMoveThroughTheSuggestionsAndSearchTheOneChosen) {
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"搜索", "夜色"})}));
     EXPECT_TRUE(results().visible());
     EXPECT_TRUE(results().图片框沙漏.visible());
+    EXPECT_FALSE(results().图片框沙漏.picture().empty()) << "an hourglass, not an empty box";
     EXPECT_FALSE(results().列表框搜索.visible());
     EXPECT_TRUE(main().按钮搜索.enabled()) << "enabled again after its second";
 }

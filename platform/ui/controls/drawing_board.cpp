@@ -24,14 +24,16 @@ void copyInPlace(const QImage& from, QImage& to) {
 }
 
 void clearTo(DrawingBoardState& s) {
-    // Tiled once per background and size, then copied.
+    // Laid out once per background and size, then copied.
     if (s.backdrop.size() != s.canvas.size()) {
         s.backdrop = QImage(s.canvas.size(), kFormat);
         s.backdrop.fill(Qt::white);
         if (!s.background.empty()) {
             QPainter painter(&s.backdrop);
-            for (int y = 0; y < s.backdrop.height(); y += s.background.height())
-                for (int x = 0; x < s.backdrop.width(); x += s.background.width())
+            const bool tiled = s.fit == BoardBackground::Tiled;
+            const int across = tiled ? s.backdrop.width() : 1, down = tiled ? s.backdrop.height() : 1;
+            for (int y = 0; y < down; y += s.background.height())
+                for (int x = 0; x < across; x += s.background.width())
                     painter.drawImage(x, y, s.background.image());
         }
     }
@@ -108,9 +110,10 @@ void DrawingBoard::Steps::takeOver() {
     drawn_ = true;
 }
 
-void DrawingBoard::setBackground(Picture p) {
+void DrawingBoard::setBackground(Picture p, BoardBackground fit) {
     write([&](State& s) {
         s.background = std::move(p);
+        s.fit = fit;
         s.backdrop = QImage();
     });
 }

@@ -7,10 +7,17 @@
 
 namespace vd::ui {
 
+// How a background picture smaller than its board covers it.
+enum class BoardBackground {
+    Tiled,  // repeated across and down, as a strip for the spectrum
+    Once,   // one picture at the top left, the rest white
+};
+
 struct DrawingBoardState {
     QImage canvas;         // RGB32, the board's size
-    Picture background;    // tiled over the board when it is cleared
-    QImage backdrop;       // the background tiled once over the board's size; null until needed
+    Picture background;    // laid over the board when it is cleared
+    BoardBackground fit = BoardBackground::Tiled;
+    QImage backdrop;       // the background laid once over the board's size; null until needed
     QImage spare;          // draw() draws here, then it becomes the canvas; the view may still hold the old one
     Colour pen = 0;        // 0x00BBGGRR
 };
@@ -20,7 +27,7 @@ public:
     DrawingBoard(Window& w, std::string name, Rect r);
 
     Picture background() const { return read([](const State& s) { return s.background; }); }
-    void setBackground(Picture p);
+    void setBackground(Picture p, BoardBackground fit = BoardBackground::Tiled);
     Colour pen() const { return read([](const State& s) { return s.pen; }); }
     void setPen(Colour c) { write([&](State& s) { s.pen = c; }); }
 

@@ -13,6 +13,8 @@ struct EditBoxState {
     std::string text;
     Colour colour = kSkinTextColour;
     bool password = false;  // shows a mask instead of the text
+    bool multiLine = false;  // wraps long text over several lines; chosen before the window has its view
+    bool readOnly = false;   // shows the text without letting the user change it
 };
 
 class EditBox : public BasicControl<EditBox, EditBoxState, ControlKind::EditBox> {
@@ -24,6 +26,10 @@ public:
     void setColour(Colour c) { write([&](State& s) { s.colour = c; }); }
     bool password() const { return read([](const State& s) { return s.password; }); }
     void setPassword(bool on) { write([&](State& s) { s.password = on; }); }
+    bool multiLine() const { return read([](const State& s) { return s.multiLine; }); }
+    void setMultiLine(bool on) { write([&](State& s) { s.multiLine = on; }); }
+    bool readOnly() const { return read([](const State& s) { return s.readOnly; }); }
+    void setReadOnly(bool on) { write([&](State& s) { s.readOnly = on; }); }
 
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;

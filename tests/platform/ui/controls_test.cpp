@@ -198,6 +198,20 @@ TEST_F(Controls, DrawingBoardClearsToItsBackgroundAndDrawsLikeTheOldCalls) {
     EXPECT_TRUE(ui::Picture::fromBytes("not a picture").empty());
 }
 
+TEST_F(Controls, ABoardMeantForOnePictureShowsItOnceAndWhiteBeyondIt) {
+    ui::DrawingBoard board(window, "画板全头像", {195, 0, 8, 4});
+    board.setBackground(stripes(), ui::BoardBackground::Once);
+    board.clear();
+    EXPECT_EQ(board.pixel(0, 0), ui::rgb(10, 20, 30));
+    EXPECT_EQ(board.pixel(1, 1), ui::rgb(64, 180, 14));
+    for (auto [x, y] : {std::pair{3, 0}, {4, 1}, {7, 3}, {1, 3}})
+        EXPECT_EQ(board.pixel(x, y), ui::rgb(255, 255, 255)) << x << "," << y;
+    // Tiled again when asked, as the spectrum's strip is.
+    board.setBackground(stripes());
+    board.clear();
+    EXPECT_EQ(board.pixel(4, 1), ui::rgb(64, 180, 14));
+}
+
 TEST_F(Controls, ABatchOfStrokesRefreshesTheViewOnceAndOnlyWhenThePictureChanged) {
     const ui::Colour yellow = ui::rgb(255, 255, 0), ground = ui::rgb(10, 20, 30);
     ui::DrawingBoard board(window, "画板频谱", {178, 142, 8, 4});

@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <thread>
 
@@ -74,6 +78,21 @@ TEST_F(ViewTest, ButtonClickedInQtReachesItsHandlerOnTheUiThread) {
     settle();
     EXPECT_FALSE(q->icon().isNull());
     EXPECT_EQ(q->iconSize(), QSize(25, 25));
+}
+
+// Captions stay readable where the button leaves no room for them on one line.
+TEST_F(ViewTest, ACaptionWithNoRoomBesideItsPictureOrOnOneLineIsStacked) {
+    Button tool(window_, "图形按钮_新建", Rect{4, 369, 41, 44}, "新建");
+    tool.setPicture(Picture(solid(16, 16, Qt::blue)));
+    Button upright(window_, "按钮专辑管理", Rect{334, 21, 27, 91}, "专辑创建");
+    Button wide(window_, "按钮播放", Rect{59, 60, 38, 38}, "播放");
+    wide.setPicture(Picture(solid(25, 25, Qt::blue)));  // no room below either: beside it, as it was
+    ViewGuard view(window_);
+    auto* q = qobject_cast<QPushButton*>(widgetOf(tool));
+    EXPECT_EQ(q->text(), "") << "the caption is drawn below the picture";
+    EXPECT_EQ(q->iconSize(), QSize(41, 44));
+    EXPECT_EQ(qobject_cast<QPushButton*>(widgetOf(upright))->text(), "专\n辑\n创\n建");
+    EXPECT_EQ(qobject_cast<QPushButton*>(widgetOf(wide))->text(), "播放");
 }
 
 // A handler that ends the program under a test's exit hook: the exit comes out
@@ -158,6 +177,39 @@ TEST_F(ViewTest, EditBoxReportsFocusAndTheKeysAsWindowsCodes) {
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(q, &out);
     EXPECT_EQ(focusOut, 1);
+}
+
+TEST_F(ViewTest, AMultiLineEditBoxWrapsLongTextAndKeepsTheSameTextApi) {
+    EditBox notes(window_, "编辑框更新说明", Rect{0, 0, 200, 80});
+    notes.setMultiLine(true);
+    notes.setReadOnly(true);
+    EditBox intro(window_, "编辑框专辑介绍", Rect{0, 100, 200, 60});
+    intro.setMultiLine(true);
+    int changes = 0;
+    intro.onTextChanged = [&] { ++changes; };
+    ViewGuard view(window_);
+    window_.show();
+    const std::string longText = "1. 修复了播放列表偶尔丢失的问题；2. 专辑窗口载入更快；3. 搜索建议更准确";
+    notes.setText(longText);
+    intro.setText("深夜的慢摇");
+    settle();
+
+    auto* shown = qobject_cast<QPlainTextEdit*>(widgetOf(notes));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->toPlainText().toStdString(), longText);
+    EXPECT_TRUE(shown->isReadOnly());
+    // Wrapped at the box's width: several lines, nothing to scroll sideways.
+    EXPECT_GE(shown->document()->firstBlock().layout()->lineCount(), 3);
+    EXPECT_FALSE(shown->horizontalScrollBar()->isVisible());
+
+    auto* typed = qobject_cast<QPlainTextEdit*>(widgetOf(intro));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->isReadOnly());
+    EXPECT_EQ(changes, 0);
+    typed->moveCursor(QTextCursor::End);
+    QTest::keyClicks(typed, "ab");
+    EXPECT_EQ(intro.text(), "深夜的慢摇ab");
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {

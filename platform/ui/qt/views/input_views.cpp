@@ -9,28 +9,47 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace vd::ui {
 namespace {
 
-class EditBoxView final : public TypedView<EditBox, QLineEdit> {
+void setTextColour(QWidget* widget, Colour colour) {
+    QPalette p = widget->palette();
+    if (p.color(QPalette::Text) != textColour(colour, QPalette::Text)) {
+        p.setColor(QPalette::Text, textColour(colour, QPalette::Text));
+        widget->setPalette(p);
+    }
+}
+
+// Both forms report focus, and the keys as Windows codes.
+template <class Widget>
+class EditView : public TypedView<EditBox, Widget> {
+    using Base = TypedView<EditBox, Widget>;
+
 public:
-    EditBoxView(QtWindowView& window, EditBox& model) : TypedView(window, model, new QLineEdit(window.widget())) {
+    EditView(QtWindowView& window, EditBox& model, Widget* widget) : Base(window, model, widget) {
+        this->hook(widget, [this](QEvent* e) {
+            if (!this->live()) return false;
+            if (e->type() == QEvent::FocusIn) this->model_.focusIn();
+            else if (e->type() == QEvent::FocusOut) this->model_.focusOut();
+            else if (e->type() == QEvent::KeyPress) {
+                int code = windowsKeyCode(static_cast<QKeyEvent*>(e)->key());
+                if (code) this->model_.key(code);
+            }
+            return false;
+        });
+    }
+};
+
+class EditBoxView final : public EditView<QLineEdit> {
+public:
+    EditBoxView(QtWindowView& window, EditBox& model) : EditView(window, model, new QLineEdit(window.widget())) {
         widget_->setFrame(false);
         // Only what the user types is a change of the user's; our own setText is not.
         QObject::connect(widget_.data(), &QLineEdit::textEdited, [this](const QString& text) {
             if (live()) toModel([&] { model_.userTyped(fromQt(text)); });
-        });
-        hook(widget_, [this](QEvent* e) {
-            if (!live()) return false;
-            if (e->type() == QEvent::FocusIn) model_.focusIn();
-            else if (e->type() == QEvent::FocusOut) model_.focusOut();
-            else if (e->type() == QEvent::KeyPress) {
-                int code = windowsKeyCode(static_cast<QKeyEvent*>(e)->key());
-                if (code) model_.key(code);
-            }
-            return false;
         });
     }
     void apply() override {
@@ -39,11 +58,31 @@ public:
         if (widget_->text() != text) widget_->setText(text);
         QLineEdit::EchoMode echo = s.password ? QLineEdit::Password : QLineEdit::Normal;
         if (widget_->echoMode() != echo) widget_->setEchoMode(echo);
-        QPalette p = widget_->palette();
-        if (p.color(QPalette::Text) != textColour(s.colour, QPalette::Text)) {
-            p.setColor(QPalette::Text, textColour(s.colour, QPalette::Text));
-            widget_->setPalette(p);
-        }
+        widget_->setReadOnly(s.readOnly);
+        setTextColour(widget_, s.colour);
+    }
+};
+
+// The multi-line form: long text wraps at the box's width and scrolls down.
+class MultiLineEditView final : public EditView<QPlainTextEdit> {
+public:
+    MultiLineEditView(QtWindowView& window, EditBox& model)
+        : EditView(window, model, new QPlainTextEdit(window.widget())) {
+        widget_->setFrameShape(QFrame::NoFrame);
+        widget_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        widget_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The signals are blocked while apply() writes, so this is the user's typing alone.
+        QObject::connect(widget_.data(), &QPlainTextEdit::textChanged, [this] {
+            if (live()) toModel([this] { model_.userTyped(fromQt(widget_->toPlainText())); });
+        });
+    }
+    void apply() override {
+        EditBox::State s = model_.snapshot();
+        QString text = toQt(s.text);
+        if (widget_->toPlainText() != text) widget_->setPlainText(text);
+        widget_->setReadOnly(s.readOnly);
+        setTextColour(widget_, s.colour);
     }
 };
 
@@ -97,7 +136,10 @@ private:
 
 }  // namespace
 
-ViewPtr makeEditBoxView(QtWindowView& w, EditBox& c) { return std::make_unique<EditBoxView>(w, c); }
+ViewPtr makeEditBoxView(QtWindowView& w, EditBox& c) {
+    if (c.multiLine()) return std::make_unique<MultiLineEditView>(w, c);
+    return std::make_unique<EditBoxView>(w, c);
+}
 ViewPtr makeCheckBoxView(QtWindowView& w, CheckBox& c) {
     return std::make_unique<CheckView<ControlKind::CheckBox, QCheckBox>>(w, c);
 }

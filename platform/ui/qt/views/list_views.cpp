@@ -5,11 +5,13 @@
 #include "platform/ui/qt/views/control_views.h"
 #include "platform/ui/qt/window_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QTableWidget>
 
@@ -79,6 +81,26 @@ private:
     QSize itemSize_;
 };
 
+// Cells with a pixel of room each side of their text instead of three: the
+// columns are narrow, and a time such as "00:00:00" should read whole in them.
+class TightCellStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_FocusFrameHMargin) return 0;  // the cell's text margin is this plus one
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* tightCellStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TightCellStyle(QStringLiteral("Fusion"));  // the skin's style
+        style->setParent(qApp);  // goes with the application, after the widgets
+    }
+    return style;
+}
+
 class ListViewView final : public TypedView<ListView, QTableWidget> {
 public:
     ListViewView(QtWindowView& window, ListView& model) : TypedView(window, model, new QTableWidget(window.widget())) {
@@ -87,6 +109,9 @@ public:
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         t->setWordWrap(false);
+        t->setStyle(tightCellStyle());
+        // No frame: columns whose widths add up to the list's fill it without a scroll bar.
+        t->setFrameShape(QFrame::NoFrame);
         t->verticalHeader()->hide();
         t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         t->verticalHeader()->setMinimumSectionSize(1);

@@ -5,10 +5,13 @@
 #include "platform/ui/qt/window_view.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace vd::ui {
 namespace {
@@ -60,9 +63,11 @@ public:
     }
     void apply() override {
         Button::State s = model_.snapshot();
-        QString caption = toQt(s.caption);
-        if (widget_->text() != caption) widget_->setText(caption);
         bool pictured = !s.normal.empty() || !s.hovered.empty() || !s.pressed.empty() || !s.disabled.empty();
+        // A caption the picture leaves no room beside goes below it, into the picture.
+        stacked_ = pictured && !s.caption.empty() && !sideBySide(s) && fitsStacked(s);
+        QString caption = stacked_ ? QString() : shownCaption(toQt(s.caption));
+        if (widget_->text() != caption) widget_->setText(caption);
         if (pictured != pictured_) {
             // A picture button shows its picture and nothing of the style's own face.
             widget_->setFlat(pictured);
@@ -84,13 +89,49 @@ private:
         }
         // The disabled picture is drawn as it is, not greyed by the style.
         QIcon icon;
-        QPixmap pixmap = toPixmap(*p);
+        QPixmap pixmap = stacked_ ? withCaptionBelow(*p, toQt(s.caption)) : toPixmap(*p);
         icon.addPixmap(pixmap, QIcon::Normal);
         icon.addPixmap(pixmap, QIcon::Disabled);
         widget_->setIcon(icon);
         // A picture larger than its button is scaled down to fit it.
-        widget_->setIconSize(QSize(p->width(), p->height()).boundedTo(widget_->size()));
+        widget_->setIconSize(pixmap.size().boundedTo(widget_->size()));
     }
+    // Whether the picture and the caption fit beside each other.
+    bool sideBySide(const Button::State& s) const {
+        const Picture& p = s.normal.empty() ? s.disabled : s.normal;
+        QFontMetrics metrics(widget_->font());
+        return p.width() + 4 + metrics.horizontalAdvance(toQt(s.caption)) <= widget_->width();
+    }
+    // Whether the caption's line fits below the picture.
+    bool fitsStacked(const Button::State& s) const {
+        const Picture& p = s.normal.empty() ? s.disabled : s.normal;
+        return p.height() + QFontMetrics(widget_->font()).height() <= widget_->height();
+    }
+    // A button at least twice as tall as wide shows its caption one character a line,
+    // as a narrow upright button is made to.
+    QString shownCaption(const QString& caption) const {
+        if (caption.contains('\n') || widget_->height() < 2 * widget_->width()) return caption;
+        QStringList characters;
+        for (char32_t c : caption.toUcs4()) characters << QString::fromUcs4(&c, 1);
+        return characters.join('\n');
+    }
+    // The picture with the caption centred below it.
+    QPixmap withCaptionBelow(const Picture& picture, const QString& caption) const {
+        QFontMetrics metrics(widget_->font());
+        QSize size = widget_->size();
+        QPixmap image = toPixmap(picture);
+        int pictureHeight = image.height();
+        QPixmap out(size);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        int top = std::max((size.height() - pictureHeight - metrics.height()) / 2, 0);
+        painter.drawPixmap((size.width() - image.width()) / 2, top, image);
+        painter.setFont(widget_->font());
+        painter.setPen(widget_->palette().color(model_.enabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(QRect(0, top + pictureHeight, size.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, caption);
+        return out;
+    }
+    bool stacked_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
     bool pictured_ = false;
