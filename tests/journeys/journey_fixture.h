@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableWidget>
@@ -412,6 +413,36 @@ private:
 
     std::vector<ui::Window*> attached;  // the windows given a view
     bool ended = false;  // the program ended through the user's exit
+
+protected:
+    // type() for a box of several lines (a QPlainTextEdit): click into it,
+    // replace what it holds, key by key, click away.
+    void typeLines(ui::EditBox& edit, const std::string& text) {
+        auto* box = qobject_cast<QPlainTextEdit*>(widget(edit));
+        if (!box) throw JourneyFault(edit.name() + ": not a box of several lines");
+        activate(box);
+        QWidget* area = box->viewport();
+        expectOnTop(edit.name(), area, area->rect().center());
+        QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+        if (!box->hasFocus()) throw JourneyFault(edit.name() + ": a click does not give it the focus");
+        settle();
+        if (!box->toPlainText().isEmpty()) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            settle();
+        }
+        for (QChar c : QString::fromStdString(text)) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(box, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(box, &commit);
+            }
+            settle();
+        }
+        box->clearFocus();
+        settle();
+    }
 };
 
 inline DevServerProcess* Journey::server = nullptr;

@@ -193,7 +193,7 @@ TEST_F(Shop, AnOwnAlbumIsCreatedAndASongUploadedIntoIt) {
     std::size_t boxes = desktop.boxes().size();
     EXPECT_EQ(info().编辑框封面地址.text(), dir.file("封面.png"));
     type(info().编辑框专辑名称, "夜色新专辑一号");
-    type(info().编辑框专辑介绍, "这是一张新做的专辑");
+    typeLines(info().编辑框专辑介绍, "这是一张新做的专辑");
     click(info().按钮创建专辑);
     ASSERT_TRUE(waitForBox("创建专辑成功，请选择后，为专辑添加原创DJ音乐")) << lastBox() << server->log();
     EXPECT_EQ(desktop.boxes().size(), boxes + 1) << "pictures of the advised sizes bring no advice";
