@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(Shop, ASongIsBoughtAndDownloadedIntoTheChosenFolder) {
-    logIn("demo2014", "demo123456");
+    ASSERT_NO_FATAL_FAILURE(logIn("demo2014", "demo123456"));
     ui::ListView& list = strongest();
     ASSERT_EQ(list.cellText(2, 1), "最强音劲爆舞曲02");  // not bought yet, 8 coins
     clickCell(list, 2, 4);
@@ -104,7 +104,7 @@ TEST_F(Shop, ASongIsBoughtAndDownloadedIntoTheChosenFolder) {
     click(dialog().按钮_立即下载);
     EXPECT_FALSE(dialog().visible());
 
-    openInfoCenter();
+    ASSERT_NO_FATAL_FAILURE(openInfoCenter());
     ASSERT_EQ(tasks().rowCount(), 1);
     EXPECT_EQ(shownTaskCell(1, 1), name);
     ASSERT_TRUE(waitTicking([&] { return shownTaskCell(1, 3) == "100%"; }, 200)) << shownTaskCell(1, 3);
@@ -115,7 +115,7 @@ TEST_F(Shop, ASongIsBoughtAndDownloadedIntoTheChosenFolder) {
 
 // The download starts while the server does not answer, so it is surely unfinished when paused.
 TEST_F(Shop, AQuitThroughTheTrayKeepsThePlaylistAndAnUnfinishedDownloadThatFinishesLater) {
-    logIn("demo2014", "demo123456");
+    ASSERT_NO_FATAL_FAILURE(logIn("demo2014", "demo123456"));
     ui::ListView& list = strongest();
     clickCell(list, 5, 5);
     clickCell(list, 7, 5);
@@ -131,7 +131,7 @@ TEST_F(Shop, AQuitThroughTheTrayKeepsThePlaylistAndAnUnfinishedDownloadThatFinis
     click(dialog().按钮_立即下载);
     const std::string name = songFileName(1);
     const std::string song = player->state.runDirectory + "/" + name;
-    openInfoCenter();
+    ASSERT_NO_FATAL_FAILURE(openInfoCenter());
     ASSERT_EQ(tasks().rowCount(), 1);
     clickCell(tasks(), 1, 1);
     click(info().图形按钮_暂停);
@@ -156,8 +156,8 @@ TEST_F(Shop, AQuitThroughTheTrayKeepsThePlaylistAndAnUnfinishedDownloadThatFinis
     ASSERT_TRUE(startPlayer());
     ASSERT_TRUE(waitFor([&] { return playlistTitles() == collected; })) << playlistTitles().size();
 
-    logIn("demo2014", "demo123456");
-    openInfoCenter();
+    ASSERT_NO_FATAL_FAILURE(logIn("demo2014", "demo123456"));
+    ASSERT_NO_FATAL_FAILURE(openInfoCenter());
     ASSERT_EQ(tasks().rowCount(), 1);
     EXPECT_EQ(shownTaskCell(1, 1), name);
     clickCell(tasks(), 1, 1);
@@ -176,8 +176,8 @@ std::string writePicture(const std::string& path, int width, int height) {
 }
 
 TEST_F(Shop, AnOwnAlbumIsCreatedAndASongUploadedIntoIt) {
-    logIn("岚川用户", "lanchuan88");
-    openInfoCenter();
+    ASSERT_NO_FATAL_FAILURE(logIn("岚川用户", "lanchuan88"));
+    ASSERT_NO_FATAL_FAILURE(openInfoCenter());
     QWidget* frame = widget(info().超级列表框1)->window();
     const int narrow = frame->width();
     click(info().按钮专辑管理);
