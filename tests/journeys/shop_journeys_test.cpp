@@ -27,9 +27,13 @@ protected:
         click(main().标签登录);
         type(main().编辑框帐号, account);
         type(main().编辑框密码, password);
+        std::uint64_t before = info().appearance();
         click(main().图形按钮登录);
         ASSERT_TRUE(waitFor([&] { return main().标签注册信息.text().find("帐号：" + account) == 0; }))
             << main().标签注册信息.text() << " " << lastBox();
+        // A login shows the information centre for a moment; a person clicks the
+        // avatar once it has gone again, or the click would meet it half-way.
+        ASSERT_TRUE(waitFor([&] { return info().appearance() >= before + 2 && !info().visible(); }));
     }
     // The avatar opens the information centre of a logged-in person.
     void openInfoCenter() {

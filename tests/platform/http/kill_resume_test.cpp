@@ -48,8 +48,14 @@ TEST(KillAndResume, EveryRunGoesOnAndTheFileEndsAsTheSource) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMs(20, 300);
     for (int round = 0; round < 20; ++round) {
+        std::size_t asked = server.requests().size();
         pid_t child = startChild(args);
         ASSERT_GT(child, 0);
+        // A slow start (sanitizers, a loaded machine) must not use up the delay:
+        // it counts from the child's request.
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
