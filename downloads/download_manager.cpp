@@ -42,6 +42,7 @@ void DownloadManager::bind() {
     ui::ListView& list = info_.超级列表框1;
     list.setImages(&rowPictures_);
     list.onCellClick = [this](int, int) { onTaskSelectionChanged(); };
+    list.onDoubleClick = [this](int, int) { handleTaskDoubleClick(); };
     list.onKey = [this](int code) { handleTaskListKey(code); };
     struct ToolButton {
         ui::Button& button;

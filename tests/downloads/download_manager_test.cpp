@@ -224,21 +224,21 @@ TEST_F(Manager, DeletingAsksWhetherTheFilesGoToo) {
 TEST_F(Manager, DoubleClickPausesStartsOrOpensAndWaitsForTheSize) {
     int id = add("a.mp3");
     select(1);
-    manager().handleTaskDoubleClick();
+    list().doubleClickCell(1, 1);
     EXPECT_EQ(tasks()[0].下载状态, kRunning) << "no size yet: no reaction";
     EXPECT_EQ(engine.downloaders.at(id).stops, 0);
 
     engine.raise(id, 3, 10);
     loop.pump();
-    manager().handleTaskDoubleClick();
+    list().doubleClickCell(1, 1);
     EXPECT_EQ(tasks()[0].下载状态, kPaused);
-    manager().handleTaskDoubleClick();
+    list().doubleClickCell(1, 1);
     EXPECT_EQ(tasks()[0].下载状态, kRunning);
 
     test::writeAll(folder() + "a.mp3.tmp", "0123456789");
     engine.raise(id, 4, 10);
     loop.pump();
-    manager().handleTaskDoubleClick();
+    list().doubleClickCell(1, 1);
     EXPECT_EQ(opened, (std::vector<std::string>{folder() + "a.mp3"}));
 
     info().图形按钮_目录.click();

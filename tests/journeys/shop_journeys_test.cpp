@@ -4,6 +4,7 @@
 // through the windows against the stand-in server.
 #include "tests/journeys/journey_fixture.h"
 
+#include "platform/shell/open.h"
 #include "platform/ui/qt/system_tray.h"
 #include "platform/ui/qt/window_view.h"
 
@@ -115,6 +116,15 @@ TEST_F(Shop, ASongIsBoughtAndDownloadedIntoTheChosenFolder) {
     EXPECT_TRUE(readAll(folder + name) == songBytes(2)) << "the file is the server's";
     EXPECT_FALSE(std::filesystem::exists(folder + name + ".tmp"));
     EXPECT_EQ(shownText(widget(info().透明成功金钱)), "92");
+
+    std::vector<std::string> opened;
+    shell::setOpener([&](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    doubleClick(tasks(), 1, 1);
+    shell::setOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{folder + name})) << "a finished download opens with a double click";
 }
 
 // The download starts while the server does not answer, so it is surely unfinished when paused.

@@ -119,12 +119,20 @@ public:
     bool takeRowsForView(std::size_t first, std::size_t n, ViewState& into) const;
 
     std::function<void(int row, int column)> onCellClick;
+    std::function<void(int row, int column)> onDoubleClick;
     std::function<void(int row, int column)> onRightClick;
     std::function<void(int keyCode)> onKey;
     void clickCell(int row, int column) { setSelection(row); if (onCellClick) onCellClick(row, column); }
+    // The first click of the two has selected the row already.
+    void doubleClickCell(int row, int column) { setSelection(row); if (onDoubleClick) onDoubleClick(row, column); }
     void rightClick(int row, int column) { if (onRightClick) onRightClick(row, column); }
     void key(int code) { if (onKey) onKey(code); }
-    void copyHandlersFrom(const ListView& o) { onCellClick = o.onCellClick; onRightClick = o.onRightClick; onKey = o.onKey; }
+    void copyHandlersFrom(const ListView& o) {
+        onCellClick = o.onCellClick;
+        onDoubleClick = o.onDoubleClick;
+        onRightClick = o.onRightClick;
+        onKey = o.onKey;
+    }
 };
 
 // One element of an icon list item's layout.

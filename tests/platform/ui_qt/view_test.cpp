@@ -226,6 +226,8 @@ TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {
     std::vector<std::pair<int, int>> clicks, rightClicks;
     list.onCellClick = [&](int r, int c) { clicks.push_back({r, c}); };
     list.onRightClick = [&](int r, int c) { rightClicks.push_back({r, c}); };
+    std::vector<std::pair<int, int>> doubleClicks;
+    list.onDoubleClick = [&](int r, int c) { doubleClicks.push_back({r, c}); };
     ViewGuard view(window_);
     window_.show();
     settle();
@@ -247,6 +249,10 @@ TEST_F(ViewTest, ListViewShowsColumnsAndIconsAndReportsCellsFromOne) {
     EXPECT_EQ(rightClicks, (std::vector<std::pair<int, int>>{{1, 1}}));
     // A right click selects the row under it.
     EXPECT_EQ(list.selection(), 1);
+
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(doubleClicks, (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(list.selection(), 2);
 }
 
 TEST_F(ViewTest, DrawingBoardShowsEveryBatchOfStrokes) {

@@ -119,6 +119,9 @@ public:
         QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int column) {
             if (live()) toModel([&] { model_.clickCell(row + 1, column + 1); });
         });
+        QObject::connect(t, &QTableWidget::cellDoubleClicked, [this](int row, int column) {
+            if (live()) toModel([&] { model_.doubleClickCell(row + 1, column + 1); });
+        });
         // A right click selects the row under it, as a Windows list does, then reports the cell (0, 0 for none).
         hook(t->viewport(), [this](QEvent* e) {
             if (e->type() != QEvent::MouseButtonPress || !live()) return false;
