@@ -30,8 +30,11 @@ void RowActions::bind() {
 
 void RowActions::bindLists() {
     for (int list = 1; list <= 6; ++list)
-        if (ui::ListView* view = pages_.listView(list))
+        if (ui::ListView* view = pages_.listView(list)) {
             view->onCellClick = [this, list](int row, int column) { recordSongListClick(list, row, column); };
+            // The keys and the wheel reach the list under the pointer.
+            view->onMouseEnter = [view] { view->takeFocus(); };
+        }
 }
 
 void RowActions::recordSongListClick(int list, int row, int column) {

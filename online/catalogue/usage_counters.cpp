@@ -1,5 +1,6 @@
 #include "online/catalogue/usage_counters.h"
 
+#include "common/gbk.h"
 #include "common/text.h"
 
 #include <utility>
@@ -16,6 +17,8 @@ void UsageCounters::add(std::vector<Counter>& counters, const std::string& actio
 }
 
 void UsageCounters::count(const std::string& action, const std::string& songId) {
+    // An id the report cannot carry would have every later report refused.
+    if (songId.find('|') != std::string::npos || !gbk::fromUtf8(songId)) return;
     counters_.update([&](std::vector<Counter>& counters) { add(counters, action, songId, 1); });
 }
 

@@ -11,7 +11,8 @@ namespace vd::online {
 
 class UsageCounters {
 public:
-    // Adds one to the count of (action, song id).
+    // Adds one to the count of (action, song id); an id with "|" or without a
+    // GBK form is not counted.
     void count(const std::string& action, const std::string& songId);
     // The counters as the report carries them: "action|id|count".
     std::vector<std::string> texts() const;

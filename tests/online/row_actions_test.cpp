@@ -113,6 +113,22 @@ TEST_F(RowActions, CountsGoOutEveryTenMinutesAndStayUntilTheyWereSent) {
     EXPECT_TRUE(online.counters().texts().empty());
 }
 
+TEST(UsageCounters, AnIdTheReportCannotCarryIsNotCounted) {
+    online::UsageCounters counters;
+    counters.count("试听", "3\xEF\xBF\xBD");  // a server's bad bytes, read as U+FFFD
+    counters.count("试听", "4|5");
+    counters.count("试听", "7");
+    EXPECT_EQ(counters.texts(), (std::vector<std::string>{"试听|7|1"}));
+}
+
+TEST_F(RowActions, EachListTakesTheFocusWhenThePointerEntersIt) {
+    for (int l = 1; l <= 6; ++l) {
+        int before = list(l).focusRequests();
+        list(l).mouseEnter();
+        EXPECT_EQ(list(l).focusRequests(), before + 1) << "list " << l;
+    }
+}
+
 TEST_F(RowActions, ARowThatIsGoneDoesNothing) {
     std::size_t from = spawned.size();
     list(1).clickCell(2, 1);
