@@ -1,7 +1,8 @@
 // The TCP client transport: one connection per object, with its own completion
 // port and worker thread. The worker hands arrived bytes and the end of the
-// connection to two callbacks. Sends are posted from a copy of the bytes and
-// never wait for the network; queuedBytes counts what is not yet confirmed.
+// connection to two callbacks. Sends are written from the caller's bytes as
+// far as the socket takes them; only the rest is copied and queued, so a send
+// never waits for the network. queuedBytes counts what is not yet confirmed.
 #pragma once
 
 #include "net/slot_link.h"
