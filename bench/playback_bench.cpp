@@ -14,8 +14,8 @@
 // threads made cost this machine, measured right after: the part of the figure
 // that no code of the player can take away.
 #include "common/settings.h"
+#include "bench/bench_application.h"
 #include "platform/ui/qt/qt_loop.h"
-#include "platform/ui/qt/skin.h"
 #include "platform/ui/qt/view_factory.h"
 #include "player/media/audio_player.h"
 #include "player/media/spectrum_background.h"
@@ -102,18 +102,7 @@ double wakeUpFloor(double perSecond, std::chrono::seconds span) {
     return share;
 }
 
-QApplication& application() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "playback_bench";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);  // never freed: Qt's statics outlive a static QApplication badly
-        vd::ui::applySkin(*a);
-        return a;
-    }();
-    return *app;
-}
+QApplication& application() { return vd::bench::application("playback_bench"); }
 
 const std::string& beatMp3() {
     static vd::test::TempDir dir;

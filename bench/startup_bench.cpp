@@ -8,16 +8,15 @@
 // medians.
 #include "common/ini.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/spawn_in.h"
 #include "tests/support/temp_dir.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,10 +28,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using vd::test::spawnIn;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -100,34 +98,6 @@ private:
     Display* display_;
     Atom pidAtom_ = None;
 };
-
-// Starts `argv` in `folder` with this process's environment and `extra`; its output goes to `log`.
-pid_t spawnIn(std::vector<std::string> argv, const std::string& folder, const std::vector<std::string>& extra,
-              const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = name == "DBUS_SESSION_BUS_ADDRESS";  // never the user's keyring
-        for (const std::string& x : extra) replaced |= x.substr(0, x.find('=')) == name;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp, args;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
-}
 
 void endProcess(pid_t pid) {
     if (pid <= 0) return;

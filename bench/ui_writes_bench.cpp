@@ -4,8 +4,8 @@
 // threads at the same moments. Each write is timed on its own: p50, p99 and the
 // longest. Goal for the control: p99 under 10 µs, the longest under 1 ms.
 #include "platform/ui/controls.h"
+#include "bench/bench_application.h"
 #include "platform/ui/qt/qt_loop.h"
-#include "platform/ui/qt/skin.h"
 #include "platform/ui/qt/view_factory.h"
 
 #include <QApplication>
@@ -30,18 +30,7 @@ constexpr int kWriters = 2;
 constexpr auto kWriteFor = std::chrono::seconds(5);
 constexpr auto kPause = std::chrono::microseconds(100);  // between two writes of one worker
 
-QApplication& application() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ui_writes_bench";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);  // never freed: Qt's statics outlive a static QApplication badly
-        vd::ui::applySkin(*a);
-        return a;
-    }();
-    return *app;
-}
+QApplication& application() { return vd::bench::application("ui_writes_bench"); }
 
 void runUiFor(std::chrono::milliseconds wait) {
     QTimer::singleShot(static_cast<int>(wait.count()), &application(), [] { QApplication::exit(0); });

@@ -8,6 +8,7 @@
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/spawn_in.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,47 +16,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace vd::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Starts a program in `folder` with this process's environment and `extra`; its output goes to `log`.
-pid_t spawnIn(const std::string& program, const std::string& folder, const std::vector<std::string>& extra,
-              const std::string& log) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = name == "DBUS_SESSION_BUS_ADDRESS";  // never the user's keyring
-        for (const std::string& x : extra) replaced |= x.substr(0, x.find('=')) == name;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
-}
 
 bool samePath(const std::string& a, const std::string& b) {
     std::error_code ignored;
@@ -84,7 +53,7 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
                                "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
                                "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n");
     const std::string log = dir.file("programs.log");
-    const pid_t launcherId = spawnIn(launcher, software.string(),
+    const pid_t launcherId = spawnIn({launcher}, software.string(),
                                      {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen",
                                       "SDL_AUDIODRIVER=dummy"},
                                      log);
@@ -122,7 +91,7 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
     // A second start while the player runs is refused without touching "sn".
     // (Its message box waits for a user, so it is ended here once the box is up.)
     const std::string sn = ini::readText(settings, "系统", "sn");
-    const pid_t second = spawnIn(launcher, software.string(),
+    const pid_t second = spawnIn({launcher}, software.string(),
                                  {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen"}, log);
     ASSERT_GT(second, 0);
     std::this_thread::sleep_for(3s);
