@@ -49,7 +49,9 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
     bindAlbums(calls);
 
     // Text replies are tested in this order.
-    session_->dispatch().onText("结果", [](const TextReply& r) { ui::skinnedMessageBox(r.field(2), 0, "搜索结果："); });
+    session_->dispatch().onText("结果", [](const TextReply& r) {
+        if (r.count() >= 2) ui::skinnedMessageBox(r.field(2), 0, "搜索结果：");  // no text: no empty box
+    });
     account_->addReplyHandlers();
     purchases_->addReplyHandlers();
     reports_->addReplyHandlers();

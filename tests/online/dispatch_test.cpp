@@ -34,7 +34,7 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
     };
     const Case cases[] = {
         {"结果|没有找到", {"没有找到"}, 0},
-        {"结果", {""}, 0},
+        {"结果", {}, 0},
         {"登录|失败", {"登录失败，请检查用户名或密码是否输入正确！"}, 0},
         {"登录|成功|42", {}, 0},  // too short to apply: only the edits come back
         {"注册|失败", {"注册失败，用户名可能重复了，请重新输入，感谢支持！"}, 0},
