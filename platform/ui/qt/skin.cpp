@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace vd::ui {
 namespace {
@@ -59,6 +60,14 @@ void applySkin(QApplication& app) {
 
 QColor textColour(Colour c, QPalette::ColorRole role) {
     return c == kSkinTextColour ? QApplication::palette().color(role) : toQtColour(c);
+}
+
+void setTextColour(QWidget* w, QPalette::ColorRole role, Colour colour) {
+    QPalette p = w->palette();
+    QColor c = textColour(colour, role);
+    if (p.color(role) == c) return;
+    p.setColor(role, c);
+    w->setPalette(p);
 }
 
 }  // namespace vd::ui

@@ -15,14 +15,6 @@
 namespace vd::ui {
 namespace {
 
-void setTextColour(QWidget* widget, Colour colour) {
-    QPalette p = widget->palette();
-    if (p.color(QPalette::Text) != textColour(colour, QPalette::Text)) {
-        p.setColor(QPalette::Text, textColour(colour, QPalette::Text));
-        widget->setPalette(p);
-    }
-}
-
 // Both forms report focus, and the keys as Windows codes.
 template <class Widget>
 class EditView : public TypedView<EditBox, Widget> {
@@ -59,7 +51,7 @@ public:
         QLineEdit::EchoMode echo = s.password ? QLineEdit::Password : QLineEdit::Normal;
         if (widget_->echoMode() != echo) widget_->setEchoMode(echo);
         widget_->setReadOnly(s.readOnly);
-        setTextColour(widget_, s.colour);
+        setTextColour(widget_, QPalette::Text, s.colour);
     }
 };
 
@@ -82,7 +74,7 @@ public:
         QString text = toQt(s.text);
         if (widget_->toPlainText() != text) widget_->setPlainText(text);
         widget_->setReadOnly(s.readOnly);
-        setTextColour(widget_, s.colour);
+        setTextColour(widget_, QPalette::Text, s.colour);
     }
 };
 

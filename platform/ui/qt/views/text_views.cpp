@@ -16,14 +16,6 @@
 namespace vd::ui {
 namespace {
 
-void setTextColour(QWidget* w, QPalette::ColorRole role, Colour colour) {
-    QPalette p = w->palette();
-    QColor c = textColour(colour, role);
-    if (p.color(role) == c) return;
-    p.setColor(role, c);
-    w->setPalette(p);
-}
-
 class LabelView final : public TypedView<Label, QLabel> {
 public:
     LabelView(QtWindowView& window, Label& model) : TypedView(window, model, new QLabel(window.widget())) {
