@@ -191,7 +191,13 @@ void ManagerWith20TasksRunning(benchmark::State& state) {
                 if (task.下载状态 != vd::downloads::kFinished) return false;
             return true;
         };
+        // 8 MB at 2 MB/s takes four seconds; a task that fails stays unfinished.
+        const auto deadline = start + std::chrono::seconds(60);
         while (!finished()) {
+            if (Clock::now() > deadline) {
+                state.SkipWithError("the tasks did not finish within a minute");
+                return;
+            }
             loop.pumpUntil(finished, std::chrono::milliseconds(1000));
             double before = threadCpuSeconds();
             loop.advance(1000);  // one tick of the progress timer

@@ -9,6 +9,7 @@
 // a warm-up, after an idle simulated hour (the baseline: the same player
 // started and logged in, doing nothing while the clock moves) and after an hour
 // of use. Goal: the hour of use adds under 2 MiB of resident memory.
+#include "bench/bench_application.h"
 #include "common/fake_clock.h"
 #include "common/hooks.h"
 #include "common/ini.h"
@@ -23,14 +24,12 @@
 #include "platform/process/process.h"
 #include "platform/secret/secret_store.h"
 #include "platform/ui/headless_loop.h"
-#include "platform/ui/qt/skin.h"
 #include "platform/ui/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/temp_dir.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -282,9 +281,7 @@ BENCHMARK(MemoryAfterAnHourOfUse)->Unit(benchmark::kSecond)->Iterations(1)->UseR
 
 // Pictures with texts need a QGuiApplication; the loop stays the headless one.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vd::ui::applySkin(app);
+    vd::bench::application("soak_bench");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
