@@ -124,11 +124,15 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
 
 TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
     writeAll(launcher(), launcherWithVersion("1.0.0.8"));
-    loadAndCheck();
     const std::string slip = zipBytes({zipProgram("岚川VEdodor", "new"), {"../evil", "x"}});
     const std::string good = zipBytes({zipProgram("岚川VEdodor", "new")});
     struct Case { const char* what; std::string bytes; std::int64_t announced; };
     for (const Case& c : {Case{"zip-slip", slip, 0}, Case{"shorter than announced", good, 99999}}) {
+        // Each case a player of its own: the first one's strip is gone after it.
+        makePlayer({.modules = {&module}});
+        player->bind();
+        loadAndCheck();
+        ASSERT_EQ(download().starts, 1) << c.what;
         writeAll(package(), c.bytes);
         if (c.announced) raise(3, c.announced);
         raise(4, static_cast<std::int64_t>(c.bytes.size()));

@@ -142,13 +142,17 @@ TEST_F(Listening, ALocalFileAddedToThePlaylistIsHeard) {
 TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     addLocalSongs({{"第一首", 440}, {"第二首", 660}});
     Transport& transport = player->transport;
-    auto endsAndWhatFollows = [&](const std::string& title) {
+    // `next`: the song that should follow, as long as it takes to open; none: a
+    // second and a half for anything that would follow wrongly.
+    auto endsAndWhatFollows = [&](const std::string& what, const std::string& next = {}) {
         AudioPlayer::Handle stream = transport.audioStream();
         EXPECT_TRUE(waitTicking([&] { return transport.audioStream() != stream || !transport.playbackActive(); }))
-            << title << " ends";
-        // Whatever follows has had time to start.
-        waitTicking([&] { return transport.audioStream() != stream && transport.playbackActive(); }, 100,
-                    std::chrono::milliseconds(1500));
+            << what << " ends";
+        if (!next.empty())
+            waitTicking([&] { return transport.audioStream() != stream && playing(next); });
+        else
+            waitTicking([&] { return transport.audioStream() != stream && transport.playbackActive(); }, 100,
+                        std::chrono::milliseconds(1500));
     };
 
     clickRow(tree(), 2, titleColumn());
@@ -162,16 +166,16 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     clickRow(tree(), 2, titleColumn());
     ASSERT_TRUE(waitTicking([&] { return playing("第一首"); }));
     AudioPlayer::Handle first = transport.audioStream();
-    endsAndWhatFollows("the one song");
+    endsAndWhatFollows("the one song", "第一首");
     EXPECT_TRUE(playing("第一首")) << "the same song again";
     EXPECT_NE(transport.audioStream(), first);
 
     click(main().按钮循环);
     EXPECT_EQ(transport.loopMode.load(), 2);
     EXPECT_TRUE(widget(main().按钮快进)->isEnabled()) << "the next button comes alive";
-    endsAndWhatFollows("the list");
+    endsAndWhatFollows("the list", "第二首");
     EXPECT_TRUE(playing("第二首")) << "the next song of the list";
-    endsAndWhatFollows("the list, at its end");
+    endsAndWhatFollows("the list, at its end", "第一首");
     EXPECT_TRUE(playing("第一首")) << "the list starts again";
 
     click(main().按钮循环);

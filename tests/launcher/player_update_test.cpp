@@ -84,10 +84,11 @@ protected:
         engine.raise(id(), code, value);
         pumpUntil([] { return true; });
     }
-    // The transfer ends with these bytes in the package file: size event (when announced), finish event.
+    // The transfer ends with these bytes in the package file: size event (0: none announced), finish event.
+    // The size event always comes, so no case inherits the size of the one before.
     void finish(const std::string& bytes, std::int64_t announced, std::int64_t reported) {
         writeAll((center / "岚川VEdodor.zip").string(), bytes);
-        if (announced) raise(3, announced);
+        raise(3, announced);
         raise(4, reported);
         runSpawned();
     }

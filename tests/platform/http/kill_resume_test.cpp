@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <random>
 
 extern char** environ;
@@ -47,15 +48,22 @@ TEST(KillAndResume, EveryRunGoesOnAndTheFileEndsAsTheSource) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMs(20, 300);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 20 && !std::filesystem::exists(dir.file("big.bin")); ++round) {
         std::size_t asked = server.requests().size();
         pid_t child = startChild(args);
         ASSERT_GT(child, 0);
         // A slow start (sanitizers, a loaded machine) must not use up the delay:
-        // it counts from the child's request.
+        // it counts from the child's request. A child that ends first has finished.
         auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit)
+        bool ended = false;
+        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit) {
+            if (::waitpid(child, nullptr, WNOHANG) == child) {
+                ended = true;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

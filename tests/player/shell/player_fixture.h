@@ -87,7 +87,8 @@ protected:
     }
     // Runs the threads started since `from`, and the ones they start, one after the other.
     void runSpawned(std::size_t from = 0) {
-        for (std::size_t i = from; i < spawned.size(); ++i) runOffUi(spawned[i]);
+        // A copy: a task that starts another grows `spawned` while it runs.
+        for (std::size_t i = from; i < spawned.size(); ++i) runOffUi(std::function<void()>(spawned[i]));
     }
 
     hooks::FakeClock clock{DateTime{2026, 12, 12, 12, 0, 0}};
