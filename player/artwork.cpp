@@ -482,8 +482,9 @@ ui::Picture hourglass() {
     });
 }
 
+// The album pictures are drawn once: an album opening asks for them each time.
 ui::Picture albumAvatar() {
-    return ui::drawPicture(120, 120, [](Painter& p) {
+    static const ui::Picture avatar = ui::drawPicture(120, 120, [](Painter& p) {
         p.setNoPen();
         p.setBrush(rgba(120, 128, 140));
         p.drawRect(RectF{0, 0, 120, 120});
@@ -491,6 +492,7 @@ ui::Picture albumAvatar() {
         p.drawEllipse(RectF{38, 18, 44, 48});
         p.drawRoundedRect(RectF{18, 74, 84, 46}, 26, 26);
     });
+    return avatar;
 }
 
 namespace {
@@ -512,19 +514,21 @@ void record(Painter& p, double cx, double cy, double radius) {
 }  // namespace
 
 ui::Picture albumBackground() {
-    return ui::drawPicture(556, 436, [](Painter& p) {
+    static const ui::Picture background = ui::drawPicture(556, 436, [](Painter& p) {
         p.fillRect(RectF{0, 0, 556, 436}, ui::LinearGradient{{0, 0}, {0, 436}, {{0, rgba(34, 38, 58)}, {1, rgba(12, 12, 20)}}});
         record(p, 470, 380, 110);
     });
+    return background;
 }
 
 ui::Picture relatedAlbum() {
-    return ui::drawPicture(75, 59, [](Painter& p) {
+    static const ui::Picture related = ui::drawPicture(75, 59, [](Painter& p) {
         p.setNoPen();
         p.setBrush(rgba(58, 123, 213));
         p.drawRect(RectF{0, 0, 48, 59});
         record(p, 50, 29.5, 24);
     });
+    return related;
 }
 
 }  // namespace vd::artwork

@@ -9,6 +9,7 @@
 #include "player/shell/player.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vd::online {
 namespace {
@@ -40,7 +41,6 @@ void AlbumChart::addReplyHandlers() {
 
 void AlbumChart::onChartReply(const FieldsReply& reply) {
     auto fields = std::make_shared<const std::vector<std::string>>(reply.elements);
-    chartReplyFields_.set(fields);
     if (fields->size() < 2) return;
     hooks::spawn([this, fields] { buildAlbumChart(fields); });
 }
@@ -50,10 +50,8 @@ void AlbumChart::buildAlbumChart(const ReplyFields& fields) {
     for (std::size_t i = 1; i < fields->size(); ++i)
         if (std::optional<AlbumRecord> album = albumLine((*fields)[i])) lines.push_back(std::move(*album));
     int count = player_.state.albumChart.update([&](std::vector<AlbumRecord>& chart) {
-        std::vector<AlbumRecord> table = chart;
-        table.insert(table.end(), lines.begin(), lines.end());
-        sortByRank(table);
-        chart = std::move(table);
+        chart.insert(chart.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        sortByRank(chart);
         return static_cast<int>(chart.size());
     });
     for (int i = 1; i <= std::min(count, kCoverBoxes); ++i) hooks::spawn([this, i] { loadTopCover(i); });

@@ -34,7 +34,7 @@ public:
     void bindCoverBoxes();
     void addReplyHandlers();
 
-    // "全专属": keeps the reply and builds the chart on a thread of its own.
+    // "全专属": builds the chart from the reply on a thread of its own.
     void onChartReply(const FieldsReply& reply);
     // Thread body: the reply's album lines join the chart, which is published
     // sorted, then the top covers and the lists follow.
@@ -58,9 +58,6 @@ private:
     ServerSession& session_;
     PictureCache& cache_;
     AlbumWindowLoader& loader_;
-    // Each reply is kept whole for the thread that reads it; a later reply
-    // replaces the pointer, never what a thread holds.
-    Guarded<ReplyFields> chartReplyFields_;
     Guarded<std::vector<std::string>> coverOwnersRequested_;
     std::atomic<int> chartTopCount_{0};
 };

@@ -80,8 +80,7 @@ void AlbumWindowLoader::showRelatedAlbums(int index) {
         if (other.owner != a->owner || other.name == a->name) continue;
         related.push_back(static_cast<int>(j) + 1);
         relatedAlbumIndexes_.set(related);
-        std::string bytes = cache_.cached(other, PictureKind::Cover);
-        if (bytes.empty()) bytes = fetchPicture(other.coverUrl);
+        std::string bytes = cache_.load(other, PictureKind::Cover, false);
         ui::PictureBox* box = relatedBoxes_[related.size() - 1];
         box->setPicture(pictureOr(bytes, artwork::relatedAlbum()));
         box->setVisible(true);

@@ -1,9 +1,9 @@
 #include "online/upload/file_sender.h"
 
 #include "common/hooks.h"
+#include "net/channel/message_frame.h"
 #include "online/session/server_session.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,12 +15,6 @@ namespace {
 constexpr int kSlowFirstDelayMs = 20;
 constexpr int kSlowDelayStepMs = 10;
 constexpr std::uint32_t kSlowLeadMs = 1;
-
-std::string littleEndian32(std::uint64_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
 
 // The parts of a message that are the same for every phase, already in GBK.
 struct Wire {
@@ -43,7 +37,8 @@ std::optional<Wire> wireOf(const UploadFile& f, std::uint64_t size) {
     w.start = *wireText("开始");
     w.data = *wireText("数据");
     w.done = *wireText("完成");
-    w.size = littleEndian32(size);
+    // uploadFile has turned away sizes that do not fit in four bytes.
+    net::appendU32(w.size, static_cast<std::uint32_t>(size));
     return w;
 }
 
@@ -73,7 +68,6 @@ int FileSender::uploadFile(const UploadFile& file, const std::function<void(cons
 
     if (!send(Phase::Start, {})) return 0;
     std::uint64_t pos = 0;
-    std::uint64_t lastSlowPos = 0;
     int delay = kSlowFirstDelayMs;
     for (;;) {
         progress(std::to_string(pos * 100 / size) + "%");
@@ -85,9 +79,8 @@ int FileSender::uploadFile(const UploadFile& file, const std::function<void(cons
         pos += chunk.size();
         if (!send(Phase::Data, std::move(chunk))) return 0;
         if (slow) {
-            hooks::sleepMs(static_cast<std::uint32_t>(std::max(delay, 0)));
-            delay = pos > lastSlowPos ? delay + kSlowDelayStepMs : delay - kSlowDelayStepMs;
-            lastSlowPos = pos;
+            hooks::sleepMs(static_cast<std::uint32_t>(delay));
+            delay += kSlowDelayStepMs;
             if (session_.queuedBytes() > kAbortQueuedBytes) {
                 abortUpload();
                 return 0;

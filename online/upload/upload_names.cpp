@@ -8,12 +8,6 @@ namespace {
 constexpr std::uint32_t kNameWaitMs = 100;
 }
 
-std::string uploadRowName(const std::string& path) {
-    std::string name = paths::fileName(path);
-    std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 std::string uploadExtension(const std::string& path) {
     std::string name = paths::fileName(path);
     std::size_t dot = name.find('.');

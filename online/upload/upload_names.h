@@ -1,6 +1,5 @@
-// The names an uploaded file travels under: the row's name, the base name and
-// extension the server files it by, and the server file name made from the
-// local time.
+// The names an uploaded file travels under: the base name and extension the
+// server files it by, and the server file name made from the local time.
 #pragma once
 
 #include "common/datetime.h"
@@ -10,9 +9,6 @@
 
 namespace vd::online {
 
-// The file name without its last extension ("mix.final" for mix.final.mp3); a
-// name without "." is its own.
-std::string uploadRowName(const std::string& path);
 // From the first "." of the file name to its end, the dot included
 // (".final.mp3"); empty for a name without ".".
 std::string uploadExtension(const std::string& path);

@@ -1,7 +1,7 @@
 #include "online/upload/upload_queue.h"
 
-#include "online/upload/upload_names.h"
 #include "platform/ui/controls.h"
+#include "player/playlist/local_playlists.h"
 
 #include <cmath>
 #include <filesystem>
@@ -17,7 +17,8 @@ UploadQueue::UploadQueue(ui::ListView& rows) : rows_(rows) {}
 std::string sizeText(std::uint64_t bytes) { return std::to_string(std::llround(bytes / kMegabyte)) + "M"; }
 
 bool UploadQueue::add(const std::string& path, int pickPosition) {
-    std::string name = uploadRowName(path);
+    // A row is named as the playlist titles a local file.
+    std::string name = localFileTitle(path);
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) size = 0;

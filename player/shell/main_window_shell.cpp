@@ -176,7 +176,8 @@ void MainWindowShell::bind() {
     w.noticeWindow.图形按钮1.onClick = [this] { fadeOutNotice(); };
 
     // A satellite panel's close box hides it: it is loaded once and shown again later.
-    for (ui::Window* panel : std::initializer_list<ui::Window*>{&w.infoCenterWindow, &w.albumWindow, &w.randomAlbumChartWindow})
+    // The album window's close box is its loader's: it hides the random chart too.
+    for (ui::Window* panel : std::initializer_list<ui::Window*>{&w.infoCenterWindow, &w.randomAlbumChartWindow})
         panel->onCloseRequest = [panel] {
             panel->hide();
             return false;

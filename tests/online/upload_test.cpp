@@ -3,6 +3,7 @@
 #include "online/upload/music_upload.h"
 #include "online/upload/upload_names.h"
 #include "online/upload/upload_queue.h"
+#include "player/playlist/local_playlists.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -32,7 +33,7 @@ TEST(UploadNames, TheServerGetsTheNameBeforeTheFirstDotAndATimeStamp) {
         {"/m/.hidden.wav", ".hidden", ".hidden.wav", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(online::uploadRowName(c.path), c.row) << c.path;
+        EXPECT_EQ(localFileTitle(c.path), c.row) << c.path;
         EXPECT_EQ(online::uploadExtension(c.path), c.extension) << c.path;
         EXPECT_EQ(online::uploadBaseName(c.path), c.base) << c.path;
     }

@@ -130,8 +130,8 @@ TEST_F(Shell, PanelItemsOpenTheAccountOrEnd) {
 }
 
 TEST_F(Shell, ClosingASatellitePanelOnlyHidesIt) {
-    for (ui::Window* panel : std::initializer_list<ui::Window*>{&windows->infoCenterWindow, &windows->albumWindow,
-                                                               &windows->randomAlbumChartWindow}) {
+    for (ui::Window* panel :
+         std::initializer_list<ui::Window*>{&windows->infoCenterWindow, &windows->randomAlbumChartWindow}) {
         panel->show();
         panel->requestClose();
         EXPECT_FALSE(panel->destroyed()) << panel->caption();
