@@ -21,7 +21,7 @@ void initCurlOnce() {
 }  // namespace
 
 struct CurlDownloadEngine::Slot {
-    enum class State { Idle, Running, Ended, Finished };
+    enum class State { Idle, Running, Ended };
 
     explicit Slot(int id) : id(id) {}
     const int id;
@@ -205,7 +205,7 @@ void CurlDownloadEngine::takeFinished() {
         slot->transfer->finish(result);
         collect(*slot);
         slot->last = slot->transfer->resumeState();
-        slot->state = slot->transfer->succeeded() ? Slot::State::Finished : Slot::State::Ended;
+        slot->state = Slot::State::Ended;
         slot->transfer.reset();
         slot->running = false;
         slot->bytes = 0;

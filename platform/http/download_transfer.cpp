@@ -125,7 +125,6 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onBody);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl_, CURLOPT_PRIVATE, this);
     return true;
 }
 
@@ -245,7 +244,6 @@ void DownloadTransfer::finish(CURLcode result) {
     }
     if (!sizeSent_) events_.push_back({download_event::kTotalSize, 0, bytes});
     total_ = bytes;
-    succeeded_ = true;
     events_.push_back({download_event::kFinished, 0, bytes});
 }
 
