@@ -1,5 +1,6 @@
 #include "platform/http/curl_download_engine.h"
 
+#include "platform/http/curl_init.h"
 #include "platform/http/download_transfer.h"
 #include "platform/http/speed_meter.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int kPollMs = 250;
 constexpr auto kSampleEvery = std::chrono::milliseconds(100);
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 }  // namespace
 
@@ -38,7 +34,7 @@ struct CurlDownloadEngine::Slot {
 };
 
 CurlDownloadEngine::CurlDownloadEngine() {
-    initCurlOnce();
+    initCurl();
     multi_ = curl_multi_init();
 }
 
