@@ -62,13 +62,16 @@ void removeStaleTemporaries(const std::string& file) {
 }  // namespace
 
 bool replaceFileAtomically(const std::string& file, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    removeStaleTemporaries(file);
-    std::string temp = temporaryName(file, ::getpid(), counter++);
     mode_t mode = 0644;
     struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    return replaceFileAtomically(file, bytes, mode);
+}
 
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    removeStaleTemporaries(file);
+    std::string temp = temporaryName(file, ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return false;
     bool ok = true;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace vd {
 
@@ -12,6 +13,8 @@ namespace vd {
 // file is removed, and the result is false. Temporary files of `file` that
 // processes no longer running left behind are removed first.
 bool replaceFileAtomically(const std::string& file, std::string_view bytes);
+// The same, the new file taking `mode` in place of the mode of the file it replaces.
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode);
 
 // Held by a writer from reading `file` to replacing it; a writer in any process
 // that takes the lock of the same file waits until it is released. It lives in

@@ -17,12 +17,7 @@ bool ensureFolder(const std::string& folder) {
 }
 
 bool writePrivateFile(const std::string& file, std::string_view bytes) {
-    // The replacement takes the mode of the file it replaces: make that 0600 first.
-    std::error_code error;
-    if (!fs::exists(file, error)) std::ofstream(file, std::ios::binary | std::ios::app);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-    if (error) return false;
-    return replaceFileAtomically(file, bytes);
+    return replaceFileAtomically(file, bytes, 0600);
 }
 
 std::string readWholeFile(const std::string& file) {

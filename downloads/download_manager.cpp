@@ -14,9 +14,7 @@ namespace vd::downloads {
 namespace {
 
 constexpr int kDeleteKey = 46;
-constexpr int kEventFinished = 4;
-constexpr int kEventTotalSize = 3;
-constexpr int kEventRunningAgain = 7;
+// Removes the task; the engine itself never sends it.
 constexpr int kEventReleased = 9;
 
 // Columns as the list numbers them (from 1); the comments give the form's numbers.
@@ -83,11 +81,6 @@ void DownloadManager::postEvent(std::weak_ptr<DownloadManager*> self, int code, 
     });
 }
 
-int DownloadManager::onDownloadEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int objectId) {
-    postEvent(self_, code, value, objectId);
-    return 0;
-}
-
 void DownloadManager::createDownloadTask(const std::string& url, const std::string& folder, const std::string& fileName) {
     DownloadTask task;
     task.下载地址 = url;
@@ -127,16 +120,16 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
     }
     DownloadTask& task = downloadTasks_[index - 1];
     switch (code) {
-    case kEventTotalSize:
+    case http::download_event::kTotalSize:
         info_.超级列表框1.setCellText(index, kSizeColumn, formatSize(static_cast<double>(value)));
         task.对象信息 = objectId;
         task.文件大小 = value;
         task.下载状态 = kRunning;
         break;
-    case kEventFinished:
+    case http::download_event::kFinished:
         if (task.文件大小 == value) finishTask(index, value);
         break;
-    case kEventRunningAgain:
+    case http::download_event::kRunningAgain:
         setRowPicture(index, kRunning);
         task.下载状态 = kRunning;
         break;

@@ -36,8 +36,7 @@ public:
     // The record a transfer starts with; a task reloaded from the list file says so.
     http::DownloadParams paramsFor(const std::string& url, const std::string& target, bool reloaded);
 
-    // The event callback of every task; any thread. The event goes to the UI thread.
-    int onDownloadEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
+    // An engine event of a task, on the UI thread: the tasks' callbacks post them here.
     void handleDownloadEvent(int code, std::int64_t value, int objectId);
     // 1-based index of the first task whose downloader has this id; 0 when none.
     int findDownloadTask(int objectId);
@@ -55,7 +54,6 @@ public:
     void refreshDownloadProgress();
 
     std::vector<DownloadTask>& downloadTasks() { return downloadTasks_; }
-    int selectedRow() const { return selectedRow_; }
     http::DownloadEngine& engine() { return engine_; }
 
 private:

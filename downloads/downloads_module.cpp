@@ -17,7 +17,7 @@ void DownloadsModule::bind(Player& player, ModuleCalls&) {
     PlayerWindows& w = player.windows;
     manager_ = std::make_unique<DownloadManager>(w.infoCenterWindow, w.newDownloadWindow, engine_);
     listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
-    infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_, engine_);
+    infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_);
     dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
     manager_->bind();
     infoCenter_->bind();

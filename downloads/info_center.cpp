@@ -22,9 +22,8 @@ std::string onlineMinutesTextOf(long long seconds) {
     return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
 }
 
-InfoCenter::InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile,
-                       http::DownloadEngine& engine)
-    : player_(player), manager_(manager), listFile_(listFile), engine_(engine) {}
+InfoCenter::InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile)
+    : player_(player), manager_(manager), listFile_(listFile) {}
 
 void InfoCenter::bind() {
     InfoCenterWindow& info = player_.windows.infoCenterWindow;
@@ -39,7 +38,7 @@ void InfoCenter::bind() {
 void InfoCenter::initInfoCenter() {
     const std::string& data = listFile_.dataFolder();
     ensureFolder(data);
-    engine_.startEngine(20480, 0, 0);
+    manager_.engine().startEngine(20480, 0, 0);
     driveRoots_ = process::mountPoints();
     std::error_code ignored;
     if (std::filesystem::exists(listFile_.listFile(), ignored)) listFile_.saveOrLoadDownloadTasks(1);

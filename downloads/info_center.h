@@ -10,10 +10,6 @@ namespace vd {
 class Player;
 }
 
-namespace vd::http {
-class DownloadEngine;
-}
-
 namespace vd::downloads {
 
 class DownloadListFile;
@@ -21,7 +17,7 @@ class DownloadManager;
 
 class InfoCenter {
 public:
-    InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile, http::DownloadEngine& engine);
+    InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile);
 
     void bind();
 
@@ -38,13 +34,11 @@ public:
     // The mounted filesystems in place of the drives, read at creation.
     const std::vector<std::string>& driveRoots() const { return driveRoots_; }
     void setDriveRoots(std::vector<std::string> roots) { driveRoots_ = std::move(roots); }
-    int onlineSeconds() const { return onlineSeconds_; }
 
 private:
     Player& player_;
     DownloadManager& manager_;
     DownloadListFile& listFile_;
-    http::DownloadEngine& engine_;
     std::vector<std::string> driveRoots_;
     int onlineSeconds_ = 0;
 };

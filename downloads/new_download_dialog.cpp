@@ -11,11 +11,6 @@
 #include <filesystem>
 
 namespace vd::downloads {
-namespace {
-
-const std::string kBadPath = "非法路径！";
-
-}  // namespace
 
 NewDownloadDialog::NewDownloadDialog(Player& player, DownloadManager& manager, const std::vector<std::string>& driveRoots)
     : player_(player), manager_(manager), driveRoots_(driveRoots) {}

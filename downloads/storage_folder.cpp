@@ -1,15 +1,13 @@
 #include "downloads/storage_folder.h"
 
+#include "downloads/data_files.h"
 #include "downloads/size_texts.h"
 #include "platform/process/drives.h"
 
-#include <filesystem>
 #include <string_view>
 
 namespace vd::downloads {
 namespace {
-
-const std::string kBadPath = "非法路径！";
 
 bool holds(const std::string& mountPoint, const std::string& path) {
     if (mountPoint.empty() || !path.starts_with(mountPoint)) return false;
@@ -48,15 +46,7 @@ std::optional<std::string> diskSpaceText(const std::string& path, const std::vec
 }
 
 bool createFolders(const std::string& folder) {
-    namespace fs = std::filesystem;
-    if (folder.empty() || folder.front() != '/') return false;
-    for (std::size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
-        std::string level = folder.substr(0, at);
-        std::error_code error;
-        if (fs::is_directory(level, error)) continue;
-        if (!fs::create_directory(level, error) && !fs::is_directory(level, error)) return false;
-    }
-    return true;
+    return !folder.empty() && folder.front() == '/' && ensureFolder(folder);
 }
 
 }  // namespace vd::downloads

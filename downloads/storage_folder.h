@@ -9,6 +9,10 @@
 
 namespace vd::downloads {
 
+// What the disk label shows for a path that names no usable folder; the dialog
+// refuses to start while the label shows it.
+inline const std::string kBadPath = "非法路径！";
+
 // What the disk label shows for `path`: "输入路径！", "非法路径！" or the total and
 // free space of the filesystem mounted at the longest of `mountPoints` that
 // holds the path. Empty when there is nothing to write (no mount points and a

@@ -1,5 +1,6 @@
 #include "platform/http/curl_download_engine.h"
 
+#include "platform/http/curl_init.h"
 #include "platform/http/download_transfer.h"
 #include "platform/http/speed_meter.h"
 
@@ -13,15 +14,10 @@ namespace {
 constexpr int kPollMs = 250;
 constexpr auto kSampleEvery = std::chrono::milliseconds(100);
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 struct CurlDownloadEngine::Slot {
-    enum class State { Idle, Running, Ended, Finished };
+    enum class State { Idle, Running, Ended };
 
     explicit Slot(int id) : id(id) {}
     const int id;
@@ -38,7 +34,7 @@ struct CurlDownloadEngine::Slot {
 };
 
 CurlDownloadEngine::CurlDownloadEngine() {
-    initCurlOnce();
+    initCurl();
     multi_ = curl_multi_init();
 }
 
@@ -205,7 +201,7 @@ void CurlDownloadEngine::takeFinished() {
         slot->transfer->finish(result);
         collect(*slot);
         slot->last = slot->transfer->resumeState();
-        slot->state = slot->transfer->succeeded() ? Slot::State::Finished : Slot::State::Ended;
+        slot->state = Slot::State::Ended;
         slot->transfer.reset();
         slot->running = false;
         slot->bytes = 0;

@@ -1,9 +1,10 @@
 #include "platform/http/download_transfer.h"
 
+#include "common/paths.h"
+#include "common/text.h"
 #include "platform/http/url_file_name.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -17,28 +18,12 @@ namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr const char* kSchemes = "http,https,ftp";
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-bool isHttp(std::string_view url) { return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"); }
-bool isAllowedUrl(std::string_view url) { return isHttp(url) || startsWithNoCase(url, "ftp://"); }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
+bool isAllowedUrl(std::string_view url) { return paths::isNetworkPath(url) || startsWithIgnoringCase(url, "ftp://"); }
 
 // The value of "Name: value" when the line is that header; empty otherwise.
 std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
-    if (line.size() <= name.size() || !startsWithNoCase(line, name) || line[name.size()] != ':') return std::nullopt;
-    return trim(line.substr(name.size() + 1));
+    if (line.size() <= name.size() || !startsWithIgnoringCase(line, name) || line[name.size()] != ':') return std::nullopt;
+    return trimBlanks(line.substr(name.size() + 1));
 }
 
 std::optional<std::int64_t> parseCount(std::string_view text) {
@@ -50,13 +35,13 @@ std::optional<std::int64_t> parseCount(std::string_view text) {
 
 // "bytes first-last/total" (total may be "*"): first and total (-1 when "*").
 std::optional<std::pair<std::int64_t, std::int64_t>> parseContentRange(std::string_view text) {
-    if (!startsWithNoCase(text, "bytes ")) return std::nullopt;
+    if (!startsWithIgnoringCase(text, "bytes ")) return std::nullopt;
     text.remove_prefix(6);
     std::size_t dash = text.find('-'), slash = text.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
-    auto first = parseCount(trim(text.substr(0, dash)));
+    auto first = parseCount(trimBlanks(text.substr(0, dash)));
     if (!first) return std::nullopt;
-    std::string_view total = trim(text.substr(slash + 1));
+    std::string_view total = trimBlanks(text.substr(slash + 1));
     if (total == "*") return std::pair{*first, std::int64_t{-1}};
     auto count = parseCount(total);
     if (!count) return std::nullopt;
@@ -86,7 +71,7 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const DownloadParams& p
     // Only an HTTP server can be asked for the rest of the very same file.
     std::string validator;
     std::int64_t offset = 0;
-    if (resume && isHttp(params.url) && resume->url == params.url && !resume->validator.empty()) {
+    if (resume && paths::isNetworkPath(params.url) && resume->url == params.url && !resume->validator.empty()) {
         struct stat st {};
         if (::fstat(t->fd_, &st) == 0) offset = st.st_size;
         // A complete file still asks for its last byte, to learn that it is still the same.
@@ -124,7 +109,7 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(params.setting10) / 1000));
     }
-    if (startsWithNoCase(params.url, "ftp://")) {
+    if (startsWithIgnoringCase(params.url, "ftp://")) {
         curl_easy_setopt(curl_, CURLOPT_USERNAME, params.userName.c_str());
         curl_easy_setopt(curl_, CURLOPT_PASSWORD, params.password.c_str());
     }
@@ -140,7 +125,6 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onBody);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl_, CURLOPT_PRIVATE, this);
     return true;
 }
 
@@ -176,7 +160,7 @@ bool DownloadTransfer::beginBody() {
     curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const char* scheme = nullptr;
     curl_easy_getinfo(curl_, CURLINFO_SCHEME, &scheme);
-    bool http = scheme && startsWithNoCase(scheme, "http");
+    bool http = scheme && startsWithIgnoringCase(scheme, "http");
 
     if (http) {
         if (status < 200 || status > 299) {
@@ -260,7 +244,6 @@ void DownloadTransfer::finish(CURLcode result) {
     }
     if (!sizeSent_) events_.push_back({download_event::kTotalSize, 0, bytes});
     total_ = bytes;
-    succeeded_ = true;
     events_.push_back({download_event::kFinished, 0, bytes});
 }
 

@@ -46,7 +46,6 @@ public:
 
     ResumeState resumeState() const { return {url_, validator_, total_}; }
     std::int64_t bytesInFile() const { return position_.load(std::memory_order_relaxed); }
-    bool succeeded() const { return succeeded_; }
 
 private:
     DownloadTransfer() = default;
@@ -75,7 +74,6 @@ private:
     std::string contentRange_;
     bool begun_ = false;
     bool failed_ = false;
-    bool succeeded_ = false;
     std::vector<Event> events_;
 };
 

@@ -2,18 +2,12 @@
 
 #include "common/paths.h"
 #include "common/settings.h"
+#include "platform/http/curl_init.h"
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 namespace vd::http {
 namespace {
-
-void initOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Body {
     std::string bytes;
@@ -34,7 +28,7 @@ std::string get(const std::string& url) { return get(url, std::string().max_size
 
 std::string get(const std::string& url, std::size_t maxBytes) {
     if (!paths::isNetworkPath(url)) return {};
-    initOnce();
+    initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return {};
     Body body{{}, maxBytes};

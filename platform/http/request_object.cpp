@@ -1,11 +1,11 @@
 #include "platform/http/request_object.h"
 
 #include "common/text.h"
+#include "platform/http/curl_init.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -125,8 +125,7 @@ void CurlRequestObject::send(const std::string& body) {
 }  // namespace
 
 std::unique_ptr<RequestObject> createRequestObject() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    initCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return nullptr;
     return std::make_unique<CurlRequestObject>(curl);

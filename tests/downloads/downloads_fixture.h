@@ -49,7 +49,6 @@ protected:
         return cells;
     }
     int picture(int r) { return list().cellIcon(r, 1) - 1; }
-    std::string lastBox() { return desktop.boxes().empty() ? "" : desktop.boxes().back().text; }
 
     Engine engine;
     std::optional<downloads::DownloadsModule> module;

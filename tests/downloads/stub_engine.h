@@ -14,7 +14,6 @@ public:
     struct Downloader {
         http::DownloadParams params;
         int starts = 0;
-        int resumes = 0;
         int stops = 0;
         std::string resumedWith;
         bool destroyed = false;
@@ -45,7 +44,6 @@ public:
         Downloader& r = downloaders.at(d.id);
         r.params = params;
         r.resumedWith = state;
-        ++r.resumes;
         return resumes;
     }
     std::int64_t bytesDone(http::Downloader d) override { return downloaders.at(d.id).bytes; }
