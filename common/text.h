@@ -42,9 +42,13 @@ std::string_view trimBlanks(std::string_view text);
 
 // The value of one hexadecimal digit; -1 for any other character.
 int hexDigitValue(char c);
+// Each byte as two lowercase hexadecimal digits.
+std::string hexText(std::string_view bytes);
 // Every "%XX" (two hexadecimal digits) as the byte it names; the rest as it is.
 std::string percentDecode(std::string_view text);
 // Bytes of the well-formed UTF-8 character that starts at text[at]; 0 when none does.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+// Whether the whole text is well-formed UTF-8.
+bool isUtf8(std::string_view text);
 
 }  // namespace vd
