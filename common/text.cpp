@@ -100,6 +100,11 @@ std::string formatNumber(double value) {
     return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
+std::string roundedText(double value, int places) {
+    const double scale = std::pow(10.0, places);
+    return formatNumber(std::round(value * scale) / scale);
+}
+
 namespace {
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace

@@ -32,6 +32,8 @@ long long parseInteger(std::string_view text);
 // Shortest decimal text that reads back as the same value, with "." whatever the
 // locale: 2 gives "2", 13.75 gives "13.75".
 std::string formatNumber(double value);
+// value to `places` decimals (half away from zero), without trailing zeros.
+std::string roundedText(double value, int places);
 
 // ASCII case-insensitive equality (names of ini sections and keys, URL schemes).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
