@@ -6,11 +6,6 @@
 
 namespace vd {
 
-std::string roundedText(double value, int places) {
-    const double scale = std::pow(10.0, places);
-    return formatNumber(std::round(value * scale) / scale);
-}
-
 int progressPosition(double done, double total) {
     if (total <= 0) return 0;
     return static_cast<int>(std::trunc(std::round(done / total * 1000.0) / 10.0));

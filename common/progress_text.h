@@ -1,6 +1,8 @@
 // The numbers an update's progress strip shows.
 #pragma once
 
+#include "common/text.h"  // roundedText, which the strips' texts use
+
 #include <string>
 
 namespace vd {
@@ -12,8 +14,5 @@ int progressPosition(double done, double total);
 // Bytes per second as kilobytes to the nearest tenth, without a fraction when
 // whole: 153,600 gives "150", 1,536 gives "1.5".
 std::string kilobytesText(double bytesPerSecond);
-
-// value to `places` decimals (half away from zero), without trailing zeros.
-std::string roundedText(double value, int places);
 
 }  // namespace vd

@@ -100,6 +100,11 @@ std::string formatNumber(double value) {
     return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
+std::string roundedText(double value, int places) {
+    const double scale = std::pow(10.0, places);
+    return formatNumber(std::round(value * scale) / scale);
+}
+
 namespace {
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
@@ -130,6 +135,18 @@ int hexDigitValue(char c) {
     return -1;
 }
 
+std::string hexText(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
 std::string percentDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -154,6 +171,15 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
     for (std::size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
     return length;
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
 }
 
 }  // namespace vd

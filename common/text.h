@@ -32,6 +32,8 @@ long long parseInteger(std::string_view text);
 // Shortest decimal text that reads back as the same value, with "." whatever the
 // locale: 2 gives "2", 13.75 gives "13.75".
 std::string formatNumber(double value);
+// value to `places` decimals (half away from zero), without trailing zeros.
+std::string roundedText(double value, int places);
 
 // ASCII case-insensitive equality (names of ini sections and keys, URL schemes).
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
@@ -42,9 +44,13 @@ std::string_view trimBlanks(std::string_view text);
 
 // The value of one hexadecimal digit; -1 for any other character.
 int hexDigitValue(char c);
+// Each byte as two lowercase hexadecimal digits.
+std::string hexText(std::string_view bytes);
 // Every "%XX" (two hexadecimal digits) as the byte it names; the rest as it is.
 std::string percentDecode(std::string_view text);
 // Bytes of the well-formed UTF-8 character that starts at text[at]; 0 when none does.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+// Whether the whole text is well-formed UTF-8.
+bool isUtf8(std::string_view text);
 
 }  // namespace vd

@@ -9,15 +9,6 @@
 namespace vd::downloads {
 namespace {
 
-bool isUtf8(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t n = utf8SequenceLength(bytes, at);
-        if (n == 0) return false;
-        at += n;
-    }
-    return true;
-}
-
 std::string readDecoded(const std::string& bytes) {
     if (isUtf8(bytes)) return bytes;
     if (auto text = gbk::toUtf8(bytes)) return *text;

@@ -6,24 +6,11 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/loop.h"
 
-#include <climits>
-#include <filesystem>
-
 namespace vd::launcher {
 namespace {
 
 int startDetached(const std::string& program, const std::string& folder) {
     return process::startDetached(program, {}, folder);
-}
-
-// "dk" may be stale and its id given to another program since: only a process
-// running the player's own executable is a running player.
-bool isRunningPlayer(int id, const std::string& player) {
-    if (id <= 0 || !process::exists(id)) return false;
-    const std::string executable = process::executableOf(id);
-    if (executable.empty()) return false;
-    std::error_code ignored;
-    return std::filesystem::weakly_canonical(executable, ignored) == std::filesystem::weakly_canonical(player, ignored);
 }
 
 }  // namespace
@@ -46,8 +33,9 @@ void Launcher::start() {
 
 void Launcher::checkPlayerRunning() {
     const std::string settings = paths_.settingsFile();
-    const long long dk = ini::readInt(settings, "系统", "dk");
-    if (dk > 0 && dk <= INT_MAX && isRunningPlayer(static_cast<int>(dk), paths_.player())) {
+    // "dk" may be stale and its id given to another program since: only a process
+    // running the player's own executable is a running player.
+    if (process::runs(ini::readInt(settings, "系统", "dk"), paths_.player())) {
         ui::skinnedMessageBox("岚川VEdodor正在运行！", 0, "温馨提示：");
         hooks::endProgram(0);
     }

@@ -28,7 +28,6 @@ public:
     // The window's creation handler: the launcher's side of the handshake.
     void checkPlayerRunning();
 
-    const LauncherPaths& paths() const { return paths_; }
     PlayerUpdate& update() { return update_; }
 
 private:

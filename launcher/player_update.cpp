@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/update_page.h"
 #include "launcher/update_page_fetch.h"
+#include "platform/http/update_package.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "platform/ui/desktop.h"
@@ -66,27 +67,12 @@ void PlayerUpdate::checkForUpdate() {
 }
 
 void PlayerUpdate::downloadUpdatePackage() {
-    http::DownloadParams& o = packageDownloadOptions_;
-    o.setting1 = 4096;
-    o.url = packageUrl_;
-    // The package's own file, whatever name the URL ends in: a URL ending in the
-    // player's name must not write over the player.
-    o.target = paths_.package();
-    o.userName.clear();
-    o.password.clear();
-    o.setting6 = 1;
-    o.setting7 = 0;
-    o.setting8 = 5000;
-    o.setting9 = 5001;
-    o.setting10 = 10000;
-    o.setting11 = 1000;
-    o.setting12 = 20480;
-    o.eventCallback = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
+    auto onEvent = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
         return onUpdatePackageEvent(code, n1, value, n2, id);
     };
-    o.infoCallback = [](std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t) {};
+    packageDownloadOptions_ = http::updatePackageParams(packageUrl_, paths_.package(), onEvent);
     // Code is fetched over http or https only; anything else never starts, as a failed start.
-    if (paths::isNetworkPath(o.url)) engine_.startDownload(packageDownloader_, o);
+    if (paths::isNetworkPath(packageUrl_)) engine_.startDownload(packageDownloader_, packageDownloadOptions_);
     window_.时钟1.setInterval(1000);
 }
 
@@ -120,9 +106,7 @@ void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
 
 void PlayerUpdate::showUpdateProgress() {
     const double size = static_cast<double>(packageSize_.load());
-    // A finished transfer no longer counts its bytes: its last values stay shown.
-    const std::int64_t finished = finishedBytes_.load();
-    const double done = static_cast<double>(finished > 0 ? finished : engine_.bytesDone(packageDownloader_));
+    const double done = static_cast<double>(http::packageBytesDone(engine_, packageDownloader_, finishedBytes_.load()));
     const double rate = static_cast<double>(engine_.downloadSpeed(packageDownloader_));
     const int position = progressPosition(done, size);
     window_.进度条EX1.setPosition(position);

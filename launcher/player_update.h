@@ -43,7 +43,6 @@ public:
     // 时钟1's tick; UI thread.
     void showUpdateProgress();
 
-    const std::string& packageUrl() const { return packageUrl_; }
     http::Downloader packageDownloader() const { return packageDownloader_; }
 
 private:

@@ -20,22 +20,13 @@ constexpr std::size_t kHashBytes = 32;
 constexpr long long kMaxIterations = 10'000'000;
 
 std::string toHex(const unsigned char* bytes, std::size_t n) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
+    return hexText(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
 std::optional<std::vector<unsigned char>> fromHex(std::string_view hex) {
     if (hex.empty() || hex.size() % 2) return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
+    // Only the lowercase digits that hashPassword writes: any other record is malformed.
+    auto value = [](char c) { return c >= 'A' && c <= 'F' ? -1 : hexDigitValue(c); };
     std::vector<unsigned char> out;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         int hi = value(hex[i]);

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "common/update_page.h"
 #include "platform/http/http_get.h"
+#include "platform/http/update_package.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "platform/ui/desktop.h"
@@ -73,27 +74,12 @@ void LauncherRefresh::checkLauncherUpdate() {
 }
 
 void LauncherRefresh::startLauncherDownload() {
-    http::DownloadParams& o = launcherDownloadOptions_;
-    o.setting1 = 4096;
-    o.url = launcherPackageUrl_;
-    o.setting7 = 0;
-    o.setting11 = 1000;
-    o.setting6 = 1;
-    // The package's own file, whatever name the URL ends in: a URL ending in the
-    // launcher's name must not write over the launcher.
-    o.target = launcherPackage();
-    o.setting8 = 5000;
-    o.setting9 = 5001;
-    o.setting10 = 10000;
-    o.setting12 = 20480;
-    o.eventCallback = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
+    auto onEvent = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
         return onLauncherPackageEvent(code, n1, value, n2, id);
     };
-    o.infoCallback = [](std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t) {};
-    o.userName.clear();
-    o.password.clear();
+    launcherDownloadOptions_ = http::updatePackageParams(launcherPackageUrl_, launcherPackage(), onEvent);
     // Code is fetched over http or https only; anything else never starts, as a failed start.
-    if (paths::isNetworkPath(o.url)) engine_.startDownload(launcherDownloader_, o);
+    if (paths::isNetworkPath(launcherPackageUrl_)) engine_.startDownload(launcherDownloader_, launcherDownloadOptions_);
     window_.时钟1.setInterval(1000);
 }
 
@@ -122,8 +108,7 @@ void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {
 }
 
 void LauncherRefresh::showLauncherDownloadProgress() {
-    const std::int64_t finished = finishedBytes_.load();
-    const double done = static_cast<double>(finished > 0 ? finished : engine_.bytesDone(launcherDownloader_));
+    const double done = static_cast<double>(http::packageBytesDone(engine_, launcherDownloader_, finishedBytes_.load()));
     const int position = progressPosition(done, static_cast<double>(launcherPackageSize_.load()));
     window_.进度条EX1.setPosition(position);
     window_.标签下载速度.setText("下载速度：" +

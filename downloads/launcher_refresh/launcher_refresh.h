@@ -45,7 +45,6 @@ public:
     void deleteLauncherZips();
 
     const std::string& launcherDir() const { return launcherDir_; }
-    const std::string& launcherPackageUrl() const { return launcherPackageUrl_; }
     http::Downloader launcherDownloader() const { return launcherDownloader_; }
 
 private:

@@ -43,8 +43,7 @@ std::optional<std::string> onlineTotal(const std::string& loginHours, const std:
     if (seconds < 0) return std::nullopt;
     double login = parseNumber(loginHours);
     if (!std::isfinite(login)) login = 0;
-    double total = std::round((seconds / 3600.0 + login) * 10000.0) / 10000.0;
-    return formatNumber(total);
+    return roundedText(seconds / 3600.0 + login, 4);
 }
 
 void Reports::reportOnlineTime() {

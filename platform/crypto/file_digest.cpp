@@ -1,5 +1,7 @@
 #include "platform/crypto/file_digest.h"
 
+#include "common/text.h"
+
 #include <openssl/evp.h>
 
 #include <fstream>
@@ -22,13 +24,7 @@ std::string sha256OfFile(const std::string& path) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xf];
-    }
-    return text;
+    return hexText(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 }  // namespace vd::crypto

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,6 +86,14 @@ std::string executableOf(int id) {
 bool exists(int id) {
     if (id <= 0) return false;
     return ::kill(id, 0) == 0 || errno == EPERM;
+}
+
+bool runs(long long id, const std::string& executable) {
+    if (id <= 0 || id > INT_MAX) return false;
+    const std::string running = executableOf(static_cast<int>(id));
+    if (running.empty()) return false;
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(running, ignored) == std::filesystem::weakly_canonical(executable, ignored);
 }
 
 bool kill(int id) {

@@ -17,6 +17,9 @@ std::vector<ProcessInfo> list();
 // The full path of a running process's executable; empty when there is none or it cannot be read.
 std::string executableOf(int id);
 bool exists(int id);
+// Whether process `id` (any stored number; out of range is no process) runs the
+// executable at `executable`: a stored id may since name another program.
+bool runs(long long id, const std::string& executable);
 // Ends a process at once (SIGKILL); false when it could not be signalled.
 bool kill(int id);
 

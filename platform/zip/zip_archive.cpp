@@ -13,15 +13,6 @@
 namespace vd::zip {
 namespace {
 
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = utf8SequenceLength(text, at);
-        if (length == 0) return false;
-        at += length;
-    }
-    return true;
-}
-
 bool isAscii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -37,7 +28,7 @@ std::optional<std::string> entryName(zip_t* archive, zip_uint64_t index) {
     if (!raw || !strict) return std::nullopt;
     std::string stored = raw;
     if (isAscii(stored)) return stored;
-    if (stored == strict) return isValidUtf8(stored) ? std::optional(stored) : std::nullopt;
+    if (stored == strict) return isUtf8(stored) ? std::optional(stored) : std::nullopt;
     return gbk::toUtf8(stored);
 }
 

@@ -6,8 +6,6 @@
 #include "platform/process/process.h"
 #include "platform/ui/desktop.h"
 
-#include <filesystem>
-
 namespace vd {
 
 std::string launcherPath(const std::string& runDirectory) {
@@ -20,25 +18,12 @@ void writePlayerProcessId(const std::string& settingsFile, int ownProcessId) {
 
 void terminateSelf() { hooks::exitImmediately(0); }
 
-namespace {
-
-// "sn" may be stale and name any process by now: only the launcher's own
-// executable counts, and never this player.
-bool isOurLauncher(int id, const std::string& launcher, int ownProcessId) {
-    if (id <= 0 || id == ownProcessId) return false;
-    std::string executable = process::executableOf(id);
-    if (executable.empty()) return false;
-    std::error_code ignored;
-    return std::filesystem::weakly_canonical(executable, ignored) == std::filesystem::weakly_canonical(launcher, ignored);
-}
-
-}  // namespace
-
 void checkLaunchHandshake(const std::string& settingsFile, const std::string& launcher, int ownProcessId) {
-    long long sn = ini::readInt(settingsFile, "系统", "sn");
-    int id = sn > 0 && sn <= 0x7FFFFFFF ? static_cast<int>(sn) : 0;
-    if (isOurLauncher(id, launcher, ownProcessId)) {
-        process::kill(id);
+    // "sn" may be stale and name any process by now: only the launcher's own
+    // executable counts, and never this player.
+    const long long sn = ini::readInt(settingsFile, "系统", "sn");
+    if (sn != ownProcessId && process::runs(sn, launcher)) {
+        process::kill(static_cast<int>(sn));
         return;
     }
     ui::skinnedMessageBox("需要更新后启动，岚川VEdodor感谢您的支持！", 0, "软件需要更新");

@@ -74,4 +74,20 @@ TEST(Text, CaseAndBlanks) {
     EXPECT_EQ(vd::trimBlanks(" \r\n"), "");
 }
 
+TEST(Text, HexAndUtf8) {
+    // Bytes above 0x7F are negative chars: they must not spill into the high digit.
+    EXPECT_EQ(vd::hexText(std::string("\x00\x1a\xff\x80", 4)), "001aff80");
+    EXPECT_EQ(vd::hexText(""), "");
+
+    struct Case { std::string text; bool utf8; };
+    const Case cases[] = {
+        {"", true}, {"ab", true}, {"岚川", true},
+        {"岚\xE5\xB7", false},         // a character cut short
+        {"\xC0\x80", false},           // overlong
+        {"a\x80" "b", false},         // a lone continuation byte
+        {"\xF5\x80\x80\x80", false},   // beyond U+10FFFF
+    };
+    for (const Case& c : cases) EXPECT_EQ(vd::isUtf8(c.text), c.utf8) << c.text;
+}
+
 }  // namespace

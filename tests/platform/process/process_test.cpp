@@ -50,6 +50,12 @@ TEST(Process, OwnIdentity) {
     EXPECT_FALSE(process::exists(0));
     EXPECT_FALSE(process::exists(-1));
     EXPECT_FALSE(process::kill(0));
+
+    EXPECT_TRUE(process::runs(process::ownId(), process::ownExecutable()));
+    EXPECT_FALSE(process::runs(process::ownId(), "/bin/sleep"));
+    // A stored id beyond the range of ids must not wrap onto ours.
+    EXPECT_FALSE(process::runs(process::ownId() + (1LL << 32), process::ownExecutable()));
+    EXPECT_FALSE(process::runs(0, process::ownExecutable()));
 }
 
 TEST(Process, FileSearchMatchesWildcardsWithoutCase) {
