@@ -95,8 +95,10 @@ long long parseInteger(std::string_view text) {
 
 std::string formatNumber(double value) {
     if (value == 0) return "0";  // also -0
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain digits as a person writes them: the shortest text that reads back
+    // as the value, never with an exponent ("100000", not "1e+05").
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 

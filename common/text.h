@@ -30,7 +30,7 @@ double parseNumber(std::string_view text);
 long long parseInteger(std::string_view text);
 
 // Shortest decimal text that reads back as the same value, with "." whatever the
-// locale: 2 gives "2", 13.75 gives "13.75".
+// locale and no exponent: 2 gives "2", 13.75 gives "13.75", 1e5 "100000".
 std::string formatNumber(double value);
 // value to `places` decimals (half away from zero), without trailing zeros.
 std::string roundedText(double value, int places);

@@ -62,7 +62,8 @@ TEST(Text, NumbersReadLenientlyAndWriteWithoutLocale) {
     }
 
     struct Format { double value; const char* text; };
-    const Format formats[] = {{0, "0"}, {-0.0, "0"}, {2, "2"}, {13.75, "13.75"}, {-1.5, "-1.5"}, {0.1, "0.1"}, {1234567, "1234567"}};
+    const Format formats[] = {{0, "0"}, {-0.0, "0"}, {2, "2"}, {13.75, "13.75"}, {-1.5, "-1.5"}, {0.1, "0.1"}, {1234567, "1234567"},
+                             {100000, "100000"}, {1e20, "100000000000000000000"}, {0.0001, "0.0001"}};
     for (const Format& f : formats) EXPECT_EQ(vd::formatNumber(f.value), f.text) << f.value;
 }
 
