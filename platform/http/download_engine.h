@@ -58,6 +58,11 @@ struct DownloadParams {
     std::string fileTypes = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
     std::string setting19;
     std::string setting20;
+    // Only http and https, on the first address and on every redirect.
+    bool webOnly = false;
+    // Most bytes the file may take; more, announced or received, fails the
+    // transfer. 0: no bound.
+    std::int64_t maxBytes = 0;
 };
 
 // A downloader is named by its id: never 0, never used twice in a process.

@@ -17,8 +17,11 @@ namespace {
 
 constexpr long kBufferSize = 256 * 1024;
 constexpr const char* kSchemes = "http,https,ftp";
+constexpr const char* kWebSchemes = "http,https";
 
-bool isAllowedUrl(std::string_view url) { return paths::isNetworkPath(url) || startsWithIgnoringCase(url, "ftp://"); }
+bool isAllowedUrl(const DownloadParams& params) {
+    return paths::isNetworkPath(params.url) || (!params.webOnly && startsWithIgnoringCase(params.url, "ftp://"));
+}
 
 // The value of "Name: value" when the line is that header; empty otherwise.
 std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
@@ -59,12 +62,13 @@ std::string resolveTarget(const DownloadParams& params) {
 
 std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const DownloadParams& params,
                                                          const std::optional<ResumeState>& resume, bool resumed) {
-    if (!isAllowedUrl(params.url)) return nullptr;
+    if (!isAllowedUrl(params)) return nullptr;
     std::string path = resolveTarget(params);
     if (path.empty()) return nullptr;
     std::unique_ptr<DownloadTransfer> t(new DownloadTransfer);
     t->url_ = params.url;
     t->resumed_ = resumed;
+    t->maxBytes_ = std::max<std::int64_t>(params.maxBytes, 0);
     t->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (t->fd_ < 0) return nullptr;
 
@@ -98,8 +102,9 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
     curl_ = curl_easy_init();
     if (!curl_) return false;
     curl_easy_setopt(curl_, CURLOPT_URL, params.url.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, kSchemes);
-    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, kSchemes);
+    const char* schemes = params.webOnly ? kWebSchemes : kSchemes;
+    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, schemes);
+    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
@@ -191,6 +196,10 @@ bool DownloadTransfer::beginBody() {
     } else {
         total_ = length;
     }
+    if (maxBytes_ > 0 && total_ > maxBytes_) {
+        fail(CURLE_FILESIZE_EXCEEDED, status);
+        return false;
+    }
     if (resumed_) events_.push_back({download_event::kRunningAgain, 0, 0});
     if (total_ >= 0) {
         events_.push_back({download_event::kTotalSize, 0, total_});
@@ -200,6 +209,12 @@ bool DownloadTransfer::beginBody() {
 }
 
 bool DownloadTransfer::writeAll(const char* data, std::size_t size) {
+    // Never more than the answer announced, nor than the bound when it announced nothing.
+    const std::int64_t limit = total_ >= 0 ? total_ : maxBytes_;
+    if ((total_ >= 0 || maxBytes_ > 0) && static_cast<std::int64_t>(size) > limit - position_.load()) {
+        fail(CURLE_FILESIZE_EXCEEDED);
+        return false;
+    }
     while (size > 0) {
         ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR) continue;

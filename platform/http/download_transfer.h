@@ -66,6 +66,7 @@ private:
     std::int64_t offset_ = 0;           // where the asked-for bytes start
     std::atomic<std::int64_t> position_{0};
     std::int64_t total_ = -1;
+    std::int64_t maxBytes_ = 0;  // 0: no bound
     bool sizeSent_ = false;
     std::string validator_;
     // The answer being received; reset at each status line (redirects).

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace vd::http {
 namespace {
 
@@ -24,7 +26,9 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) 
 
 }  // namespace
 
-std::string get(const std::string& url) { return get(url, std::string().max_size()); }
+std::string get(const std::string& url) {
+    return get(url, static_cast<std::size_t>(std::max(settings::integer("http.page_max_bytes"), 0LL)));
+}
 
 std::string get(const std::string& url, std::size_t maxBytes) {
     if (!paths::isNetworkPath(url)) return {};

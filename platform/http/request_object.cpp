@@ -1,5 +1,6 @@
 #include "platform/http/request_object.h"
 
+#include "common/settings.h"
 #include "common/text.h"
 #include "platform/http/curl_init.h"
 
@@ -49,7 +50,10 @@ public:
 
 private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
-        static_cast<CurlRequestObject*>(self)->received_.append(data, size * count);
+        auto* object = static_cast<CurlRequestObject*>(self);
+        // Taking less than was given stops the transfer: a body beyond the bound is no answer.
+        if (size * count > object->maxBody_ - object->received_.size()) return 0;
+        object->received_.append(data, size * count);
         return size * count;
     }
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -70,6 +74,7 @@ private:
     bool redirects_ = true;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string received_, body_, responseHeaders_;
+    std::size_t maxBody_ = 0;
 };
 
 void CurlRequestObject::send(const std::string& body) {
@@ -80,6 +85,11 @@ void CurlRequestObject::send(const std::string& body) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, redirects_ ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // However slowly an answer trickles in, it has a bound in size and in time.
+    maxBody_ = static_cast<std::size_t>(std::max(settings::integer("http.page_max_bytes"), 0LL));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
+    if (const long long total = settings::integer("http.request_max_ms"); total > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total));
     // Name lookup is part of curl's connect phase: the shorter of the two bounds it.
     int connect = connectMs_;
     if (resolveMs_ > 0 && (connect <= 0 || resolveMs_ < connect)) connect = resolveMs_;

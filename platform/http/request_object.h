@@ -1,7 +1,9 @@
 // An HTTP request object in the manner of the platform's request object that
 // the launcher's HTTP routine was written against: open a request, set its
 // headers, send it, then read the answer's body and headers. On libcurl;
-// http and https only, certificates checked.
+// http and https only (redirects too), certificates checked; an answer longer
+// than "http.page_max_bytes" or slower in all than "http.request_max_ms" is
+// no answer.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 #include "platform/http/update_package.h"
 
+#include "common/settings.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace vd::http {
@@ -19,6 +22,8 @@ DownloadParams updatePackageParams(const std::string& url, const std::string& ta
     o.setting11 = 1000;
     o.setting12 = 20480;
     o.eventCallback = std::move(onEvent);
+    o.webOnly = true;
+    o.maxBytes = std::max<long long>(settings::integer("update.package_max_bytes"), 1);
     o.infoCallback = [](std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t) {};
     return o;
 }

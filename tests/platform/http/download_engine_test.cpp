@@ -1,5 +1,6 @@
 #include "platform/http/resume_state.h"
 #include "tests/platform/http/engine_fixture.h"
+#include "tests/support/canned_http_server.h"
 
 #include <filesystem>
 
@@ -197,6 +198,38 @@ TEST_F(DownloadEngine, FailuresNeverSayFinishedAndCanBeResumed) {
     EXPECT_FALSE(engine.startDownload(d, p));
     ASSERT_TRUE(waitFor(kFailed));
     EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+}
+
+// A package download: http and https on every hop, and never more bytes than announced or than its bound.
+TEST_F(DownloadEngine, AWebOnlyBoundedTransferStaysOnTheWebAndWithinItsBound) {
+    CannedHttpServer ftp(httpAnswer(200, "fetched"));
+    const std::string ftpUrl = "ftp://127.0.0.1:" + ftp.url("/pkg.zip").substr(std::string("http://127.0.0.1:").size());
+    server.serve("/to-ftp", {.status = 302, .location = ftpUrl});
+    server.serve("/big", {.body = patternBytes(5000)});
+    server.serve("/big-chunked", {.body = patternBytes(300000), .chunked = true});
+    server.serve("/fits", {.body = patternBytes(1000)});
+    struct Case { const char* path; bool finishes; };
+    for (Case c : {Case{"/to-ftp", false}, Case{"/big", false}, Case{"/big-chunked", false}, Case{"/fits", true}}) {
+        forget();
+        http::Downloader d = engine.newDownloader();
+        const std::string file = dir.file("pkg.zip");
+        http::DownloadParams p = params(c.path, file);
+        p.webOnly = true;
+        p.maxBytes = 1000;
+        ASSERT_TRUE(engine.startDownload(d, p));
+        ASSERT_TRUE(waitFor(c.finishes ? kFinished : kFailed)) << c.path;
+        EXPECT_EQ(recorded().back().code, c.finishes ? kFinished : kFailed) << c.path;
+        EXPECT_LE(std::filesystem::file_size(file), 1000u) << c.path;
+    }
+    EXPECT_TRUE(ftp.requests().empty()) << "the redirect to ftp is never followed";
+
+    forget();
+    http::Downloader d = engine.newDownloader();
+    http::DownloadParams p = params("/x", dir.file("x"));
+    p.url = ftpUrl;
+    p.webOnly = true;
+    EXPECT_FALSE(engine.startDownload(d, p));
+    ASSERT_TRUE(waitFor(kFailed));
 }
 
 TEST_F(DownloadEngine, RedirectsAreFollowed) {
