@@ -13,11 +13,18 @@
 #include "platform/ui/loop.h"
 #include "platform/zip/extract.h"
 #include "platform/zip/package_check.h"
+#include "platform/zip/unpack_work.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace vd::launcher {
+namespace {
+
+const char* const kInstallFailedText = "更新过程解压出错，请在‘软件目录\\center’中手动解压，谢谢";
+const char* const kInstallFailedTitle = "温馨提示：";
+
+}  // namespace
 
 std::string packageSizeText(std::int64_t bytes) {
     return "文件大小：" + roundedText(static_cast<double>(bytes) / 1024000.0, 2) + "MB";
@@ -46,6 +53,8 @@ void PlayerUpdate::deleteLeftoverPackages() {
 void PlayerUpdate::startPlayer() { start_(paths_.player(), paths_.center()); }
 
 void PlayerUpdate::checkForUpdate() {
+    // An install that was cut short is finished (or undone) before anything reads the player's files.
+    zip::recoverInterruptedUnpacks(paths_.center());
     deleteLeftoverPackages();
     window_.编辑框更新说明.setText("正在检测最新版本。。。。");
     const std::string localVersion = process::fileVersion(paths_.player());
@@ -71,9 +80,17 @@ void PlayerUpdate::downloadUpdatePackage() {
         return onUpdatePackageEvent(code, n1, value, n2, id);
     };
     packageDownloadOptions_ = http::updatePackageParams(packageUrl_, paths_.package(), onEvent);
-    // Code is fetched over http or https only; anything else never starts, as a failed start.
-    if (paths::isNetworkPath(packageUrl_)) engine_.startDownload(packageDownloader_, packageDownloadOptions_);
     window_.时钟1.setInterval(1000);
+    // Code is fetched over http or https only; anything else fails as a download that cannot start.
+    // A start the engine refuses is reported through its failure event.
+    if (paths::isNetworkPath(packageUrl_)) engine_.startDownload(packageDownloader_, packageDownloadOptions_);
+    else reportFailedDownload();
+}
+
+void PlayerUpdate::reportFailedDownload() {
+    // The old player is whole: it runs on after the message.
+    ui::skinnedMessageBox(kInstallFailedText, 0, kInstallFailedTitle);
+    startPlayer();
 }
 
 int PlayerUpdate::onUpdatePackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
@@ -90,6 +107,9 @@ void PlayerUpdate::takePackageEvent(int code, std::int64_t value) {
         finishedBytes_ = value;
         // Unpacking takes a while and may end in a message: on a thread of its own.
         hooks::spawn([this, value] { installUpdatePackage(value); });
+    } else if (code == http::download_event::kFailed) {
+        // The message waits for the user: on a thread of its own.
+        hooks::spawn([this] { reportFailedDownload(); });
     }
 }
 
@@ -101,7 +121,7 @@ void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
         zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
             zip::ExtractResult::Extracted;
     if (installed) startPlayer();
-    else ui::skinnedMessageBox("更新过程解压出错，请在‘软件目录\\center’中手动解压，谢谢", 0, "温馨提示：");
+    else ui::skinnedMessageBox(kInstallFailedText, 0, kInstallFailedTitle);
 }
 
 void PlayerUpdate::showUpdateProgress() {

@@ -48,6 +48,8 @@ public:
 private:
     void deleteLeftoverPackages();
     void startPlayer();
+    // A package that could not be fetched: the update's message, then the installed player.
+    void reportFailedDownload();
 
     UpdaterWindow& window_;
     http::DownloadEngine& engine_;

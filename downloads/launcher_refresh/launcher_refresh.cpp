@@ -14,6 +14,7 @@
 #include "platform/ui/loop.h"
 #include "platform/zip/extract.h"
 #include "platform/zip/package_check.h"
+#include "platform/zip/unpack_work.h"
 #include "player/shell/launch_handshake.h"
 #include "player/shell/player.h"
 
@@ -54,6 +55,8 @@ void LauncherRefresh::closeWindow() {
 }
 
 void LauncherRefresh::checkLauncherUpdate() {
+    // A refresh that was cut short is finished (or undone) before the launcher's version is read.
+    zip::recoverInterruptedUnpacks(launcherDir_);
     deleteLauncherZips();
     const std::string localVersion = process::fileVersion(paths::join(launcherDir_, kLauncherName));
     const std::string url = settings::text("update.page_url");

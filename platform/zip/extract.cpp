@@ -1,11 +1,13 @@
 #include "platform/zip/extract.h"
 
 #include "common/paths.h"
+#include "common/settings.h"
 #include "platform/zip/entry_path.h"
 #include "platform/zip/staged_move.h"
+#include "platform/zip/unpack_work.h"
 #include "platform/zip/zip_archive.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -14,29 +16,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh, empty folder inside `folder` (so a rename from it never crosses filesystems).
-std::string makeWorkFolder(const std::string& folder, const char* prefix) {
-    std::string pattern = paths::join(folder, std::string(prefix) + "XXXXXX");
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+// Within the bounds the settings give: the entry count, each entry's size and the total, as
+// the archive declares them (reading never writes more than an entry declares).
+bool withinBounds(const ZipArchive& archive) {
+    const auto entries = archive.entries().size();
+    if (entries > static_cast<std::uint64_t>(std::max(settings::integer("update.max_entries"), 0LL))) return false;
+    const auto entryMax = static_cast<std::uint64_t>(std::max(settings::integer("update.entry_max_bytes"), 0LL));
+    const auto totalMax = static_cast<std::uint64_t>(std::max(settings::integer("update.unpacked_max_bytes"), 0LL));
+    std::uint64_t total = 0;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.size > entryMax || entry.size > totalMax - total) return false;
+        total += entry.size;
+    }
+    return true;
 }
 
-class WorkFolders {
-public:
-    explicit WorkFolders(const std::string& folder)
-        : staging(makeWorkFolder(folder, ".unpack-")), aside(makeWorkFolder(folder, ".replaced-")) {}
-    ~WorkFolders() {
-        std::error_code ignored;
-        if (!staging.empty()) fs::remove_all(staging, ignored);
-        if (!aside.empty()) fs::remove_all(aside, ignored);
-    }
-    bool made() const { return !staging.empty() && !aside.empty(); }
-    const std::string staging;
-    const std::string aside;
-};
-
-ExtractResult unpack(ZipArchive& archive, const WorkFolders& work) {
-    const std::string stagingName = paths::fileName(work.staging);
-    const std::string asideName = paths::fileName(work.aside);
+ExtractResult unpack(ZipArchive& archive, const UnpackWork& work) {
+    const std::string stagingName = paths::fileName(work.staging());
+    const std::string asideName = paths::fileName(work.aside());
     for (const ZipEntry& entry : archive.entries()) {
         if (!entry.name || entry.link || entry.special) return ExtractResult::Refused;
         const std::optional<std::string> relative = safeEntryPath(*entry.name);
@@ -44,7 +41,7 @@ ExtractResult unpack(ZipArchive& archive, const WorkFolders& work) {
         if (relative->empty()) continue;  // "./": the folder itself
         const std::string top = relative->substr(0, relative->find('/'));
         if (top == stagingName || top == asideName) return ExtractResult::Refused;
-        const fs::path target = fs::path(work.staging) / *relative;
+        const fs::path target = fs::path(work.staging()) / *relative;
         std::error_code ec;
         if (entry.directory) {
             fs::create_directories(target, ec);
@@ -69,16 +66,19 @@ ExtractResult extractZip(const std::string& archivePath, const std::string& fold
     if (!archive) return ExtractResult::Unreadable;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return ExtractResult::NotPlaced;
-    WorkFolders work(folder);
+    if (!withinBounds(*archive)) return ExtractResult::Refused;
+    UnpackWork work(folder);
     if (!work.made()) return ExtractResult::NotPlaced;
 
     if (ExtractResult unpacked = unpack(*archive, work); unpacked != ExtractResult::Extracted) return unpacked;
     if (!options.requiredFile.empty()) {
-        const fs::path required = fs::path(work.staging) / options.requiredFile;
+        const fs::path required = fs::path(work.staging()) / options.requiredFile;
         if (!fs::is_regular_file(fs::symlink_status(required, ec))) return ExtractResult::Refused;
         ::chmod(required.c_str(), 0755);
     }
-    return moveIntoPlace(work.staging, folder, work.aside) ? ExtractResult::Extracted : ExtractResult::NotPlaced;
+    if (!work.beginMove() || !moveIntoPlace(work.staging(), folder, work.aside())) return ExtractResult::NotPlaced;
+    work.moved();
+    return ExtractResult::Extracted;
 }
 
 }  // namespace vd::zip

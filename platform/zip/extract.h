@@ -10,7 +10,8 @@ namespace vd::zip {
 enum class ExtractResult {
     Extracted,
     Unreadable,  // missing, not a zip, truncated or damaged
-    Refused,     // an entry could leave the folder, is a link or a special file, or the required file is missing
+    Refused,     // an entry could leave the folder, is a link or a special file, the required file is missing,
+                 // or the package passes the bounds on its entries and their sizes (settings "update.*")
     NotPlaced,   // the checked files could not be moved into place; the old ones were put back
 };
 
@@ -22,7 +23,8 @@ struct ExtractOptions {
 
 // Extracts `archive` into `folder` (which must exist); entries replace files of
 // the same names, folders are merged. Entry names are UTF-8 when flagged so,
-// otherwise GBK.
+// otherwise GBK. An unpack cut short is finished or dropped by
+// recoverInterruptedUnpacks (unpack_work.h).
 ExtractResult extractZip(const std::string& archive, const std::string& folder, const ExtractOptions& options = {});
 
 }  // namespace vd::zip

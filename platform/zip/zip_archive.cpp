@@ -46,6 +46,9 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path) {
         entry.index = index;
         entry.name = entryName(archive, index);
         entry.directory = entry.name && !entry.name->empty() && entry.name->back() == '/';
+        zip_stat_t info;
+        zip_stat_init(&info);
+        if (zip_stat_index(archive, index, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE)) entry.size = info.size;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
@@ -83,6 +86,10 @@ bool ZipArchive::extractEntry(const ZipEntry& entry, const std::string& path, st
         const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
         if (n < 0) ok = false;  // damaged data or a wrong checksum
         if (n <= 0) break;
+        if (static_cast<zip_uint64_t>(n) > info.size - total) {
+            ok = false;  // more data than the entry declares
+            break;
+        }
         for (zip_int64_t written = 0; written < n;) {
             const ssize_t w = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
             if (w < 0 && errno == EINTR) continue;

@@ -18,6 +18,7 @@ struct ZipEntry {
     bool link = false;     // a symbolic link
     bool special = false;  // a device, FIFO or socket
     std::uint32_t permissions = 0644;  // the Unix permission bits it carries, 0644 when none
+    std::uint64_t size = 0;            // the size it declares; extracting never writes more
 };
 
 class ZipArchive {
@@ -32,7 +33,7 @@ public:
     const std::vector<ZipEntry>& entries() const { return entries_; }
     // Writes a file entry's bytes to a new file at `path` with `permissions`.
     // False, with the file removed, when the path exists already or the data is
-    // damaged (short, or a wrong checksum).
+    // damaged (short, longer than it declares, or a wrong checksum).
     bool extractEntry(const ZipEntry& entry, const std::string& path, std::uint32_t permissions);
 
 private:

@@ -145,6 +145,20 @@ TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
     EXPECT_TRUE(desktop.boxes().empty()) << "not reported";
 }
 
+// A refresh killed half-way, the launcher moved aside and the new one not yet in: the next start finishes it.
+TEST_F(LauncherRefreshTest, ARefreshCutShortIsFinishedBeforeTheCheck) {
+    fs::create_directories(software / ".unpack-r4nd0m");
+    fs::create_directories(software / ".replaced-r4nd0m");
+    writeAll((software / ".unpack-r4nd0m" / "岚川VEdodor").string(), launcherWithVersion("1.0.0.9", "new launcher"));
+    writeAll((software / ".replaced-r4nd0m" / "岚川VEdodor").string(), launcherWithVersion("1.0.0.8"));
+    loadAndCheck();
+    EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.9");
+    EXPECT_EQ(download().starts, 0) << "the finished refresh counts";
+    EXPECT_TRUE(strip().destroyed());
+    EXPECT_FALSE(fs::exists(software / ".unpack-r4nd0m"));
+    EXPECT_FALSE(fs::exists(software / ".replaced-r4nd0m"));
+}
+
 TEST_F(LauncherRefreshTest, AnUnreachablePageEndsThePlayer) {
     CannedHttpServer down(httpAnswer(503, "busy"));
     settings::set("update.page_url", down.url("/uptxt.html"));

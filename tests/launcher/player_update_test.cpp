@@ -103,12 +103,69 @@ TEST_F(PlayerPackage, TheDownloadGoesToThePackageFileOverHttpOnly) {
     EXPECT_EQ(download().params.setting10, 10000);
     EXPECT_EQ(window.时钟1.interval(), 1000u);
 
+    // Never fetched: reported as a package that cannot be fetched, and the installed player runs on.
+    std::size_t starts = 0;
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/岚川VEdodor.zip", ""}) {
         server.serve("/uptxt.html", {updatePageBytes("2.0", url)});
         runOffUi([&] { launcher.update().checkForUpdate(); });
         runSpawned();
         EXPECT_EQ(download().starts, 1) << "'" << url << "' is never fetched";
+        ASSERT_FALSE(desktop.boxes().empty()) << url;
+        EXPECT_EQ(boxTexts().back(), kInstallFailed) << url;
+        EXPECT_EQ(startsSoFar().size(), ++starts) << url;
     }
+}
+
+// A package that cannot be fetched ends in the update's message and the installed player.
+TEST_F(PlayerUpdateOverHttp, APackageThatCannotBeFetchedIsReportedAndTheOldPlayerStarts) {
+    writeAll(player(), programWithVersion("2.0.0.7"));
+    CannedHttpServer ftp(httpAnswer(200, zipBytes({zipProgram("岚川VEdodor", programWithVersion("6.6", "ftp"))})));
+    DownloadServer server;
+    const std::string big = zipBytes({zipProgram("岚川VEdodor", programWithVersion("6.6", std::string(5000, 'b')))});
+    server.serve("/missing.zip", {.body = "gone", .status = 404});
+    server.serve("/to-ftp.zip", {.status = 302, .location = "ftp://127.0.0.1:" + ftp.url("/p.zip").substr(17)});
+    server.serve("/endless.zip", {.body = big, .chunked = true});
+    server.serve("/announced.zip", {.body = big});
+    settings::set("update.page_url", server.url("/uptxt.html"));
+    settings::set("update.package_max_bytes", "4000");
+    launcher.update().createGlobals();
+    std::size_t boxes = 0;
+    for (const char* path : {"/missing.zip", "/to-ftp.zip", "/endless.zip", "/announced.zip"}) {
+        server.serve("/uptxt.html", {updatePageBytes("6.6", server.url(path))});
+        const std::size_t starts = startsSoFar().size();
+        const std::size_t spawns = spawnedCount();
+        runOffUi([&] { launcher.update().checkForUpdate(); });
+        runSpawned();
+        ASSERT_TRUE(pumpUntil([&] { return spawnedCount() > spawns + 1; })) << path << ": the failure is taken";
+        runSpawned();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>(++boxes, kInstallFailed)) << path;
+        EXPECT_EQ(startsSoFar().size(), starts + 1) << path;
+        EXPECT_EQ(process::fileVersion(player()), "2.0.0.7") << path;
+        EXPECT_LE(fs::file_size(center / "岚川VEdodor.zip"), 4000u) << path;
+    }
+    EXPECT_TRUE(ftp.requests().empty());
+}
+
+// What an install killed half-way left is finished at the next start, before the versions are read.
+TEST_F(PlayerUpdate, AnInstallCutShortIsFinishedBeforeTheCheck) {
+    DownloadServer server;
+    server.serve("/uptxt.html", {updatePageBytes("2.0", "http://127.0.0.1:1/岚川VEdodor.zip")});
+    settings::set("update.page_url", server.url("/uptxt.html"));
+    // Killed between moving the old player aside and moving the new one in.
+    fs::create_directories(center / ".unpack-x1y2z3");
+    fs::create_directories(center / ".replaced-x1y2z3");
+    writeAll((center / ".unpack-x1y2z3" / "岚川VEdodor").string(), programWithVersion("2.0", "new player"));
+    writeAll((center / ".replaced-x1y2z3" / "岚川VEdodor").string(), programWithVersion("1.0"));
+    fs::create_directories(center / ".unpack-aaaaaa" / "half");  // killed while unpacking
+
+    launcher.start();
+    runSpawned();
+    EXPECT_EQ(process::fileVersion(player()), "2.0");
+    EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}))
+        << "the finished install counts: no download";
+    EXPECT_FALSE(fs::exists(center / ".unpack-x1y2z3"));
+    EXPECT_FALSE(fs::exists(center / ".replaced-x1y2z3"));
+    EXPECT_FALSE(fs::exists(center / ".unpack-aaaaaa"));
 }
 
 TEST_F(PlayerPackage, ARefusedPackageKeepsTheOldPlayer) {

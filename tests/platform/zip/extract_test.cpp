@@ -1,5 +1,8 @@
 #include "platform/zip/entry_path.h"
 #include "platform/zip/extract.h"
+#include "platform/zip/unpack_work.h"
+
+#include "common/settings.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
@@ -136,7 +139,14 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
         {"truncated", whole.substr(0, whole.size() / 2), ExtractResult::Unreadable},
         {"damaged", damaged, ExtractResult::Unreadable},
         {"not a zip", "PK but not a zip at all", ExtractResult::Unreadable},
+        {"an entry over its bound", test::zipBytes({good, {"big.bin", std::string(5001, 'b')}}), ExtractResult::Refused},
+        {"over the total bound", test::zipBytes({good, {"a.bin", std::string(4000, 'a')}, {"b.bin", std::string(4000, 'b')}}),
+         ExtractResult::Refused},
+        {"too many entries", test::zipBytes(std::vector<ZipItem>(21, good)), ExtractResult::Refused},
     };
+    settings::set("update.entry_max_bytes", "5000");
+    settings::set("update.unpacked_max_bytes", "8000");
+    settings::set("update.max_entries", "20");
     for (const Case& c : cases) {
         test::TempDir dir;
         const std::string folder = dir.file("center");
@@ -147,6 +157,7 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
         EXPECT_EQ(tree(folder), (std::map<std::string, std::string>{{kPlayer, "old player"}})) << c.what;
         EXPECT_FALSE(fs::exists(dir.file("evil.txt"))) << c.what;
     }
+    settings::resetToDefaults();
     EXPECT_FALSE(fs::exists("/tmp/vedodor-evil.txt"));
     test::TempDir dir;
     EXPECT_EQ(zip::extractZip(dir.file("missing.zip"), dir.path()), ExtractResult::Unreadable);
@@ -168,6 +179,77 @@ TEST(ZipExtract, APlacementThatFailsPutsTheOldFilesBack) {
         EXPECT_EQ(tree(folder), before) << bad.name;
         EXPECT_TRUE(fs::is_empty(outside.path())) << bad.name;
     }
+}
+
+void put(const std::string& folder, const std::map<std::string, std::string>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) {
+        const fs::path path = fs::path(folder) / name;
+        fs::create_directories(path.parent_path());
+        if (bytes == "<dir>") fs::create_directories(path);
+        else test::writeAll(path.string(), bytes);
+    }
+}
+
+// What an unpack leaves when it is killed at each of its steps: ".unpack-<id>"
+// holds the package (whole once ".replaced-<id>" exists), ".replaced-<id>" the
+// files already replaced. The next start leaves the old files or the new ones,
+// whole, and no work folder.
+TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
+    using Files = std::map<std::string, std::string>;
+    const Files oldFiles{{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "keep"}};
+    const Files newFiles{{kPlayer, "new player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin", "<dir>"},
+                         {"skin/b.png", "new b"}};
+    struct Case {
+        const char* when;
+        Files folder;
+        std::optional<Files> staging, aside;  // none: not made yet, or removed already
+        Files expected;
+    };
+    const Case cases[] = {
+        {"unpacking", oldFiles, Files{{kPlayer, "new player"}, {"skin/b.png", "new"}}, std::nullopt, oldFiles},
+        {"unpacked, nothing moved", oldFiles, Files{{kPlayer, "new player"}, {"a.txt", "new a"}, {"skin/b.png", "new b"}},
+         Files{}, newFiles},
+        {"the player between its two renames",
+         {{"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin/b.png", "new b"}},
+         Files{{kPlayer, "new player"}, {"skin", "<dir>"}}, Files{{kPlayer, "old player"}, {"a.txt", "old a"}}, newFiles},
+        {"moved, the staging folder half removed", newFiles, Files{{"skin", "<dir>"}},
+         Files{{kPlayer, "old player"}, {"a.txt", "old a"}}, newFiles},
+        {"moved, the replaced files being removed", newFiles, std::nullopt, Files{{"a.txt", "old a"}}, newFiles},
+        {"a replaced file alone, its new one gone", {{"a.txt", "new a"}, {"keep.txt", "keep"}}, std::nullopt,
+         Files{{kPlayer, "old player"}}, {{kPlayer, "old player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}}},
+        // The rest cannot go in ("keep.txt" is a folder here now): every replaced file goes back.
+        {"a move that cannot be finished",
+         {{kPlayer, "new player"}, {"a.txt", "old a"}, {"keep.txt/x", "x"}},
+         Files{{"a.txt", "new a"}, {"keep.txt", "new keep"}}, Files{{kPlayer, "old player"}},
+         {{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "<dir>"}, {"keep.txt/x", "x"}}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string folder = dir.file("center");
+        put(folder, c.folder);
+        if (c.staging) put(folder + "/.unpack-Ab12Cd", *c.staging);
+        if (c.aside) put(folder + "/.replaced-Ab12Cd", *c.aside);
+        zip::recoverInterruptedUnpacks(folder);
+        EXPECT_EQ(tree(folder), c.expected) << c.when;
+    }
+
+    // Ten kills leave ten pairs; a file of that name that is no work folder stays.
+    test::TempDir dir;
+    const std::string folder = dir.file("center");
+    put(folder, oldFiles);
+    for (int i = 0; i < 10; ++i) put(folder + "/.unpack-k" + std::to_string(i), {{"big.bin", std::string(1000, 'x')}});
+    put(folder, {{".unpack-notes", "a file"}});
+    zip::recoverInterruptedUnpacks(folder);
+    Files expected = oldFiles;
+    expected[".unpack-notes"] = "a file";
+    EXPECT_EQ(tree(folder), expected);
+
+    // A whole unpack leaves its two folders behind only when cut short.
+    test::writeZip(dir.file("p.zip"), {test::zipProgram(kPlayer, "new player")});
+    EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), ExtractResult::Extracted);
+    expected[kPlayer] = "new player";
+    EXPECT_EQ(tree(folder), expected);
 }
 
 }  // namespace
