@@ -8,6 +8,7 @@
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/skin.h"
+#include "platform/ui/qt/translations.h"
 #include "platform/ui/qt/view_factory.h"
 #include "player/shell/player.h"
 
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
     QApplication app(argc, argv);
+    vd::ui::installQtTranslations(app);
     vd::ui::applySkin(app);
     vd::ui::QtLoop loop(app);
     vd::ui::QtDesktop desktop;

@@ -8,6 +8,7 @@
 #include "platform/ui/desktop.h"
 #include "player/shell/player.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vd::downloads {
@@ -27,6 +28,11 @@ void NewDownloadDialog::bind() {
 
 void NewDownloadDialog::prepareDownloadDialog() {
     NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    // Where it stands, but all of it on the screen, so its buttons can be reached.
+    ui::Rect screen = ui::screenRect();
+    ui::Rect r = w.rect();
+    w.move(std::clamp(r.left, screen.left, std::max(screen.left, screen.left + screen.width - r.width)),
+           std::clamp(r.top, screen.top, std::max(screen.top, screen.top + screen.height - r.height)));
     UserRecord user = player_.state.currentUser.get();
     std::string url = ui::clipboardText();
     if (url.find("http") == std::string::npos) url = user.downloadUrl;

@@ -352,6 +352,9 @@ void caption(Painter& p, double x, double y, const std::string& text) {
 ui::Picture purchasePanel() {
     return ui::drawPicture(390, 250, [](Painter& p) {
         captionedPanel(p, 390, 250, "购买歌曲");
+        // A footer band under the panel's last line, where its check box stands.
+        p.fillRect(RectF{1.5, 229, 387, 19.5}, rgba(50, 58, 78));
+        p.fillRect(RectF{1.5, 228, 387, 1}, rgba(90, 110, 150));
         caption(p, 40, 56, "歌曲名称：");
         caption(p, 40, 85, "所需DJ币：");
         caption(p, 40, 117, "拥有DJ币：");
@@ -379,10 +382,30 @@ ui::Picture avatar(bool loggedIn) {
     });
 }
 
+namespace {
+
+void infoGround(Painter& p, int width, int height) {
+    p.fillRect(RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
+               ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
+}
+
+}  // namespace
+
 ui::Picture infoPanel(int width, int height) {
-    return ui::drawPicture(width, height, [width, height](Painter& p) {
-        p.fillRect(RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
-                   ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
+    return ui::drawPicture(width, height, [width, height](Painter& p) { infoGround(p, width, height); });
+}
+
+ui::Picture captionedInfoPanel(int width, int height, const std::vector<FieldCaption>& fields) {
+    return ui::drawPicture(width, height, [&](Painter& p) {
+        infoGround(p, width, height);
+        for (const FieldCaption& f : fields) {
+            RectF band{f.value.left - 4.5, f.value.top - 1.5, f.right - f.value.left + 4.0, f.value.height + 2.0};
+            p.setPen(Pen{rgba(62, 70, 92), 1});
+            p.setBrush(rgba(42, 48, 64));
+            p.drawRoundedRect(band, 4, 4);
+            p.setPen(Pen{rgba(214, 190, 120), 1});  // 6:1 on the band
+            p.drawText(RectF{band.left, band.top, band.width - 5, band.height}, f.caption, 12, false, Painter::Align::Right);
+        }
     });
 }
 
@@ -396,20 +419,20 @@ ui::Picture levelBadge(int level) {
         p.setPen(Pen{rgba(255, 255, 255, 200), 2});
         p.setBrush(ui::LinearGradient{{0, 0}, {0, 150}, {{0, metal}, {1, rgba(mix(90, 150), mix(55, 110), 30)}}});
         Path shield;
-        shield.moveTo(10, 10);
-        shield.lineTo(100, 10);
-        shield.lineTo(100, 80);
-        shield.cubicTo(100, 115, 70, 135, 55, 145);
-        shield.cubicTo(40, 135, 10, 115, 10, 80);
+        shield.moveTo(8, 6);
+        shield.lineTo(92, 6);
+        shield.lineTo(92, 64);
+        shield.cubicTo(92, 88, 66, 104, 50, 112);
+        shield.cubicTo(34, 104, 8, 88, 8, 64);
         shield.close();
         p.drawPath(shield);
         p.setNoPen();
         p.setBrush(kWhite);
         for (int i = 0; i < level; ++i) {
-            double x = 25 + (i % 5) * 15, y = 28 + (i / 5) * 22;
+            double x = 20 + (i % 5) * 15, y = 20 + (i / 5) * 17;
             Path star;
             for (int k = 0; k < 10; ++k) {
-                double radius = k % 2 == 0 ? 6 : 2.6;
+                double radius = k % 2 == 0 ? 5.5 : 2.4;
                 double angle = -M_PI / 2 + k * M_PI / 5;
                 double px = x + radius * std::cos(angle), py = y + radius * std::sin(angle);
                 if (k == 0) star.moveTo(px, py);
@@ -519,6 +542,35 @@ ui::Picture albumBackground() {
         record(p, 470, 380, 110);
     });
     return background;
+}
+
+ui::Picture albumGround(const ui::Picture& cover) {
+    constexpr double kWidth = 556, kHeight = 430;
+    return ui::drawPicture(556, 430, [&cover](Painter& p) {
+        p.fillRect(RectF{0, 0, kWidth, kHeight}, rgba(29, 32, 41));
+        if (!cover.empty()) {
+            double scale = std::max(kWidth / cover.width(), kHeight / cover.height());
+            double w = cover.width() * scale, h = cover.height() * scale;
+            p.drawImage(RectF{(kWidth - w) / 2, (kHeight - h) / 2, w, h}, cover);
+        }
+        p.fillRect(RectF{0, 0, kWidth, kHeight}, rgba(22, 25, 33, 205));
+    });
+}
+
+ui::Picture collectTab() {
+    return ui::drawPicture(32, 22, [](Painter& p) {
+        Path tab;
+        tab.moveTo(0.5, 0);
+        tab.lineTo(31.5, 0);
+        tab.lineTo(31.5, 15);
+        tab.cubicTo(31.5, 19, 29, 21.5, 25, 21.5);
+        tab.lineTo(7, 21.5);
+        tab.cubicTo(3, 21.5, 0.5, 19, 0.5, 15);
+        tab.close();
+        p.setPen(Pen{rgba(90, 100, 124), 1});
+        p.setBrush(rgba(42, 48, 64));
+        p.drawPath(tab);
+    });
 }
 
 ui::Picture relatedAlbum() {

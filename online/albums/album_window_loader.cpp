@@ -36,6 +36,7 @@ void AlbumWindowLoader::bind() {
         return false;
     };
     w.图片框收藏.onClick = [this] { collectAlbum(); };
+    w.图片框收藏.setBackground(artwork::collectTab());
     w.超级列表框专辑.onMouseEnter = [&w] { w.超级列表框专辑.takeFocus(); };
 }
 
@@ -59,7 +60,7 @@ void AlbumWindowLoader::loadAlbumWindow(int index) {
     shownAlbumIndex_ = index;
     session_.sendFields({"某专辑", a->key});
     w.图片框头像.setPicture(pictureOr(cache_.load(*a, PictureKind::Avatar, true), artwork::albumAvatar()));
-    w.窗口专辑EX.setPicture(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground()));
+    w.窗口专辑EX.setPicture(artwork::albumGround(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground())));
     showRelatedAlbums(index);
     w.show();
     ui::playFlipAnimation(w, false, w.width(), w.height());

@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -78,12 +79,24 @@ void Painter::drawPath(const Path& path) {
     painter_.drawPath(q);
 }
 
+void Painter::drawImage(const RectF& target, const Picture& picture) {
+    if (picture.empty()) return;
+    painter_.save();
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter_.drawImage(toQt(target), picture.image());
+    painter_.restore();
+}
+
 void Painter::drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold, Align align) {
+    // Fonts need a GUI application; without one (the model's own tests) no text is drawn.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     QFont font = painter_.font();
     font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
     font.setBold(bold);
     painter_.setFont(font);
-    Qt::Alignment horizontal = align == Align::Left ? Qt::AlignLeft : Qt::AlignHCenter;
+    Qt::Alignment horizontal = align == Align::Left    ? Qt::AlignLeft
+                               : align == Align::Right ? Qt::AlignRight
+                                                       : Qt::AlignHCenter;
     painter_.drawText(toQt(rect), horizontal | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
 }
 

@@ -104,7 +104,9 @@ public:
     void drawPath(const Path& path);
     // Fills with `brush`, leaving out the pen and the current brush.
     void fillRect(const RectF& rect, const Brush& brush);
-    enum class Align { Left, Centre };
+    // The picture scaled to `target`.
+    void drawImage(const RectF& target, const Picture& picture);
+    enum class Align { Left, Centre, Right };
     // One line of text in `rect`, centred vertically, `pixelSize` high, in the pen's colour.
     void drawText(const RectF& rect, const std::string& text, double pixelSize, bool bold = false,
                   Align align = Align::Centre);

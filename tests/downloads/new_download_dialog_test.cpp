@@ -96,6 +96,23 @@ TEST_F(Dialog, AShowTakesTheUrlFromTheClipboardOrTheUserAndNamesTheFile) {
     EXPECT_TRUE(dialog().visible());
 }
 
+TEST_F(Dialog, AShowKeepsItsPlaceButAllOfItOnTheScreen) {
+    desktop.setScreen({0, 0, 1280, 800});
+    struct Case {
+        ui::Point at, shown;
+    };
+    const Case cases[] = {
+        {{300, 200}, {300, 200}},   // on the screen: stays
+        {{900, 700}, {746, 600}},   // past the bottom right: pulled in
+        {{-40, -10}, {0, 0}},       // past the top left
+    };
+    for (const Case& c : cases) {
+        dialog().move(c.at.x, c.at.y);
+        show();
+        EXPECT_EQ(dialog().rect(), (ui::Rect{c.shown.x, c.shown.y, 534, 200})) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(Dialog, TheFirstShowWithNothingToTakeKeepsTheFormsTexts) {
     player->state.currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
     show();

@@ -46,7 +46,9 @@ TEST_F(AlbumWindowTest, LoadingShowsTheAlbumWithItsPicturesAndAsksForItsSongs) {
     EXPECT_EQ(window().caption(), "阿明 个人专辑：夜店");
     EXPECT_EQ(window().标签简介.text(), "夜店的介绍");
     EXPECT_EQ(colourOf(window().图片框头像.picture()), QColor(Qt::green));
-    EXPECT_EQ(colourOf(window().窗口专辑EX.picture()), QColor(Qt::red));
+    // The cover fills the window's ground under a veil.
+    EXPECT_TRUE(samePicture(window().窗口专辑EX.picture(),
+                            artwork::albumGround(ui::Picture::fromBytes(png(8, 6, Qt::red)))));
     EXPECT_GT(window().framesPresented(), 0) << "it turns in";
     EXPECT_EQ(loader().shownAlbumIndex(), 1);
     EXPECT_EQ(readAll(cacheFile("8tx.png")), png(8, 6, Qt::green));
@@ -55,7 +57,7 @@ TEST_F(AlbumWindowTest, LoadingShowsTheAlbumWithItsPicturesAndAsksForItsSongs) {
     // Pictures that cannot be had: the stand-ins, and nothing in the cache, so the next opening tries again.
     load(2);
     EXPECT_TRUE(samePicture(window().图片框头像.picture(), artwork::albumAvatar()));
-    EXPECT_TRUE(samePicture(window().窗口专辑EX.picture(), artwork::albumBackground()));
+    EXPECT_TRUE(samePicture(window().窗口专辑EX.picture(), artwork::albumGround(artwork::albumBackground())));
     EXPECT_FALSE(cached("9tx.png"));
     EXPECT_FALSE(cached("9fm.png"));
     EXPECT_EQ(window().caption(), "小红 个人专辑：慢摇");

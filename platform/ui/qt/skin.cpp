@@ -31,7 +31,7 @@ QPalette darkPalette() {
     p.setColor(QPalette::Mid, QColor(36, 40, 51));
     p.setColor(QPalette::Dark, QColor(15, 17, 23));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::Highlight, QColor(58, 123, 213));
+    p.setColor(QPalette::Highlight, QColor(38, 92, 170));  // white reads on it at 6.5:1
     p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
     p.setColor(QPalette::Link, QColor(110, 170, 255));
     p.setColor(QPalette::ToolTipBase, QColor(45, 50, 63));

@@ -161,7 +161,8 @@ void QtWindowView::refresh() {
     }
 
     Rect r = window_.rect();
-    if (frame_->pos() != QPoint(r.left, r.top)) frame_->move(r.left, r.top);
+    // Moved once at least, so the window opens where the model has it, not where a window manager would put it.
+    if (frame_->pos() != QPoint(r.left, r.top) || !frame_->testAttribute(Qt::WA_Moved)) frame_->move(r.left, r.top);
     if (frame_->size() != QSize(r.width, r.height)) frame_->resize(r.width, r.height);
 
     int alpha = window_.alpha();

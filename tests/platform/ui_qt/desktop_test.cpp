@@ -16,16 +16,21 @@ namespace {
 
 using QtDesktopTest = QtFixture;
 
-// Answers the next modal box, once it shows, with the button showing `text`,
-// or closes it when text is empty.
-void answerNextBox(const QString& text) {
+// Answers the next modal box, once it shows, with the button showing `text`
+// or the standard button `standard`, or closes it when neither is given.
+void answerNextBox(const QString& text, QMessageBox::StandardButton standard = QMessageBox::NoButton) {
     auto* poll = new QTimer;
     poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+    QObject::connect(poll, &QTimer::timeout, [poll, text, standard] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         poll->stop();
         poll->deleteLater();
+        if (standard != QMessageBox::NoButton) {
+            if (QAbstractButton* b = box->button(standard)) return b->click();
+            ADD_FAILURE() << "no standard button " << standard;
+            return void(box->close());
+        }
         if (text.isEmpty()) return void(box->close());
         for (QAbstractButton* b : box->buttons())
             if (b->text().remove('&') == text) return b->click();
@@ -34,6 +39,7 @@ void answerNextBox(const QString& text) {
     });
     poll->start();
 }
+void answerNextBox(QMessageBox::StandardButton standard) { answerNextBox(QString(), standard); }
 
 TEST_F(QtDesktopTest, QuestionBoxReturnsTheButtonFromOneAndZeroWhenClosed) {
     answerNextBox("关闭");
@@ -43,26 +49,27 @@ TEST_F(QtDesktopTest, QuestionBoxReturnsTheButtonFromOneAndZeroWhenClosed) {
 }
 
 TEST_F(QtDesktopTest, MessageBoxStylesAnswerWithWindowsButtonIds) {
+    using B = QMessageBox::StandardButton;
     struct Case {
         int style;
-        QString press;  // empty: closed
+        B press;  // NoButton: closed
         int id;
     };
     const Case cases[] = {
-        {0, "OK", 1}, {0, "", 0}, {1, "OK", 1}, {1, "Cancel", 2}, {1, "", 0},
-        {3, "Yes", 6}, {3, "No", 7}, {3, "Cancel", 2}, {4, "Yes", 6}, {4, "No", 7},
+        {0, B::Ok, 1}, {0, B::NoButton, 0}, {1, B::Ok, 1}, {1, B::Cancel, 2}, {1, B::NoButton, 0},
+        {3, B::Yes, 6}, {3, B::No, 7}, {3, B::Cancel, 2}, {4, B::Yes, 6}, {4, B::No, 7},
     };
     for (const Case& c : cases) {
         answerNextBox(c.press);
         EXPECT_EQ(skinnedMessageBox("确定删除 x？ 删除后将无法恢复", c.style, "告警 :"), c.id)
-            << "style " << c.style << " pressing " << c.press.toStdString();
+            << "style " << c.style << " pressing " << c.press;
     }
 }
 
 TEST_F(QtDesktopTest, BoxAskedFromAWorkerIsShownOnTheUiThreadAndAnswered) {
     int answer = -1;
     std::atomic<bool> done{false};
-    answerNextBox("OK");
+    answerNextBox(QMessageBox::Ok);
     std::thread worker([&] {
         answer = skinnedMessageBox("登录失败，请检查网络链接是否正常！");
         done = true;

@@ -1,5 +1,6 @@
 // The suites need one QApplication, with the programs' skin; headless unless a platform was chosen.
 #include "platform/ui/qt/skin.h"
+#include "platform/ui/qt/translations.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    vd::ui::installQtTranslations(app);
     vd::ui::applySkin(app);  // what people see, in the screenshots too
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -491,6 +493,65 @@ TEST_F(ViewTest, RunTimeCopiesGetAWidgetOfTheirOwn) {
     EXPECT_EQ(q->geometry(), QRect(107, 0, 80, 80));
     QTest::mouseClick(q, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace vd::ui::test
+
+namespace vd::ui::test {
+namespace {
+
+// The tooltip a control shows where the mouse rests at `at` of `target`; empty for none.
+QString tooltipAt(QWidget* target, QPoint at) {
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+    QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(ViewTest, TextsTooLongForTheirPlaceEndInAnEllipsisAndShowWholeAsTheTooltip) {
+    const std::string longTitle = "Electro House Nonstop Megamix 2026 (Extended Mix) 夜色霓虹 DJ版";
+    Label title(window_, "透明标签歌标题", Rect{61, 40, 244, 31}, longTitle);
+    Label tip(window_, "透明温馨提示", Rect{0, 80, 137, 78}, "多喝水，早睡早起。每天听音乐一小时，心情愉快身体好，工作学习效率高，"
+                                                           "周末记得出去走走，晒晒太阳，和朋友们一起跳舞。");
+    Label shortOne(window_, "标签", Rect{0, 170, 244, 31}, "夜色霓虹 DJ版");
+    TreeList tree(window_, "树形列表框歌曲专辑", Rect{0, 200, 304, 60});
+    int column = tree.addColumn(TreeColumn{false, Rect{25, 0, 150, 20}});
+    int group = tree.addGroupRow();
+    tree.setCellText(tree.appendChildRow(group), column, longTitle);
+    tree.setCellText(tree.appendChildRow(group), column, "短");
+    ListView list(window_, "超级列表框1", Rect{0, 260, 372, 40});
+    list.addColumn(ListColumn{"文件名", 94});
+    list.addColumn(ListColumn{"速度", 48});
+    list.addRow({longTitle + ".mp3", "1234 KB"});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+
+    // Labels: one line or several, the last shown line ends in "…".
+    for (Label* label : {&title, &tip}) {
+        auto* q = qobject_cast<QLabel*>(widgetOf(*label));
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(q->text().endsWith(QStringLiteral("…"))) << q->text().toStdString();
+        EXPECT_LE(q->heightForWidth(q->width()), q->height()) << q->text().toStdString();
+        EXPECT_EQ(q->toolTip().toStdString(), label->text());
+    }
+    EXPECT_EQ(qobject_cast<QLabel*>(widgetOf(shortOne))->text(), "夜色霓虹 DJ版");
+    EXPECT_EQ(widgetOf(shortOne)->toolTip(), "");
+
+    // The tree: the cut title shows whole where the mouse rests; a short one shows no tip.
+    QWidget* canvas = qobject_cast<QScrollArea*>(widgetOf(tree))->widget();
+    EXPECT_EQ(tooltipAt(canvas, QPoint(60, 30)).toStdString(), longTitle);
+    EXPECT_EQ(tooltipAt(canvas, QPoint(30, 50)), "");
+
+    // The list: the name column's tip; the speed fits its narrow column, drawn a little smaller.
+    auto* table = qobject_cast<QTableWidget*>(widgetOf(list));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(tooltipAt(table->viewport(), table->visualItemRect(table->item(0, 0)).center()).toStdString(),
+              longTitle + ".mp3");
+    EXPECT_EQ(tooltipAt(table->viewport(), table->visualItemRect(table->item(0, 1)).center()), "");
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -14,22 +14,17 @@
 #include "tests/support/http_test_server.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 
 #include <cmath>
 
+using vd::ui::test::contrast;
+using vd::ui::test::selectedRowContrast;
+using vd::ui::test::inkContrast;
+
 namespace vd {
 namespace {
-
-// The contrast ratio of two colours, as the readability rules count it.
-double contrast(QColor a, QColor b) {
-    auto luminance = [](QColor c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Spectrum frames from a script in place of a playing stream: bars of
 // changing heights, as music gives them.
@@ -100,26 +95,15 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     main.选择夹主.setCurrent(2);
     main.透明标签歌标题.setText("夜色霓虹 DJ版");
     main.透明标签歌标题.setColour(ui::rgb(255, 255, 0));  // a track that opened
+    main.树形列表框歌曲专辑.flipFlag(2, 1);               // the first song selected
     QImage shot = shoot(main, "player_main_window.png");
+    EXPECT_GE(selectedRowContrast(ui::widgetOf(main.树形列表框歌曲专辑)), 4.5) << "the selected playlist row";
 
     // The skin's background behind the title, and the title's own colour.
     QColor background = shot.pixelColor(300, ui::kScreenshotCaptionHeight + 30);
     EXPECT_GE(contrast(background, QColor(255, 255, 0)), 7.0) << "the playing title";
     EXPECT_GE(contrast(background, QColor(128, 128, 128)), 4.0) << "the title of a track that failed";
     EXPECT_GE(contrast(background, QApplication::palette().color(QPalette::WindowText)), 7.0) << "plain labels";
-
-    struct Shot { ui::Window* window; const char* file; };
-    const Shot shots[] = {
-        {&windows.albumWindow, "player_album_window.png"},
-        {&windows.infoCenterWindow, "player_info_center_window.png"},
-        {&windows.noticeWindow, "player_notice_window.png"},
-        {&windows.randomAlbumChartWindow, "player_random_album_chart_window.png"},
-        {&windows.newDownloadWindow, "player_new_download_window.png"},
-        {&windows.searchResultsWindow, "player_search_results_window.png"},
-        {&windows.launcherUpdateWindow, "player_launcher_update_window.png"},
-        {&windows.trayPopupWindow, "player_tray_popup_window.png"},
-    };
-    for (const Shot& s : shots) shoot(*s.window, s.file);
 
     // The account panels over the main window.
     main.画板登录.setVisible(true);
@@ -137,7 +121,9 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     link.replyFields({"总页数", "3", "1", "1", "1", "1"});
     link.replyFields(page);
     main.选择夹副.userChose(1);
+    main.超级列表框ex.setSelection(2);
     shoot(main, "player_main_window_catalogue.png");
+    EXPECT_GE(selectedRowContrast(ui::widgetOf(main.超级列表框ex)), 4.5) << "the selected catalogue row";
     player.state.currentUser.update([](UserRecord& u) { u.coins = "5"; });
     online.purchases().buyOrDownloadSong(SongRecord{.f0 = "3", .f3 = "慢摇串烧 第3首", .f8 = "http://h/3.mp3", .f10 = "8"});
     shoot(main, "player_main_window_purchase.png");
@@ -154,7 +140,9 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     link.replyFields(found);
     windows.searchResultsWindow.图片框沙漏.setVisible(false);
     windows.searchResultsWindow.列表框搜索.setVisible(true);
+    windows.searchResultsWindow.列表框搜索.setSelection(2);
     shoot(windows.searchResultsWindow, "player_search_results_filled.png");
+    EXPECT_GE(selectedRowContrast(ui::widgetOf(windows.searchResultsWindow.列表框搜索)), 4.5) << "the selected result";
 
     // Buttons that had neither picture nor caption now show one or the other.
     for (ui::Button* button : {&main.超级按钮EX1, &windows.noticeWindow.图形按钮1, &windows.infoCenterWindow.图形按钮1})
@@ -168,11 +156,15 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
                                      test::HttpTestServer(coverPng(QColor(60, 130, 200))),
                                      test::HttpTestServer(coverPng(QColor(230, 170, 40)))};
     const std::string dead = "http://127.0.0.1:" + std::to_string(test::HttpTestServer::deadPort());
+    const std::string shortIntroduction = "深夜的慢摇与电音，一张适合开车听的专辑";
+    const std::string longIntroduction =
+        "这张专辑收录了我这两年在各个夜店现场录下的串烧，从慢摇到电音，从中文经典到欧美热曲，每一首都重新混音，"
+        "适合深夜开车、朋友聚会或者一个人安静地听。感谢所有来现场的朋友，也欢迎大家留言告诉我你最喜欢哪一首。";
     std::vector<std::string> chart{"全专属"};
     const char* owners[] = {"dj阿明", "小红", "夜店之王", "dj阿明", "慢摇控", "岚川用户", "舞曲达人"};
     for (int i = 1; i <= 7; ++i)
         chart.push_back(std::to_string(i) + "|" + owners[i - 1] + "|" + dead + "/a" + std::to_string(i) +
-                        ".png|原创专辑 第" + std::to_string(i) + "辑|深夜的慢摇与电音，一张适合开车听的专辑|" +
+                        ".png|原创专辑 第" + std::to_string(i) + "辑|" + (i == 7 ? longIntroduction : shortIntroduction) + "|" +
                         covers[i % 3].url("/c" + std::to_string(i) + ".png") + "|" + std::to_string(100 - i));
     link.replyFields(chart);
     runSpawned();
@@ -218,9 +210,24 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     main.列表框显示搜索.setVisible(false);
 
     // The information centre of the logged-in user, and with its album panel open.
-    QImage info = shoot(windows.infoCenterWindow, "player_info_center_logged_in.png");
+    InfoCenterWindow& infoCenter = windows.infoCenterWindow;
+    QImage info = shoot(infoCenter, "player_info_center_logged_in.png");
     QColor ground = info.pixelColor(360, ui::kScreenshotCaptionHeight + 134 + 20);
     EXPECT_GE(contrast(ground, QApplication::palette().color(QPalette::WindowText)), 7.0) << "the account's texts";
+    // Each value has its caption drawn after it on the board: ink where nothing else is, and it reads.
+    struct Caption { ui::Label* value; int right; };
+    for (Caption c : {Caption{&infoCenter.透明成功试听, 86}, Caption{&infoCenter.透明成功在线, 169},
+                      Caption{&infoCenter.透明成功金钱, 250}, Caption{&infoCenter.透明成功等级, 166},
+                      Caption{&infoCenter.透明成功专辑, 250}, Caption{&infoCenter.透明成功上次时间, 250},
+                      Caption{&infoCenter.透明成功注册时间, 250}}) {
+        ui::Rect v = c.value->rect();
+        QRect captionArea(c.right - 26, ui::kScreenshotCaptionHeight + 134 + v.top, 20, v.height);
+        EXPECT_GE(inkContrast(info.copy(captionArea)), 4.5) << c.value->name();
+    }
+    // The log-out mark stands clear of the level badge: only the board's ground around it.
+    QImage badge = ui::widgetOf(infoCenter.画板全头像)->grab().toImage();
+    QRect aroundMark(96, 112, 18, 4);  // the rows just above the mark
+    EXPECT_LT(inkContrast(badge.copy(aroundMark)), 1.5) << "the badge reaches the log-out mark";
     windows.infoCenterWindow.按钮专辑管理.click();
     settle();
     shoot(windows.infoCenterWindow, "player_info_center_album_panel.png");
@@ -234,13 +241,30 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
         songs.push_back(std::to_string(i) + "|7|深夜慢摇 第" + std::to_string(i) + "首|03:1" + std::to_string(i % 10) +
                         "|a|b|c|http://h/" + std::to_string(i) + ".mp3|5");
     link.replyFields(songs);
-    shoot(windows.albumWindow, "player_album_window_songs.png");
+    windows.albumWindow.超级列表框专辑.setSelection(3);
+    shoot(windows.albumWindow, "player_album_window_long_introduction.png");
+    EXPECT_GE(selectedRowContrast(ui::widgetOf(windows.albumWindow.超级列表框专辑)), 4.5) << "the selected album song";
+    auto* introduction = qobject_cast<QLabel*>(ui::widgetOf(windows.albumWindow.标签简介));
+    ASSERT_NE(introduction, nullptr);
+    EXPECT_TRUE(introduction->text().endsWith(QStringLiteral("…"))) << "the introduction is longer than its box";
+    EXPECT_EQ(introduction->toolTip().toStdString(), longIntroduction);
     shoot(windows.randomAlbumChartWindow, "player_random_album_chart_filled.png");
+    EXPECT_GE(selectedRowContrast(ui::widgetOf(windows.randomAlbumChartWindow.图标列表框)), 4.5) << "the chosen album";
 
     // A notice, and the tray panel of a song playing.
     link.replyText("公告|停机维护通知|今晚十点起服务器停机维护一小时，请提前保存好您的播放列表，给您带来不便敬请谅解。");
     shoot(windows.noticeWindow, "player_notice_shown.png");
+    windows.trayPopupWindow.列表框EX1.setSelection(2);
     shoot(windows.trayPopupWindow, "player_tray_popup_playing.png");
+    auto* trayItems = ui::widgetOf(windows.trayPopupWindow.列表框EX1);
+    EXPECT_GE(selectedRowContrast(trayItems), 4.5) << "the selected tray item";
+    // The items' texts keep off the panel's left edge.
+    QImage items = trayItems->grab().toImage();
+    int firstInk = items.width();
+    for (int y = 0; y < items.height(); ++y)
+        for (int x = 0; x < firstInk; ++x)
+            if (contrast(items.pixelColor(x, y), items.pixelColor(items.width() - 2, y)) > 3) firstInk = x;
+    EXPECT_GE(firstInk, 8) << "the first letter's column";
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ public:
     CheckView(QtWindowView& window, Checkable<Kind>& model) : Base(window, model, new Widget(window.widget())) {
         // Radio groups are the handlers' business, as in the model.
         this->widget_->setAutoExclusive(false);
+        // The box stands out from the dark panels it sits on: a lighter square,
+        // its outline (the style's window colour, darkened) lighter still.
+        QPalette p = this->widget_->palette();
+        p.setColor(QPalette::Base, QColor(60, 68, 90));
+        p.setColor(QPalette::Window, QColor(190, 198, 216));
+        this->widget_->setPalette(p);
         QObject::connect(this->widget_.data(), &QAbstractButton::clicked, [this] {
             if (this->live()) toModel([this] { this->model_.click(); });
         });

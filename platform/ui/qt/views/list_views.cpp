@@ -3,17 +3,21 @@
 #include "platform/ui/qt/key_codes.h"
 #include "platform/ui/qt/qt_convert.h"
 #include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/views/fitted_text.h"
 #include "platform/ui/qt/window_view.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -27,10 +31,80 @@ QPixmap iconFrom(const ImageGroup* images, int number, int width = 0, int height
     return p.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Cells whose text is a little too wide for a narrow column (a speed such as
+// "1234 KB") draw it slightly smaller; a text still too wide ends in "…", and
+// a cut text shows whole as the tooltip.
+// `indent` keeps the text and icon off the list's left edge; the selection
+// still spans the whole row.
+class FittingCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit FittingCellDelegate(QObject* parent, int indent = 0) : QStyledItemDelegate(parent), indent_(indent) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (indent_ == 0) return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        row.text.clear();
+        row.icon = QIcon();
+        row.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, option.widget);
+        // The content over it, its own band the same colour as the row's.
+        QStyleOptionViewItem content = option;
+        content.rect.adjust(indent_, 0, 0, 0);
+        content.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, content, index);
+    }
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (e->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(e, view, option, index);
+        QStyleOptionViewItem o = option;
+        o.rect.adjust(indent_, 0, 0, 0);
+        initStyleOption(&o, index);
+        QString whole = index.data(Qt::DisplayRole).toString();
+        if (QFontMetrics(o.font).horizontalAdvance(whole) > textRoom(o)) QToolTip::showText(e->globalPos(), whole, view);
+        else QToolTip::hideText();
+        return true;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (o->rect.width() <= 0 || o->text.isEmpty()) return;
+        int room = textRoom(*o);
+        if (QFontMetrics(o->font).horizontalAdvance(o->text) <= room) return;
+        QFont smaller = o->font;
+        const double size = o->font.pointSizeF();
+        for (double scale : {0.92, 0.85}) {
+            if (size <= 0) break;
+            smaller.setPointSizeF(size * scale);
+            if (QFontMetrics(smaller).horizontalAdvance(o->text) <= room) {
+                o->font = smaller;
+                o->fontMetrics = QFontMetrics(smaller);
+                return;
+            }
+        }
+        o->textElideMode = Qt::ElideRight;  // the style cuts it with "…"
+    }
+
+private:
+    // The width the style gives the text: the cell less its icon and the text's margins.
+    static int textRoom(const QStyleOptionViewItem& o) {
+        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+        int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+        return text.width() - 2 * margin;
+    }
+    int indent_;
+};
+
+constexpr int kListBoxIndent = 6;  // the items' room from the list's left edge
+
 class ListBoxView final : public TypedView<ListBox, QListWidget> {
 public:
     ListBoxView(QtWindowView& window, ListBox& model) : TypedView(window, model, new QListWidget(window.widget())) {
         widget_->setUniformItemSizes(true);
+        widget_->setItemDelegate(new FittingCellDelegate(widget_, kListBoxIndent));
         widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QObject::connect(widget_.data(), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
             if (live()) toModel([&] { model_.choose(widget_->row(item) + 1); });
@@ -110,6 +184,8 @@ public:
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         t->setWordWrap(false);
         t->setStyle(tightCellStyle());
+        t->setItemDelegate(new FittingCellDelegate(t));
+        t->setTextElideMode(Qt::ElideRight);
         // No frame: columns whose widths add up to the list's fill it without a scroll bar.
         t->setFrameShape(QFrame::NoFrame);
         t->verticalHeader()->hide();
@@ -241,7 +317,32 @@ public:
         return index < static_cast<int>(state.items.size()) ? index + 1 : 0;
     }
 
+    // The whole text of an item's line at a point whose text is cut; empty for none.
+    QString cutTextAt(QPoint p) const {
+        int item = itemAt(p);
+        if (item == 0) return {};
+        QSize size = itemSize();
+        QPoint inItem(p.x() % size.width(), p.y() % size.height());
+        int textLine = 0;
+        for (const IconElement& e : layout()) {
+            if (e.picture) continue;
+            const IconItem& it = state.items[item - 1];
+            QString text = toQt(textLine++ == 0 ? it.line1 : it.line2);
+            QRect r(e.rect.left, e.rect.top, e.rect.width, elementHeight(e));
+            if (r.contains(inItem)) return fitted(text, r).cut ? text : QString();
+        }
+        return {};
+    }
+
 protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+        auto* help = static_cast<QHelpEvent*>(e);
+        QString whole = cutTextAt(help->pos());
+        if (whole.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), whole, this);
+        return true;
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         setMinimumHeight(contentHeight());
@@ -252,7 +353,8 @@ protected:
         QSize size = itemSize();
         for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
             QPoint origin(i % columns() * size.width(), i / columns() * size.height());
-            if (i + 1 == state.selection) painter.fillRect(QRect(origin, size), palette().color(QPalette::Midlight));
+            bool selected = i + 1 == state.selection;
+            if (selected) painter.fillRect(QRect(origin, size), palette().color(QPalette::Highlight));
             const IconItem& item = state.items[i];
             int textLine = 0;
             for (const IconElement& e : layout()) {
@@ -264,14 +366,16 @@ protected:
                 const std::string& text = textLine++ == 0 ? item.line1 : item.line2;
                 painter.save();
                 painter.setClipRect(r);
-                painter.setPen(textColour(e.colour, QPalette::Text));
-                painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQt(text));
+                // On the selection every line reads in the selection's own text colour.
+                painter.setPen(selected ? palette().color(QPalette::HighlightedText) : textColour(e.colour, QPalette::Text));
+                painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fitted(toQt(text), r).shown);
                 painter.restore();
             }
         }
     }
 
 private:
+    FittedText fitted(const QString& text, QRect r) const { return fitWrapped(text, font(), r.size()); }
     // Without a layout: a picture over two lines of text.
     std::vector<IconElement> layout() const {
         if (!state.layout.empty()) return state.layout;

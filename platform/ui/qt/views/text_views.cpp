@@ -2,6 +2,7 @@
 #include "platform/ui/qt/control_view.h"
 #include "platform/ui/qt/qt_convert.h"
 #include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/views/fitted_text.h"
 #include "platform/ui/qt/window_view.h"
 
 #include <QEvent>
@@ -27,8 +28,18 @@ public:
     }
     void apply() override {
         Label::State s = model_.snapshot();
+        // A text longer than the label ends in "…" and shows whole as the tooltip.
         QString text = toQt(s.text);
+        Rect r = model_.rect();
+        FittedText fitted{text, false};
         if (widget_->text() != text) widget_->setText(text);
+        // Fewer lines until the label's own layout (fallback fonts and all) fits them in its height.
+        int lines = r.height / std::max(widget_->fontMetrics().lineSpacing(), 1) + 1;
+        while (r.width > 0 && r.height > 0 && lines >= 1 && widget_->heightForWidth(r.width) > r.height) {
+            fitted = fitWrapped(text, widget_->font(), r.width, lines--);
+            widget_->setText(fitted.shown);
+        }
+        if (fitted.cut && widget_->toolTip().isEmpty()) widget_->setToolTip(text);
         setTextColour(widget_, QPalette::WindowText, s.colour);
     }
 };

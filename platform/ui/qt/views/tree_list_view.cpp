@@ -3,11 +3,14 @@
 #include "platform/ui/qt/control_view.h"
 #include "platform/ui/qt/qt_convert.h"
 #include "platform/ui/qt/views/control_views.h"
+#include "platform/ui/qt/views/fitted_text.h"
 #include "platform/ui/qt/window_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollArea>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -45,7 +48,26 @@ public:
         return 0;
     }
 
+    // The whole text of a cell at a point whose text is cut; empty for none.
+    QString cutTextAt(QPoint p) const {
+        int row = rowAt(p.y());
+        int id = row ? columnAt(row, p) : 0;
+        if (id == 0 || state.columns[id - 1].picture) return {};
+        auto cell = state.rows[row - 1].cells.find(id);
+        if (cell == state.rows[row - 1].cells.end()) return {};
+        QString text = toQt(cell->second.text);
+        return fitLine(text, rowFont(state.rows[row - 1]), state.columns[id - 1].rect.width).cut ? text : QString();
+    }
+
 protected:
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+        auto* help = static_cast<QHelpEvent*>(e);
+        QString whole = cutTextAt(help->pos());
+        if (whole.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), whole, this);
+        return true;
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -54,11 +76,10 @@ protected:
             const TreeRow& row = state.rows[i];
             QRect rowRect(0, i * height, width(), height);
             // Flag 1 is the row's selection mark; the other two flags draw nothing here.
-            if (row.flags[0]) painter.fillRect(rowRect, palette().color(QPalette::Highlight).lighter(160));
+            if (row.flags[0]) painter.fillRect(rowRect, palette().color(QPalette::Highlight));
             else if (row.group) painter.fillRect(rowRect, palette().color(QPalette::Button));
-            QFont font = painter.font();
-            font.setBold(row.group);
-            painter.setFont(font);
+            painter.setPen(palette().color(row.flags[0] ? QPalette::HighlightedText : QPalette::Text));
+            painter.setFont(rowFont(row));
             for (const auto& [id, cell] : row.cells) {
                 if (id < 1 || id > static_cast<int>(state.columns.size())) continue;
                 const TreeColumn& column = state.columns[id - 1];
@@ -67,10 +88,18 @@ protected:
                     Picture p = state.images ? state.images->at(cell.icon) : Picture();
                     if (!p.empty()) painter.drawImage(r, p.image());
                 } else {
-                    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQt(cell.text));
+                    QString text = fitLine(toQt(cell.text), painter.font(), r.width()).shown;
+                    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
                 }
             }
         }
+    }
+
+private:
+    QFont rowFont(const TreeRow& row) const {
+        QFont f = font();
+        f.setBold(row.group);
+        return f;
     }
 };
 
