@@ -93,7 +93,6 @@ TEST_F(FlvTransport, OpensTheAlternativeFirstThenTheMainUrlWithTheToken) {
         useEngines(engines.emplace_back(), s);
         s.found.insert(c.found.begin(), c.found.end());
         s.prepare = fullBuffer(65.4);
-        std::vector<std::string> tokens;
         s.whileOpening = [&, mainUrl](const std::string& name) {
             if (c.foundWithToken && name.rfind(mainUrl + "&", 0) == 0 && name.size() > mainUrl.size() + 1)
                 s.found.insert(name);
