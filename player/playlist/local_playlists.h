@@ -60,7 +60,8 @@ public:
     // reported. Any thread, but never while holding playlistLock.
     void savePlaylists(int showMessage);
     // Reads both files into the lists and the tree, once at start-up. A missing file
-    // is an empty list; a damaged one is reported and read as nothing at all.
+    // is an empty list; a damaged one is reported and read as nothing at all, and
+    // is moved to a dated name beside it first, which the message names.
     void loadPlaylists();
 
     // The tree's events. UI thread: row 1 (or none) clears the selection; the

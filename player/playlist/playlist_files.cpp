@@ -1,5 +1,6 @@
 #include "common/atomic_file.h"
 #include "common/gbk.h"
+#include "common/hooks.h"
 #include "common/paths.h"
 #include "common/settings.h"
 #include "platform/crypto/data_cipher.h"
@@ -9,6 +10,7 @@
 #include "player/playlist/playlist_text.h"
 #include "player/shared_state.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -38,7 +40,30 @@ std::optional<std::string> readSealed(const std::string& file) {
     return gbk::toUtf8(*plain);
 }
 
-void reportDamaged(const std::string& name) { ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name); }
+// Moves a file that could not be read to a dated name beside it, so that the
+// next save cannot replace what may still be recovered from it. The new path;
+// empty when nothing was there or it could not be moved.
+std::string setDamagedFileAside(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return {};
+    DateTime now = hooks::localNow();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".damaged-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
+    // Several starts within one second each keep their own copy.
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = file + stamp + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error))) continue;
+        std::filesystem::rename(file, aside, error);
+        return error ? std::string() : aside;
+    }
+    return {};
+}
+
+void reportDamaged(const std::string& name, const std::string& aside) {
+    ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name +
+                          (aside.empty() ? "\n原文件未能另存，下次保存将覆盖它" : "\n原文件已另存为：" + aside));
+}
 
 }  // namespace
 
@@ -75,8 +100,18 @@ void LocalPlaylists::savePlaylists(int showMessage) {
 }
 
 void LocalPlaylists::loadPlaylists() {
-    std::optional<std::string> songsText = readSealed(playlistFile());
-    std::optional<std::string> albumsText = readSealed(collectedAlbumsFile());
+    std::optional<std::string> songsText;
+    std::optional<std::string> albumsText;
+    std::string songsAside;
+    std::string albumsAside;
+    {
+        // No save may land between reading a file and setting it aside.
+        std::lock_guard files(saveLock_);
+        songsText = readSealed(playlistFile());
+        if (!songsText) songsAside = setDamagedFileAside(playlistFile());
+        albumsText = readSealed(collectedAlbumsFile());
+        if (!albumsText) albumsAside = setDamagedFileAside(collectedAlbumsFile());
+    }
     {
         std::lock_guard lists(playlistLock);
         if (songsText) {
@@ -91,8 +126,8 @@ void LocalPlaylists::loadPlaylists() {
             for (const CollectedAlbum& album : parseAlbumsText(*albumsText)) addCollectedAlbum(album.id, album.name);
         tree().redraw();
     }
-    if (!songsText) reportDamaged("music.dll");
-    if (!albumsText) reportDamaged("music2.dll");
+    if (!songsText) reportDamaged("music.dll", songsAside);
+    if (!albumsText) reportDamaged("music2.dll", albumsAside);
 }
 
 }  // namespace vd

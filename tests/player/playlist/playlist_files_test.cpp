@@ -93,11 +93,84 @@ TEST_F(PlaylistFiles, ADamagedFileIsReportedAndReadAsNothing) {
     writeAll(lists().playlistFile(), sealed);
 
     restart();
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"播放列表文件已损坏，未能读取：music.dll"});
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(boxTexts()[0].starts_with("播放列表文件已损坏，未能读取：music.dll\n")) << boxTexts()[0];
     EXPECT_TRUE(lists().playlist.get().empty());
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲");
     EXPECT_EQ(lists().favouriteAlbumIds.get(), std::vector<std::int32_t>{3});
     EXPECT_EQ(cell(3, 3), "三");
+}
+
+// A damaged file is moved to a dated name beside it before anything can
+// replace it, and the message says where; the next save writes a new file.
+TEST_F(PlaylistFiles, ADamagedFileIsKeptAsideWhereTheMessageSays) {
+    for (int i = 0; i < 50; ++i) collectSong(localSong("song " + std::to_string(i), "/m/" + std::to_string(i)), 0);
+    lists().addCollectedAlbum(3, "三");
+    lists().savePlaylists(0);
+    const std::string songs = readAll(lists().playlistFile());
+    const std::string albums = readAll(lists().collectedAlbumsFile());
+    const std::string songsAside = lists().playlistFile() + ".damaged-20261212-120000";
+    const std::string albumsAside = lists().collectedAlbumsFile() + ".damaged-20261212-120000";
+
+    struct Case {
+        const char* what;
+        std::string songs;
+        std::string albums;
+        std::vector<std::string> boxes;
+        std::vector<std::string> aside;
+    };
+    std::string flipped = songs;
+    flipped[7] ^= 0x01;
+    const Case cases[] = {
+        {"the last 100 bytes cut",
+         songs.substr(0, songs.size() - 100),
+         albums,
+         {"播放列表文件已损坏，未能读取：music.dll\n原文件已另存为：" + songsAside},
+         {songsAside}},
+        {"one byte flipped",
+         flipped,
+         albums,
+         {"播放列表文件已损坏，未能读取：music.dll\n原文件已另存为：" + songsAside},
+         {songsAside}},
+        {"both damaged",
+         flipped,
+         albums.substr(1),
+         {"播放列表文件已损坏，未能读取：music.dll\n原文件已另存为：" + songsAside,
+          "播放列表文件已损坏，未能读取：music2.dll\n原文件已另存为：" + albumsAside},
+         {songsAside, albumsAside}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(lists().playlistFile(), c.songs);
+        writeAll(lists().collectedAlbumsFile(), c.albums);
+        ui::ScriptedDesktop boxes;
+        restart();
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.boxes);
+        for (const std::string& aside : c.aside)
+            EXPECT_EQ(readAll(aside), aside == songsAside ? c.songs : c.albums) << "kept byte for byte";
+
+        // The next ordinary save replaces neither copy.
+        collectSong(localSong("new", "/m/new.mp3"), 0);
+        lists().savePlaylists(0);
+        for (const std::string& aside : c.aside)
+            EXPECT_EQ(readAll(aside), aside == songsAside ? c.songs : c.albums) << "kept after a save";
+        EXPECT_EQ(plainText(lists().playlistFile()), "|new|01:00|||/m/new.mp3\r\n");
+        for (const std::string& aside : c.aside) std::filesystem::remove(aside);
+    }
+
+    // Two damaged starts within one second keep two copies.
+    writeAll(lists().playlistFile(), flipped);
+    restart();
+    writeAll(lists().playlistFile(), songs.substr(1));
+    ui::ScriptedDesktop boxes;
+    restart();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "播放列表文件已损坏，未能读取：music.dll\n原文件已另存为：" + songsAside + "-2");
+    EXPECT_EQ(readAll(songsAside), flipped);
+    EXPECT_EQ(readAll(songsAside + "-2"), songs.substr(1));
+    EXPECT_FALSE(std::filesystem::exists(lists().playlistFile()));
 }
 
 TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
