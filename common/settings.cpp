@@ -27,6 +27,8 @@ constexpr std::array kDefinitions{
     Definition{"update.launcher_package_sha256", "", "SHA-256 (hex) the launcher package must have to be installed; empty: not checked"},
     Definition{"http.timeout_ms", "10000", "time-out of one HTTP GET of a page (update page, clock page, pictures), in ms"},
     Definition{"http.picture_max_bytes", "4194304", "largest album cover or avatar fetched from the server's URLs; a larger one is not fetched"},
+    Definition{"online.max_page_rows", "200", "most song lines one catalogue page or search reply may bring; the lines after them are left out"},
+    Definition{"online.cover_threads", "2", "threads that fetch the album chart's covers; a newer chart drops the covers an older one still waits for"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
     Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},
