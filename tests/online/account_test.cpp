@@ -1,4 +1,5 @@
 #include "common/ini.h"
+#include "platform/ui/loop.h"
 #include "tests/online/online_fixture.h"
 
 #include <atomic>
@@ -207,6 +208,35 @@ TEST_F(Account, ThePasswordIsRememberedInTheKeyringNeverInTheSettingsFile) {
     link.clear();
     link.replyText("初始化");  // once more: once more
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"登录", "dj阿明", "secret12"})}));
+}
+
+// A keyring may take seconds to answer: the UI thread never asks it.
+TEST_F(Account, TheKeyringIsNeverAskedOnTheUiThread) {
+    struct Watched final : secret::Store {
+        secret::MemoryStore inner;
+        std::atomic<int> calls{0}, onUi{0};
+        void note() {
+            ++calls;
+            if (ui::loop().isUiThread()) ++onUi;
+        }
+        bool reachable() override { return note(), inner.reachable(); }
+        std::optional<std::string> password(const std::string& a) override { return note(), inner.password(a); }
+        bool save(const std::string& a, const std::string& p) override { return note(), inner.save(a, p); }
+        void forget(const std::string& a) override { note(), inner.forget(a); }
+    } watched;
+    secret::setStore(&watched);
+    type(main().编辑框帐号, "dj阿明");
+    type(main().编辑框密码, "secret12");
+    main().选择框自动登录.click();
+    keyringAnswers();
+    online.account().loadSavedLogin();
+    keyringAnswers();
+    main().选择框自动登录.click();
+    link.replyText("登录|失败");
+    keyringAnswers();
+    EXPECT_GE(watched.calls.load(), 5);
+    EXPECT_EQ(watched.onUi.load(), 0);
+    secret::setStore(&keyring);
 }
 
 TEST_F(Account, WithoutTheAutomaticFlagInitialisingSendsNothing) {
