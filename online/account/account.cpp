@@ -8,9 +8,13 @@
 #include "online/account/user_level.h"
 #include "online/session/server_session.h"
 #include "platform/secret/secret_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/loop.h"
 #include "player/artwork.h"
 #include "player/shell/player.h"
+
+#include <utility>
 
 namespace vd::online {
 namespace {
@@ -75,41 +79,89 @@ void Account::loadSavedLogin() {
     std::string account = ini::readText(file, kSection, "帐号");
     std::string plain = ini::readText(file, kSection, "密码");
     std::string automatic = ini::readText(file, kSection, "自动");
-    secret::Store& keyring = secret::store();
-    std::string password;
-    if (!plain.empty()) {
-        if (!account.empty()) keyring.save(account, plain);
-        ini::writeText(file, kSection, "密码", "");
-        password = plain;
-    } else if (!account.empty()) {
-        password = keyring.password(account).value_or("");
-    }
     player_.state.currentUser.update([&](UserRecord& u) {
         if (automatic == "1") u.autoLogin = 1;
         u.downloadFolder = ini::readText(file, kSection, "目录");
-        if (!account.empty() && !password.empty()) {
+    });
+    // The box is offered only where a password can be kept.
+    keyring_.post([this] {
+        if (secret::store().reachable()) return;
+        ui::runOnUi([this] { player_.windows.mainWindow.选择框自动登录.setEnabled(false); });
+    });
+    if (!plain.empty()) {
+        if (!account.empty()) keyring_.post([account, plain] { secret::store().save(account, plain); });
+        ini::writeText(file, kSection, "密码", "");
+        applySavedLogin(account, plain);
+        return;
+    }
+    if (account.empty()) {
+        applySavedLogin(account, "");
+        return;
+    }
+    {
+        std::lock_guard hold(savedLoginLock_);
+        savedLoginReady_ = false;
+    }
+    keyring_.post([this, account] {
+        std::string password = secret::store().password(account).value_or("");
+        ui::runOnUi([this, account, password] { applySavedLogin(account, password); });
+    });
+}
+
+void Account::applySavedLogin(const std::string& account, const std::string& password) {
+    if (!account.empty() && !password.empty()) {
+        player_.state.currentUser.update([&](UserRecord& u) {
             u.account = account;
             u.password = password;
-        }
-    });
-    if (account.empty() || password.empty()) return;
-    MainWindow& main = player_.windows.mainWindow;
-    showTyped(main.编辑框帐号, account);
-    showTyped(main.编辑框密码, password, true);
+        });
+        MainWindow& main = player_.windows.mainWindow;
+        showTyped(main.编辑框帐号, account);
+        showTyped(main.编辑框密码, password, true);
+    }
+    bool initialised = false;
+    {
+        std::lock_guard hold(savedLoginLock_);
+        savedLoginReady_ = true;
+        initialised = std::exchange(initialisedMeanwhile_, false);
+    }
+    if (initialised) loginAutomatically();
 }
 
 void Account::saveAutoLogin() {
     MainWindow& main = player_.windows.mainWindow;
-    if (!main.选择框自动登录.checked()) return;
     std::string account = typedText(main.编辑框帐号, kAccountHint);
     std::string password = typedText(main.编辑框密码, kPasswordHint);
-    // Hints are no credentials; without a keyring only the account is remembered,
-    // and nothing logs in by itself.
-    if (account.empty()) return;
+    if (!main.选择框自动登录.checked()) {
+        std::string saved = ini::readText(settingsFile(), kSection, "帐号");
+        for (const std::string& name : {account, saved})
+            if (!name.empty()) forgetPassword(name);
+        return;
+    }
+    // Hints are no credentials.
+    if (account.empty() || password.empty()) return;
+    keyring_.post([this, account, password] {
+        bool kept = secret::store().save(account, password);
+        ui::runOnUi([this, account, kept] { autoLoginSaved(account, kept); });
+    });
+}
+
+// Unticked meanwhile: the forget queued behind the save has the last word.
+void Account::autoLoginSaved(const std::string& account, bool kept) {
+    ui::CheckBox& box = player_.windows.mainWindow.选择框自动登录;
+    if (!box.checked()) return;
+    if (!kept) {
+        box.setChecked(false);
+        tell("密码无法保存到系统钥匙环，不能自动登录。");
+        return;
+    }
     std::string file = settingsFile();
     ini::writeText(file, kSection, "帐号", account);
     ini::writeText(file, kSection, "密码", "");
-    if (!password.empty() && secret::store().save(account, password)) ini::writeText(file, kSection, "自动", "1");
+    ini::writeText(file, kSection, "自动", "1");
+}
+
+void Account::forgetPassword(const std::string& account) {
+    keyring_.post([account] { secret::store().forget(account); });
 }
 
 void Account::submitLogin() {
@@ -157,7 +209,7 @@ void Account::sendRegistration() {
     if (isAcceptableText(mail) == 0) return tell("邮箱请不要输入特殊字符");
     if (password != confirmation) return tell("密码 与 确认密码 不一致");
     if (mail.find('@') == std::string::npos || mail.find('.') == std::string::npos) return tell("邮箱格式不正确");
-    registeringPassword_ = password;
+    registeringPassword_.set(password);
     session_.sendFields({"注册", account, password, mail});
 }
 
@@ -166,7 +218,8 @@ void Account::onRegistrationReply(const TextReply& reply) {
         tell("注册成功，感谢你对REzoz的支持！", "登录情况：");
         // The account just made is logged in with the password it was made with.
         if (reply.count() >= 9) {
-            player_.state.currentUser.update([&](UserRecord& u) { u.password = registeringPassword_; });
+            std::string password = registeringPassword_.get();
+            player_.state.currentUser.update([&](UserRecord& u) { u.password = password; });
             applyLoginSuccess(reply);
         }
     } else {
@@ -180,12 +233,25 @@ void Account::onLoginReply(const TextReply& reply) {
         if (reply.count() >= 9) applyLoginSuccess(reply);
     } else {
         ini::writeText(settingsFile(), kSection, "自动", "");
+        // A refused password is no password to keep.
+        forgetPassword(player_.state.currentUser.get().account);
         tell("登录失败，请检查用户名或密码是否输入正确！", "登录情况：");
     }
     enableAccountInputs();
 }
 
 void Account::onInitialised() {
+    {
+        std::lock_guard hold(savedLoginLock_);
+        if (!savedLoginReady_) {
+            initialisedMeanwhile_ = true;
+            return;
+        }
+    }
+    loginAutomatically();
+}
+
+void Account::loginAutomatically() {
     UserRecord user = player_.state.currentUser.get();
     if (user.autoLogin == 1 && !user.account.empty() && !user.password.empty()) sendLogin(user.account, user.password);
 }
@@ -224,7 +290,7 @@ void Account::applyLoginSuccess(const TextReply& reply) {
     info.画板全头像.setBackground(artwork::levelBadge(level.level), ui::BoardBackground::Once);
     info.画板全头像.clear();  // a background shows only once the board is cleared to it
     info.画板全头像.setTip(level.balloon);
-    main.标签注册信息.setText("帐号：" + account + "    DJ币：" + coins + "    当前等级：" + level.title);
+    main.标签注册信息.setText(accountLine(account, coins, hours));
 
     ownAlbumCount_ = fillOwnAlbums(account);
     if (ownAlbumCount_ > 0) {

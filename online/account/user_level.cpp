@@ -32,4 +32,8 @@ UserLevel userLevel(const std::string& onlineHours) {
     return level;
 }
 
+std::string accountLine(const std::string& account, const std::string& coins, const std::string& onlineHours) {
+    return "帐号：" + account + "    DJ币：" + coins + "    当前等级：" + userLevel(onlineHours).title;
+}
+
 }  // namespace vd::online

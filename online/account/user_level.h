@@ -16,4 +16,7 @@ struct UserLevel {
 // text counts as 0 hours, and 38 hours or more are level 20.
 UserLevel userLevel(const std::string& onlineHours);
 
+// The account line of the main window: account, coin balance and level title.
+std::string accountLine(const std::string& account, const std::string& coins, const std::string& onlineHours);
+
 }  // namespace vd::online

@@ -42,10 +42,12 @@ void AlbumChart::addReplyHandlers() {
 void AlbumChart::onChartReply(const FieldsReply& reply) {
     auto fields = std::make_shared<const std::vector<std::string>>(reply.elements);
     if (fields->size() < 2) return;
-    hooks::spawn([this, fields] { buildAlbumChart(fields); });
+    // Every reply joins the chart; only the newest one's covers are fetched.
+    std::uint64_t chart = fetches_.newChart();
+    fetches_.postAlways([this, fields, chart] { buildAlbumChart(fields, chart); });
 }
 
-void AlbumChart::buildAlbumChart(const ReplyFields& fields) {
+void AlbumChart::buildAlbumChart(const ReplyFields& fields, std::uint64_t chart) {
     std::vector<AlbumRecord> lines;
     for (std::size_t i = 1; i < fields->size(); ++i)
         if (std::optional<AlbumRecord> album = albumLine((*fields)[i])) lines.push_back(std::move(*album));
@@ -54,13 +56,13 @@ void AlbumChart::buildAlbumChart(const ReplyFields& fields) {
         sortByRank(chart);
         return static_cast<int>(chart.size());
     });
-    for (int i = 1; i <= std::min(count, kCoverBoxes); ++i) hooks::spawn([this, i] { loadTopCover(i); });
-    fillAlbumLists();
+    for (int i = 1; i <= std::min(count, kCoverBoxes); ++i) fetches_.post(chart, [this, i] { loadTopCover(i); });
+    fetches_.post(chart, [this, chart] { fillAlbumLists(chart); });
 }
 
-void AlbumChart::fillAlbumLists() {
+void AlbumChart::fillAlbumLists(std::uint64_t chart) {
     PlayerWindows& w = player_.windows;
-    std::vector<AlbumRecord> chart = player_.state.albumChart.get();
+    std::vector<AlbumRecord> albums = player_.state.albumChart.get();
     ui::ImageGroup& covers = player_.catalogue.coverImages;
     auto& chartList = w.mainWindow.图标列表框原创大碟;
     auto& randomList = w.randomAlbumChartWindow.图标列表框;
@@ -69,14 +71,15 @@ void AlbumChart::fillAlbumLists() {
     chartList.clear();
     randomList.clear();
     std::vector<ui::Picture> pictures;
-    for (const AlbumRecord& album : chart) {
+    for (const AlbumRecord& album : albums) {
+        if (!fetches_.current(chart)) return;  // the newer chart fills the lists again
         pictures.push_back(ui::Picture::fromBytes(cache_.load(album, PictureKind::Cover, true)));
         covers.add(pictures.back());
         chartList.addItem({pictures.back(), album.name, album.owner});
     }
     chartTopCount_ = kCoverBoxes;
-    for (std::size_t i = kCoverBoxes; i < chart.size(); ++i)
-        randomList.addItem({pictures[i], chart[i].name, chart[i].introduction});
+    for (std::size_t i = kCoverBoxes; i < albums.size(); ++i)
+        randomList.addItem({pictures[i], albums[i].name, albums[i].introduction});
 }
 
 void AlbumChart::loadTopCover(int i) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "common/guarded.h"
+#include "online/albums/cover_fetches.h"
 #include "online/session/reply.h"
 
+#include <cstdint>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -34,14 +36,15 @@ public:
     void bindCoverBoxes();
     void addReplyHandlers();
 
-    // "全专属": builds the chart from the reply on a thread of its own.
+    // "全专属": builds the chart from the reply off the connection's worker.
     void onChartReply(const FieldsReply& reply);
-    // Thread body: the reply's album lines join the chart, which is published
-    // sorted, then the top covers and the lists follow.
-    void buildAlbumChart(const ReplyFields& fields);
-    void fillAlbumLists();
-    // Thread body: cover box i gets album i's cover, unless an album of the same
-    // owner took a box already.
+    // The reply's album lines join the chart, which is published sorted, then
+    // the top covers and the lists of this chart are fetched.
+    void buildAlbumChart(const ReplyFields& fields, std::uint64_t chart);
+    // Stops between two covers once a newer chart came.
+    void fillAlbumLists(std::uint64_t chart);
+    // Cover box i gets album i's cover, unless an album of the same owner took
+    // a box already.
     void loadTopCover(int i);
     void showCoverBoxes(int n);
 
@@ -52,6 +55,7 @@ public:
     void showRandomAlbumChart();
 
     int chartTopCount() const { return chartTopCount_.load(); }
+    const CoverFetches& fetches() const { return fetches_; }
 
 private:
     Player& player_;
@@ -59,6 +63,7 @@ private:
     PictureCache& cache_;
     AlbumWindowLoader& loader_;
     Guarded<std::vector<std::string>> coverOwnersRequested_;
+    CoverFetches fetches_;
     std::atomic<int> chartTopCount_{0};
 };
 

@@ -1,5 +1,6 @@
 #include "online/catalogue/catalogue_pages.h"
 
+#include "common/settings.h"
 #include "online/catalogue/song_cache.h"
 #include "online/catalogue/song_line.h"
 #include "online/session/server_session.h"
@@ -17,6 +18,8 @@ constexpr int kChartTab = 6;
 bool isList(int list) { return list >= 1 && list <= 6; }
 
 }  // namespace
+
+std::size_t maxPageRows() { return static_cast<std::size_t>(std::max(settings::integer("online.max_page_rows"), 0LL)); }
 
 CataloguePages::CataloguePages(Player& player, ServerSession& session, SongCache& cache)
     : player_(player), session_(session), cache_(cache) {}
@@ -81,9 +84,11 @@ void CataloguePages::clearList(int list) {
     rows_[list].clear();
 }
 
+// The server pages in small pages: a page longer than the bound is cut there.
 void CataloguePages::addPage(const FieldsReply& reply) {
-    for (const std::string& line : reply.elements)
-        if (std::optional<SongRecord> song = catalogueSong(line)) addCatalogueSong(*song);
+    std::size_t rows = std::min(reply.elements.size(), maxPageRows());
+    for (std::size_t i = 0; i < rows; ++i)
+        if (std::optional<SongRecord> song = catalogueSong(reply.elements[i])) addCatalogueSong(*song);
 }
 
 void CataloguePages::addCatalogueSong(const SongRecord& song) {
@@ -98,10 +103,10 @@ void CataloguePages::requestCataloguePage(int list, int page) {
 }
 
 void CataloguePages::showCachedPage(int list, int page) {
-    std::vector<SongRecord> songs = cache_.inList(std::to_string(list));
-    clearList(list);
     std::size_t first = static_cast<std::size_t>(std::max(page - 1, 0)) * kRowsPerPage;
-    for (std::size_t i = first; i < songs.size() && i < first + kRowsPerPage; ++i) appendRow(list, songs[i]);
+    std::vector<SongRecord> songs = cache_.inList(std::to_string(list), first, kRowsPerPage);
+    clearList(list);
+    for (const SongRecord& song : songs) appendRow(list, song);
 }
 
 void CataloguePages::showNextPage(int list) {

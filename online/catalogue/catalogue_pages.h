@@ -8,6 +8,7 @@
 #include "online/session/reply.h"
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ namespace vd::online {
 
 class ServerSession;
 class SongCache;
+
+// The most song lines one page or search reply may bring (a setting).
+std::size_t maxPageRows();
 
 class CataloguePages {
 public:

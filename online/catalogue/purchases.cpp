@@ -3,6 +3,7 @@
 #include "common/byte_cipher.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "online/account/user_level.h"
 #include "online/catalogue/song_cache.h"
 #include "online/session/server_session.h"
 #include "platform/shell/open.h"
@@ -97,12 +98,15 @@ void Purchases::sendPurchaseRequest() {
 }
 
 void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string& songId) {
-    player_.state.currentUser.update([&](UserRecord& u) {
+    UserRecord user = player_.state.currentUser.update([&](UserRecord& u) {
         u.coins = coins;
         u.boughtSongIds.push_back(songId);
+        return u;
     });
     player_.windows.mainWindow.画板购买提示.setVisible(false);
     player_.windows.infoCenterWindow.透明成功金钱.setText(coins);
+    // The account line shows the balance too: both say the same.
+    player_.windows.mainWindow.标签注册信息.setText(accountLine(user.account, coins, user.onlineHours));
     // A song the cache lacks is still the one just offered.
     std::string url;
     if (std::optional<SongRecord> cached = cache_.byId(songId)) url = cached->f8;

@@ -146,6 +146,8 @@ void Search::startSearch() {
     main.按钮搜索.setEnabled(false);
     main.编辑框搜索.setEnabled(false);
     main.选择夹副.setCurrent(1);
+    // A tab changed by the program brings the paging bar in line as a click does.
+    pages_.onCatalogueTabChanged(1);
     session_.sendFields({"搜索", text});
     results.图片框沙漏.setVisible(true);
     results.列表框搜索.setVisible(false);
@@ -158,7 +160,8 @@ void Search::startSearch() {
 void Search::fillSearchResults(const FieldsReply& reply) {
     auto& list = player_.windows.searchResultsWindow.列表框搜索;
     std::vector<SongRecord> found;
-    for (std::size_t i = 2; i <= reply.count(); ++i) {
+    std::size_t last = std::min(reply.count(), maxPageRows() + 1);
+    for (std::size_t i = 2; i <= last; ++i) {
         std::optional<SongRecord> song = catalogueSong(reply.element(i));
         if (!song) continue;
         cache_.add(*song);

@@ -1,35 +1,47 @@
 #include "online/catalogue/song_cache.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vd::online {
 
 bool SongCache::add(const SongRecord& song) {
-    return songs_.update([&](std::vector<SongRecord>& songs) {
-        if (std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f0 == song.f0; })) return false;
-        songs.push_back(song);
+    return songs_.update([&](Songs& songs) {
+        if (!songs.byId.emplace(song.f0, songs.all.size()).second) return false;
+        songs.byList[song.f2].push_back(songs.all.size());
+        songs.all.push_back(song);
         return true;
     });
 }
 
-bool SongCache::contains(const std::string& id) const { return byId(id).has_value(); }
+bool SongCache::contains(const std::string& id) const {
+    return songs_.read([&](const Songs& songs) { return songs.byId.contains(id); });
+}
 
 std::optional<SongRecord> SongCache::byId(const std::string& id) const {
-    return songs_.read([&](const std::vector<SongRecord>& songs) -> std::optional<SongRecord> {
-        auto it = std::find_if(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f0 == id; });
-        if (it == songs.end()) return std::nullopt;
-        return *it;
+    return songs_.read([&](const Songs& songs) -> std::optional<SongRecord> {
+        auto it = songs.byId.find(id);
+        if (it == songs.byId.end()) return std::nullopt;
+        return songs.all[it->second];
     });
 }
 
 std::vector<SongRecord> SongCache::inList(const std::string& tag) const {
-    return songs_.read([&](const std::vector<SongRecord>& songs) {
+    return inList(tag, 0, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<SongRecord> SongCache::inList(const std::string& tag, std::size_t first, std::size_t count) const {
+    return songs_.read([&](const Songs& songs) {
         std::vector<SongRecord> out;
-        std::copy_if(songs.begin(), songs.end(), std::back_inserter(out), [&](const SongRecord& s) { return s.f2 == tag; });
+        auto it = songs.byList.find(tag);
+        if (it == songs.byList.end() || first >= it->second.size()) return out;
+        std::size_t end = first + std::min(count, it->second.size() - first);
+        out.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) out.push_back(songs.all[it->second[i]]);
         return out;
     });
 }
 
-std::size_t SongCache::size() const { return songs_.read([](const auto& songs) { return songs.size(); }); }
+std::size_t SongCache::size() const { return songs_.read([](const Songs& songs) { return songs.all.size(); }); }
 
 }  // namespace vd::online

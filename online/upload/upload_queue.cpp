@@ -19,10 +19,14 @@ std::string sizeText(std::uint64_t bytes) { return std::to_string(std::llround(b
 bool UploadQueue::add(const std::string& path, int pickPosition) {
     // A row is named as the playlist titles a local file.
     std::string name = localFileTitle(path);
+    std::string file = std::filesystem::path(path).lexically_normal().string();
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) size = 0;
     std::lock_guard hold(lock_);
+    forgetItemsNoLongerShown();
+    for (const UploadItem& item : items_)
+        if (std::filesystem::path(item.path).lexically_normal().string() == file) return false;
     for (int row = 1; row <= rows_.rowCount(); ++row)
         if (rows_.cellText(row, kName) == name) return false;
     int row = rows_.addRow({name, sizeText(size)});
@@ -32,6 +36,7 @@ bool UploadQueue::add(const std::string& path, int pickPosition) {
 
 void UploadQueue::addTrackRow(const std::string& name) {
     std::lock_guard hold(lock_);
+    forgetItemsNoLongerShown();
     rows_.addRow({name, "", "完成"});
 }
 
@@ -41,8 +46,9 @@ void UploadQueue::clear() {
     rows_.clearRows();
 }
 
-std::optional<UploadItem> UploadQueue::next(std::uint64_t after) const {
+std::optional<UploadItem> UploadQueue::next(std::uint64_t after) {
     std::lock_guard hold(lock_);
+    forgetItemsNoLongerShown();
     for (const UploadItem& item : items_)
         if (item.id > after) return item;
     return std::nullopt;
@@ -54,8 +60,12 @@ void UploadQueue::setResult(std::uint64_t id, int result) {
         if (item.id == id) item.result = result;
 }
 
-// The list may have been emptied by other hands (a login, a logout) while the
-// item stayed queued: a row that no longer shows the item is left alone.
+void UploadQueue::forgetItemsNoLongerShown() {
+    std::erase_if(items_, [&](const UploadItem& item) { return rows_.cellText(item.rowNumber, kName) != item.name; });
+}
+
+// The list may have been emptied by other hands since the item was taken: a
+// row that no longer shows the item is left alone.
 void UploadQueue::showProgress(std::uint64_t id, const std::string& text) {
     std::lock_guard hold(lock_);
     for (const UploadItem& item : items_)
@@ -63,8 +73,9 @@ void UploadQueue::showProgress(std::uint64_t id, const std::string& text) {
             rows_.setCellText(item.rowNumber, kProgress, text);
 }
 
-std::vector<UploadItem> UploadQueue::items() const {
+std::vector<UploadItem> UploadQueue::items() {
     std::lock_guard hold(lock_);
+    forgetItemsNoLongerShown();
     return items_;
 }
 

@@ -1,10 +1,22 @@
 #include "common/ini.h"
+#include "platform/ui/loop.h"
 #include "tests/online/online_fixture.h"
+
+#include <atomic>
+#include <thread>
 
 namespace vd::test {
 namespace {
 
-using Account = OnlineFixture;
+struct Account : OnlineFixture {
+    // Lets the keyring's worker answer what it was asked since the last time.
+    void keyringAnswers() {
+        std::size_t from = ran;
+        runSpawned(from);
+        ran = spawned.size();
+    }
+    std::size_t ran = spawned.size();
+};
 
 const std::string kLogin = "登录|成功|42|dj阿明|300|12.5|2026-12-01 20:00|2026-01-02|7,9,11";
 
@@ -97,6 +109,27 @@ TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
     EXPECT_TRUE(user.boughtSongIds.empty());
 }
 
+// The UI thread sends registrations while the connection's worker handles their replies.
+TEST_F(Account, ARegistrationSentWhileAReplyIsHandledIsNoRace) {
+    type(main().编辑框注册帐号, "夜色霓虹");
+    type(main().编辑框注册邮箱, "a@b.c");
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) link.replyText("注册|成功|43|夜色霓虹|0|0|2026-12-12 12:00|2026-12-12|");
+        done = true;
+    });
+    for (int i = 0; !done.load(); ++i) {
+        std::string password = "secret" + std::to_string(10 + i % 2);
+        type(main().编辑框注册密码, password);
+        type(main().编辑框注册密码2, password);
+        main().图形按钮注册.click();
+        loop.pump();  // the worker's boxes are answered
+    }
+    worker.join();
+    std::string password = player->state.currentUser.get().password;
+    EXPECT_TRUE(password == "secret10" || password == "secret11") << password;
+}
+
 TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     auto album = [](std::string key, std::string owner, std::string name) {
         AlbumRecord a;
@@ -144,34 +177,109 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
 
 TEST_F(Account, ThePasswordIsRememberedInTheKeyringNeverInTheSettingsFile) {
     main().选择框自动登录.click();  // ticked while the hints show: nothing is saved
+    keyringAnswers();
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "帐号"), "");
     main().选择框自动登录.click();  // unticked
 
     type(main().编辑框帐号, "dj阿明");
     type(main().编辑框密码, "secret12");
     main().选择框自动登录.click();
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "") << "saved once the keyring has kept it";
+    keyringAnswers();
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "帐号"), "dj阿明");
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "密码"), "");
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "1");
     EXPECT_EQ(keyring.password("dj阿明"), "secret12");
 
-    // The next start: the saved login fills the panel and logs in when the server says "初始化".
+    // The next start: the saved login fills the panel and logs in when the server says "初始化",
+    // even when that comes before the keyring has answered.
     makePlayer({.modules = {&online}});
     bindAgain();
     online.started();
+    link.clear();
+    link.replyText("初始化");
+    EXPECT_TRUE(link.frames().empty()) << "the password is not known yet";
+    keyringAnswers();
+    EXPECT_TRUE(main().选择框自动登录.enabled()) << "a keyring is there";
     EXPECT_EQ(main().编辑框帐号.text(), "dj阿明");
     EXPECT_EQ(main().编辑框密码.text(), "secret12");
     EXPECT_TRUE(main().编辑框密码.password());
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"登录", "dj阿明", "secret12"})}));
     link.clear();
-    link.replyText("初始化");
+    link.replyText("初始化");  // once more: once more
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"登录", "dj阿明", "secret12"})}));
 }
 
-TEST_F(Account, APlainPasswordInTheSettingsMovesToTheKeyringAndWithoutOneNothingLogsInByItself) {
+// A keyring may take seconds to answer: the UI thread never asks it.
+TEST_F(Account, TheKeyringIsNeverAskedOnTheUiThread) {
+    struct Watched final : secret::Store {
+        secret::MemoryStore inner;
+        std::atomic<int> calls{0}, onUi{0};
+        void note() {
+            ++calls;
+            if (ui::loop().isUiThread()) ++onUi;
+        }
+        bool reachable() override { return note(), inner.reachable(); }
+        std::optional<std::string> password(const std::string& a) override { return note(), inner.password(a); }
+        bool save(const std::string& a, const std::string& p) override { return note(), inner.save(a, p); }
+        void forget(const std::string& a) override { note(), inner.forget(a); }
+    } watched;
+    secret::setStore(&watched);
+    type(main().编辑框帐号, "dj阿明");
+    type(main().编辑框密码, "secret12");
+    main().选择框自动登录.click();
+    keyringAnswers();
+    online.account().loadSavedLogin();
+    keyringAnswers();
+    main().选择框自动登录.click();
+    link.replyText("登录|失败");
+    keyringAnswers();
+    EXPECT_GE(watched.calls.load(), 5);
+    EXPECT_EQ(watched.onUi.load(), 0);
+    secret::setStore(&keyring);
+}
+
+TEST_F(Account, WithoutTheAutomaticFlagInitialisingSendsNothing) {
+    keyring.save("dj阿明", "secret12");
+    ini::writeText(settingsFile(), "个人信息", "帐号", "dj阿明");
+    for (const char* flag : {"", "0", "2"}) {
+        ini::writeText(settingsFile(), "个人信息", "自动", flag);
+        makePlayer({.modules = {&online}});
+        bindAgain();
+        online.started();
+        keyringAnswers();
+        EXPECT_EQ(main().编辑框密码.text(), "secret12") << "the panel is filled all the same";
+        link.clear();
+        link.replyText("初始化");
+        EXPECT_TRUE(link.frames().empty()) << "\"" << flag << "\"";
+    }
+}
+
+TEST_F(Account, UntickingOrARefusedLoginForgetsThePassword) {
+    type(main().编辑框帐号, "dj阿明");
+    type(main().编辑框密码, "secret12");
+    main().选择框自动登录.click();
+    main().选择框自动登录.click();  // unticked before the keyring answered
+    keyringAnswers();
+    EXPECT_EQ(keyring.password("dj阿明"), std::nullopt);
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "") << "no automatic login was saved";
+
+    main().选择框自动登录.click();
+    keyringAnswers();
+    ASSERT_EQ(keyring.password("dj阿明"), "secret12");
+    main().图形按钮登录.click();
+    link.replyText("登录|失败");
+    keyringAnswers();
+    EXPECT_EQ(keyring.password("dj阿明"), std::nullopt);
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "");
+}
+
+TEST_F(Account, APlainPasswordInTheSettingsMovesToTheKeyringAndWithoutOneTheBoxIsNotOffered) {
     ini::writeText(settingsFile(), "个人信息", "帐号", "dj阿明");
     ini::writeText(settingsFile(), "个人信息", "密码", "old-plain");
     ini::writeText(settingsFile(), "个人信息", "自动", "1");
     online.account().loadSavedLogin();
+    keyringAnswers();
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "密码"), "") << "no password stays in the file";
     EXPECT_EQ(keyring.password("dj阿明"), "old-plain");
     EXPECT_EQ(player->state.currentUser.get().password, "old-plain");
@@ -181,14 +289,19 @@ TEST_F(Account, APlainPasswordInTheSettingsMovesToTheKeyringAndWithoutOneNothing
     makePlayer({.modules = {&online}});
     bindAgain();
     ini::writeText(settingsFile(), "个人信息", "自动", "");
+    ini::writeText(settingsFile(), "个人信息", "帐号", "");
+    online.account().loadSavedLogin();
+    keyringAnswers();
+    EXPECT_FALSE(main().选择框自动登录.enabled()) << "no keyring: no automatic login offered";
+
     type(main().编辑框帐号, "dj阿明");
     type(main().编辑框密码, "secret12");
-    main().选择框自动登录.click();
-    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "帐号"), "dj阿明") << "the account is remembered";
-    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "") << "without a keyring, no automatic login";
-    online.account().loadSavedLogin();
-    link.replyText("初始化");
-    EXPECT_TRUE(link.frames().empty());
+    main().选择框自动登录.click();  // ticked all the same: the user is told
+    keyringAnswers();
+    EXPECT_EQ(lastBox(), "密码无法保存到系统钥匙环，不能自动登录。");
+    EXPECT_FALSE(main().选择框自动登录.checked());
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "帐号"), "") << "nothing half saved";
+    EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "");
     secret::setStore(&keyring);
 }
 

@@ -1,3 +1,4 @@
+#include "common/settings.h"
 #include "online/albums/album_chart.h"
 #include "online/albums/album_line.h"
 #include "tests/online/album_fixture.h"
@@ -156,6 +157,29 @@ TEST_F(AlbumChart, ASecondReplyRebuildsTheListsWithoutLosingTheFirst) {
     auto& list = main().图标列表框原创大碟;
     ASSERT_EQ(list.count(), 2) << "item k stays album k";
     EXPECT_EQ(list.item(1).line1, "二");
+}
+
+TEST_F(AlbumChart, RepliesShareFewCoverThreadsAndANewerChartDropsTheOlderCovers) {
+    settings::set("online.cover_threads", "2");
+    player->state.pictureCacheDir = "";  // no cache: every cover shown is one fetch
+    std::string cover = servePicture(Qt::red);
+    const int replies = 5, perReply = 10;
+    std::size_t from = spawned.size();
+    for (int r = 0; r < replies; ++r) {
+        std::vector<std::string> lines = {"全专属"};
+        for (int i = 1; i <= perReply; ++i) {
+            std::string key = std::to_string(r * perReply + i);
+            lines.push_back(albumLine(key, "主" + key, "专辑" + key, key, cover));
+        }
+        link.replyFields(lines);
+    }
+    EXPECT_EQ(spawned.size() - from, 2u) << "five replies, two threads";
+    runSpawned(from);
+    EXPECT_EQ(albums().size(), std::size_t(replies * perReply)) << "every reply joined the chart";
+    EXPECT_EQ(main().图标列表框原创大碟.count(), replies * perReply);
+    EXPECT_EQ(servers[0]->requests(), 6 + replies * perReply) << "the newest chart's six boxes and its list; no older one's";
+    EXPECT_EQ(chart().fetches().threads(), 0) << "the threads end with the work";
+    settings::resetToDefaults();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include "common/settings.h"
 #include "online/catalogue/catalogue_pages.h"
+#include "online/catalogue/search.h"
 #include "online/catalogue/song_cache.h"
 #include "online/catalogue/song_line.h"
 #include "player/artwork.h"
@@ -61,6 +63,34 @@ TEST_F(Catalogue, PagesFillTheirListsAndEverySongIsCachedOnce) {
     EXPECT_EQ(list(1).rowCount(), 2) << "a short line or a list number past 6 gives no row";
     EXPECT_EQ(list(1).cellIcon(1, 5), 6) << "already collected";
     EXPECT_EQ(online.songCache().size(), 17u) << "song 1 came before: a row, but no second cache entry";
+}
+
+TEST_F(Catalogue, APageBringsNoMoreRowsThanTheBound) {
+    settings::set("online.max_page_rows", "20");
+    pushPage(2, 1, 50);
+    EXPECT_EQ(list(2).rowCount(), 20);
+    EXPECT_EQ(title(2, 20), "歌20");
+    EXPECT_EQ(online.songCache().size(), 20u) << "the lines past the bound are not kept either";
+    std::vector<std::string> found = {"搜索"};
+    for (int id = 100; id < 150; ++id) found.push_back(line(2, id));
+    link.replyFields(found);
+    EXPECT_EQ(online.search().results().size(), 20u);
+    settings::resetToDefaults();
+}
+
+TEST(SongCache, FindsSongsByIdAndPagesByList) {
+    online::SongCache cache;
+    for (int id = 1; id <= 40; ++id) EXPECT_TRUE(cache.add(*catalogueSong(line(id % 2 ? 1 : 4, id))));
+    EXPECT_FALSE(cache.add(*catalogueSong(line(3, 7)))) << "an id once";
+    EXPECT_EQ(cache.size(), 40u);
+    EXPECT_EQ(cache.byId("7")->f2, "1");
+    EXPECT_FALSE(cache.contains("41"));
+    std::vector<SongRecord> page = cache.inList("4", 14, 14);
+    ASSERT_EQ(page.size(), 6u) << "20 songs of list 4: the second page holds six";
+    EXPECT_EQ(page.front().f0, "30");
+    EXPECT_TRUE(cache.inList("4", 28, 14).empty());
+    EXPECT_EQ(cache.inList("1").size(), 20u);
+    EXPECT_TRUE(cache.inList("3").empty());
 }
 
 TEST_F(Catalogue, PagingAsksForNewPagesAndShowsSeenOnesFromTheCache) {

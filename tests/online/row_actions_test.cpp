@@ -96,6 +96,15 @@ TEST_F(RowActions, MarksMoveWithTheClicksAndCollectingTwiceOnlySetsTheHeart) {
     EXPECT_EQ(online.counters().texts(), (std::vector<std::string>{"试听|1|1", "试听|3|1", "收藏|3|1"}));
 }
 
+TEST_F(RowActions, ATrendRowPlaysWithoutCountingAnAudition) {
+    click(6, 1, 1);
+    click(6, 1, 2);
+    EXPECT_EQ(player->transport.currentSong.get().f0, "10");
+    EXPECT_TRUE(online.counters().texts().empty());
+    click(1, 1, 1);
+    EXPECT_EQ(online.counters().texts(), (std::vector<std::string>{"试听|1|1"}));
+}
+
 TEST_F(RowActions, CountsGoOutEveryTenMinutesAndStayUntilTheyWereSent) {
     for (int i = 0; i < 3; ++i) click(1, 3, 1);
     click(1, 3, 5);

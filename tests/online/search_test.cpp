@@ -2,6 +2,8 @@
 #include "online/catalogue/song_cache.h"
 #include "tests/online/online_fixture.h"
 
+#include <thread>
+
 namespace vd::test {
 namespace {
 
@@ -53,6 +55,38 @@ TEST_F(Search, KeysMoveThroughTheSuggestionsAndSearchTheOneChosen) {
     EXPECT_FALSE(results().图片框沙漏.picture().empty()) << "an hourglass, not an empty box";
     EXPECT_FALSE(results().列表框搜索.visible());
     EXPECT_TRUE(main().按钮搜索.enabled()) << "enabled again after its second";
+}
+
+TEST_F(Search, TheSearchControlsAreGreyedForTheirSecond) {
+    box().focusIn();
+    box().userTyped("夜色");
+    clock.makeOtherThreadsWait();
+    std::thread ui([this] { main().按钮搜索.click(); });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    EXPECT_FALSE(main().按钮搜索.enabled());
+    EXPECT_FALSE(box().enabled());
+    clock.advance(999);
+    EXPECT_FALSE(main().按钮搜索.enabled());
+    clock.advance(1);
+    ui.join();
+    EXPECT_TRUE(main().按钮搜索.enabled());
+    EXPECT_TRUE(box().enabled());
+}
+
+TEST_F(Search, TheListOfTheSearchBringsItsOwnPagingBar) {
+    MainWindow& w = main();
+    link.replyFields({"总页数", "4", "5", "5", "5", "5"});
+    w.选择夹副.userChose(3);
+    w.图形按钮最新下一页.click();
+    w.图形按钮最新下一页.click();  // list 3 on its page 3
+    EXPECT_EQ(w.标签计算.text(), "3");
+    box().focusIn();
+    box().userTyped("夜色");
+    w.按钮搜索.click();
+    EXPECT_EQ(w.选择夹副.current(), 1);
+    EXPECT_EQ(w.标签计算.text(), "1") << "list 1 is on its first page";
+    EXPECT_FALSE(w.图形按钮最新上一页.enabled());
+    EXPECT_TRUE(w.图形按钮最新下一页.enabled());
 }
 
 TEST_F(Search, TheHintIsNeverSearched) {

@@ -180,6 +180,27 @@ TEST_F(Upload, AFileNameIsPickedOnceAndTwoFilesNeverShareAServerName) {
     EXPECT_EQ(lastBox(), "您上传了 2 首音乐，新专辑添加音乐即可显示。");
 }
 
+TEST_F(Upload, PickedFilesGoWithTheirRowsWhenAnAccountLeaves) {
+    std::string mine = wav("a/mix.wav", 1044);
+    pick({mine});
+    rows().clearRows();  // the logout empties the list
+    pick({mine});        // picked again: queued once
+    ASSERT_EQ(online.uploadQueue().items().size(), 1u);
+    upload();
+    EXPECT_EQ(phases(), (std::vector<std::string>{"开始", "数据", "完成"})) << "sent once, not twice";
+
+    link.clear();
+    pick({wav("b/other.wav", 1044)});
+    link.replyText("登录|成功|43|别人|0|0|x|y|");  // the next account logs in: its rows only
+    EXPECT_EQ(rows().rowCount(), 0);
+    EXPECT_TRUE(online.uploadQueue().items().empty());
+    info().组合框专辑.addItem("乙专辑", 13);
+    info().组合框专辑.setSelection(0);
+    link.clear();
+    upload();
+    EXPECT_TRUE(phases().empty()) << "the last account's file never reaches this one's album";
+}
+
 TEST_F(Upload, OnlyOneUploadRuns) {
     pick({wav("mix.wav", 1044)});
     std::size_t from = spawned.size();
