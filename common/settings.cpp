@@ -47,6 +47,9 @@ constexpr std::array kDefinitions{
     Definition{"flash.max_rerequests", "3", "how often a missing FLV stream is asked for again (with \"?start=\") before it stays \"not found\""},
     Definition{"devserver.max_frame_length", "262144", "longest frame payload the stand-in server takes from a client; longer closes that connection"},
     Definition{"devserver.max_upload_bytes", "52428800", "largest music file the stand-in server takes in an upload"},
+    Definition{"devserver.max_failed_logins", "10", "refused logins after which the stand-in server closes that connection"},
+    Definition{"devserver.max_connections_per_peer", "32", "connections one address may hold at once on each of the stand-in server's ports; more are closed at once"},
+    Definition{"devserver.web_idle_seconds", "5", "how long the stand-in server's web port waits for a request (or its next part) before closing the connection"},
 };
 
 struct Store {

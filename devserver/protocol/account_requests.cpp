@@ -21,6 +21,7 @@ void answerLogin(const ServerContext& c, Session& s, const char* word, long long
     }
     s.accountId = accountId;
     s.hoursAtLogin = before->onlineHours;
+    s.loggedInAt = std::chrono::steady_clock::now();
     s.onlineTimeReported = false;
     const std::string& lastLogin = before->lastLoginAt.empty() ? before->registeredAt : before->lastLoginAt;
     out.text(accountReply(word, *before, lastLogin, accounts::boughtSongs(c.store, accountId)));
@@ -34,9 +35,18 @@ void login(const ServerContext& c, Session& s, Arguments a, Replies& out) {
     std::optional<AccountRow> row;
     if (account && password && isValidAccountName(*account) && isValidPassword(*password))
         row = accounts::find(c.store, *account);
-    if (!row || !passwordMatches(*password, row->passwordHash)) {
+    bool matches = false;
+    if (row) matches = passwordMatches(*password, row->passwordHash);
+    else checkWithoutAccount(password.value_or(std::string()));
+    if (!matches) {
         c.note("login refused" + (account ? " for " + *account : std::string()));
         out.text("登录|失败");
+        // Every guess costs a hash: a connection gets only so many.
+        if (++s.failedLogins >= c.maxFailedLogins) {
+            c.note("connection from " + s.peer + " closed after " + std::to_string(s.failedLogins) +
+                   " refused logins");
+            s.closeAfterReplies = true;
+        }
         return;
     }
     c.note("login " + row->account);

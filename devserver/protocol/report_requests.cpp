@@ -5,6 +5,7 @@
 #include "devserver/store/catalogue.h"
 #include "devserver/store/reports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -13,9 +14,14 @@ namespace {
 
 // Most a single counter may add; larger counts are not a client's.
 constexpr long long kMaxCount = 100000;
-// Time a report may claim beyond the connection's age: the client's own
-// measurement starts from the server clock, a moment before or after connecting.
+// Time a report may claim beyond the login's age: the client's own
+// measurement starts from the server clock, a moment before or after logging in.
+// Granted once per connection, so logging in again earns no more of it.
 constexpr double kOnlineSlackHours = 0.01;
+
+double hoursSince(std::chrono::steady_clock::time_point then) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count() / 3600.0;
+}
 
 std::optional<catalogue::UsageCount> usageCount(const std::string& gbk) {
     std::optional<std::string> text = textOf(gbk);
@@ -62,13 +68,16 @@ void onlineTime(const ServerContext& c, Session& s, Arguments a, Replies& out) {
     if (!userId || !total || s.accountId == 0 || *userId != s.accountId || s.onlineTimeReported) return;
     // The report carries the login's hours plus this run's; only this run's are new.
     const double added = *total - s.hoursAtLogin;
-    const double age =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - s.connectedAt).count() / 3600.0;
-    if (added < 0 || added > age + kOnlineSlackHours) {
+    // Every login on the connection together stays within the connection's age.
+    const double allowed = std::min(hoursSince(s.loggedInAt), hoursSince(s.connectedAt) - s.hoursAdded);
+    if (added < 0 || added > allowed + kOnlineSlackHours) {
         c.note("online time refused");
         return;
     }
-    if (accounts::addOnlineHours(c.store, *userId, added)) s.onlineTimeReported = true;
+    if (accounts::addOnlineHours(c.store, *userId, added)) {
+        s.onlineTimeReported = true;
+        s.hoursAdded += added;
+    }
 }
 
 }  // namespace vd::devserver::requests

@@ -18,6 +18,8 @@ struct ServerContext {
     Store& store;
     WebAddresses web;
     std::uint32_t maxUploadBytes = 0;
+    // Refused logins after which a connection is closed.
+    int maxFailedLogins = 1;
     // One line per event; never given a password.
     std::function<void(const std::string&)> log;
 

@@ -14,10 +14,17 @@ struct Session {
     std::chrono::steady_clock::time_point connectedAt = std::chrono::steady_clock::now();
     // The account last logged in (or registered) on this connection; 0 for none.
     long long accountId = 0;
-    // Its online hours as the login reply gave them, and whether this login's
-    // online time has been reported already.
+    // Its online hours as the login reply gave them, when it logged in, and
+    // whether this login's online time has been reported already.
     double hoursAtLogin = 0;
+    std::chrono::steady_clock::time_point loggedInAt;
     bool onlineTimeReported = false;
+    // Online hours every login on this connection added together.
+    double hoursAdded = 0;
+    // Logins refused on this connection.
+    int failedLogins = 0;
+    // Set by a handler: the connection is closed once this frame's replies are sent.
+    bool closeAfterReplies = false;
     std::unique_ptr<UploadReceiver> upload;
 };
 

@@ -123,7 +123,9 @@ std::optional<std::string> deleteUploadedSong(Store& store, long long accountId,
     drop.bind(1, songId);
     Statement counts(store.db(), "DELETE FROM usage_counts WHERE song_id = ?");
     counts.bind(1, songId);
-    if (!drop.run() || !counts.run() || !t.commit()) return std::nullopt;
+    Statement bought(store.db(), "DELETE FROM purchases WHERE song_id = ?");
+    bought.bind(1, songId);
+    if (!drop.run() || !counts.run() || !bought.run() || !t.commit()) return std::nullopt;
     return file;
 }
 

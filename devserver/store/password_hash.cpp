@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -37,8 +38,11 @@ std::optional<std::vector<unsigned char>> fromHex(std::string_view hex) {
     return out;
 }
 
+std::atomic<std::uint64_t> derivations{0};
+
 bool derive(std::string_view password, const unsigned char* salt, std::size_t saltLength, int iterations,
             unsigned char* out, std::size_t outLength) {
+    ++derivations;
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltLength),
                              iterations, EVP_sha256(), static_cast<int>(outLength), out) == 1;
 }
@@ -67,5 +71,14 @@ bool passwordMatches(std::string_view password, std::string_view stored) {
         return false;
     return CRYPTO_memcmp(hash.data(), expected->data(), kHashBytes) == 0;
 }
+
+void checkWithoutAccount(std::string_view password) {
+    // A record of the current form whose hash no password is known to give.
+    static const std::string standIn = std::string(kScheme) + "$" + std::to_string(kPasswordIterations) + "$" +
+                                       std::string(2 * kSaltBytes, '0') + "$" + std::string(2 * kHashBytes, '0');
+    passwordMatches(password, standIn);
+}
+
+std::uint64_t passwordDerivations() { return derivations.load(); }
 
 }  // namespace vd::devserver

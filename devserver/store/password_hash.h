@@ -2,6 +2,7 @@
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string hashPassword(std::string_view password);
 // Recomputes with the stored salt and count and compares in constant time.
 // A malformed record never matches.
 bool passwordMatches(std::string_view password, std::string_view stored);
+
+// The work of passwordMatches against a new hash, for a name with no account:
+// a refusal then takes as long whether or not the name exists.
+void checkWithoutAccount(std::string_view password);
+
+// Hashes computed so far (new ones and checks alike).
+std::uint64_t passwordDerivations();
 
 }  // namespace vd::devserver

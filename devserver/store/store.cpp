@@ -1,6 +1,7 @@
 #include "devserver/store/store.h"
 
 #include "common/hooks.h"
+#include "devserver/store/song_ids.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ CREATE TABLE IF NOT EXISTS albums(
     rank INTEGER NOT NULL,
     created_at TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS songs(
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     list INTEGER NOT NULL CHECK (list BETWEEN 0 AND 6),
     album_id INTEGER REFERENCES albums(id),
     title TEXT NOT NULL,
@@ -83,7 +84,9 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& dataDir, std::st
     }
     std::unique_ptr<Database> db = Database::open((dataDir / "devserver.sqlite").string(), error);
     if (!db) return nullptr;
-    if (!db->exec(kSchema)) {
+    // A folder from before song ids were kept unique is brought up to date
+    // first; the schema then puts back the indexes it dropped.
+    if (!db->exec(kSchema) || !keepSongIdsUnique(*db) || !db->exec(kSchema)) {
         if (error) *error = "cannot create the tables";
         return nullptr;
     }

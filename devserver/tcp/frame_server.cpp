@@ -37,9 +37,11 @@ FrameServer* FrameServer::find(int param) {
     return it == registry.end() ? nullptr : it->second;
 }
 
-bool FrameServer::start(const std::string& host, int port, std::size_t maxFrameLength, std::string* error) {
+bool FrameServer::start(const std::string& host, int port, std::size_t maxFrameLength, int maxPerPeer,
+                        std::string* error) {
     net::initNetworkingModule();
     maxFrameLength_ = maxFrameLength;
+    peers_ = std::make_unique<PeerLimit>(maxPerPeer);
     param_ = nextParam++;
     {
         std::lock_guard guard(registryLock);
@@ -62,6 +64,7 @@ void FrameServer::stop() {
     }
     std::lock_guard guard(connectionsLock_);
     connections_.clear();
+    if (peers_) peers_->clear();
 }
 
 void FrameServer::onAccept(int slot, net::platform::SocketId socket, int, int param) {
@@ -80,8 +83,21 @@ void FrameServer::accepted(int slot, net::platform::SocketId socket) {
     auto c = std::make_shared<Connection>();
     c->socket = socket;
     server_.clientAddress(slot, &c->session.peer, nullptr, nullptr);
-    std::lock_guard guard(connectionsLock_);
-    connections_[slot] = c;  // whatever an earlier connection of the slot left goes now
+    {
+        std::lock_guard guard(connectionsLock_);
+        auto earlier = connections_.find(slot);
+        if (earlier != connections_.end()) {
+            // Whatever an earlier connection of the slot left goes now.
+            peers_->leave(earlier->second->session.peer);
+            connections_.erase(earlier);
+        }
+        if (peers_->enter(c->session.peer)) {
+            connections_[slot] = c;
+            return;
+        }
+    }
+    context_.note("connection from " + c->session.peer + " refused: too many from that address");
+    server_.disconnect(slot);
 }
 
 void FrameServer::closed(int slot, net::platform::SocketId socket) {
@@ -92,6 +108,7 @@ void FrameServer::closed(int slot, net::platform::SocketId socket) {
         if (it == connections_.end() || it->second->socket != socket) return;
         gone = std::move(it->second);
         connections_.erase(it);
+        peers_->leave(gone->session.peer);
     }
     // An unfinished upload goes with the last holder of the connection: a
     // receive still running keeps it until it returns.
@@ -111,12 +128,15 @@ void FrameServer::received(int slot, int byteCount, net::platform::SocketId sock
     std::lock_guard guard(c->lock);
     Replies replies;
     const bool sound = c->cutter.feed(bytes, maxFrameLength_, [&](net::ReceivedFrame&& frame) {
+        if (c->session.closeAfterReplies) return;  // what came after the last answer is not read
         handleFrame(context_, c->session, frame, replies);
         // Sent frame by frame, so a long run of requests is answered as it goes.
         for (const std::string& reply : replies.take()) server_.send(slot, socket, reply);
     });
     if (!sound) {
         context_.note("connection from " + c->session.peer + " sent a broken frame; closed");
+        server_.disconnect(slot);
+    } else if (c->session.closeAfterReplies) {
         server_.disconnect(slot);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devserver/protocol/request_handler.h"
+#include "devserver/tcp/peer_limit.h"
 #include "net/server/iocp_server.h"
 
 #include <cstddef>
@@ -20,8 +21,9 @@ public:
     FrameServer(const FrameServer&) = delete;
     FrameServer& operator=(const FrameServer&) = delete;
 
-    // Listens on host:port; false with a reason when it cannot.
-    bool start(const std::string& host, int port, std::size_t maxFrameLength, std::string* error);
+    // Listens on host:port; false with a reason when it cannot. A peer address
+    // beyond maxPerPeer connections has the next one closed at once.
+    bool start(const std::string& host, int port, std::size_t maxFrameLength, int maxPerPeer, std::string* error);
     // No callback runs once this returns.
     void stop();
 
@@ -49,6 +51,7 @@ private:
     // Never held while calling the IocpServer: its callbacks come with its own locks taken.
     std::mutex connectionsLock_;
     std::map<int, std::shared_ptr<Connection>> connections_;
+    std::unique_ptr<PeerLimit> peers_;
 };
 
 }  // namespace vd::devserver

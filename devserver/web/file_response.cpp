@@ -1,5 +1,8 @@
 #include "devserver/web/file_response.h"
 
+#include "devserver/web/byte_range.h"
+#include "devserver/web/file_validators.h"
+
 #include <httplib.h>
 
 #include <fstream>
@@ -9,7 +12,8 @@
 
 namespace vd::devserver {
 
-void sendFile(httplib::Response& response, const std::filesystem::path& file, const std::string& contentType) {
+void sendFile(const httplib::Request& request, httplib::Response& response, const std::filesystem::path& file,
+              const std::string& contentType) {
     std::error_code failed;
     if (!std::filesystem::is_regular_file(file, failed)) {
         response.status = 404;
@@ -20,17 +24,41 @@ void sendFile(httplib::Response& response, const std::filesystem::path& file, co
         response.status = 404;
         return;
     }
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(file, failed);
+    if (failed) {
+        response.status = 404;
+        return;
+    }
     auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
     if (!*in) {
         response.status = 404;
         return;
     }
-    // The library cuts the requested range out of this: it asks for offsets within the file.
-    response.set_content_provider(static_cast<std::size_t>(size), contentType,
-                                  [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+    const FileValidators validators = validatorsOf(size, changed);
+    response.set_header("ETag", validators.etag);
+    response.set_header("Last-Modified", validators.lastModified);
+    response.set_header("Accept-Ranges", "bytes");
+    const ByteRange range = byteRangeOf(request.get_header_value("Range"), request.get_header_value("If-Range"),
+                                        validators.etag, validators.lastModified, size);
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    if (range.kind == ByteRange::Kind::Part) {
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                 std::to_string(range.first + range.length - 1) + "/" +
+                                                 std::to_string(size));
+    }
+    // The library asks for offsets within what is sent: the range, or the whole file.
+    const std::uint64_t base = range.kind == ByteRange::Kind::Part ? range.first : 0;
+    const std::uint64_t length = range.kind == ByteRange::Kind::Part ? range.length : size;
+    response.set_content_provider(static_cast<std::size_t>(length), contentType,
+                                  [in, base](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                       std::vector<char> buffer(std::min<std::size_t>(length, 64 * 1024));
                                       in->clear();
-                                      in->seekg(static_cast<std::streamoff>(offset));
+                                      in->seekg(static_cast<std::streamoff>(base + offset));
                                       in->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
                                       const std::streamsize got = in->gcount();
                                       if (got <= 0) return false;

@@ -7,6 +7,7 @@
 #include "devserver/store/catalogue.h"
 #include "devserver/store/store.h"
 #include "devserver/web/file_response.h"
+#include "devserver/web/http_server.h"
 #include "devserver/web/stream_token.h"
 
 #include <httplib.h>
@@ -36,7 +37,7 @@ std::optional<SongPath> parseSongPath(const std::string& rest) {
 
 }  // namespace
 
-WebServer::WebServer(WebContent content) : content_(std::move(content)), http_(std::make_unique<httplib::Server>()) {
+WebServer::WebServer(WebContent content) : content_(std::move(content)), http_(std::make_unique<HttpServer>()) {
     addRoutes();
 }
 
@@ -74,7 +75,7 @@ void WebServer::addRoutes() {
             res.status = 404;
             return;
         }
-        sendFile(res, file, contentTypeOf(file));
+        sendFile(req, res, file, contentTypeOf(file));
     });
 
     http_->Get(R"(/pictures/([^/]+))", [&c](const httplib::Request& req, httplib::Response& res) {
@@ -86,7 +87,7 @@ void WebServer::addRoutes() {
             res.status = 404;
             return;
         }
-        sendFile(res, file, contentTypeOf(file));
+        sendFile(req, res, file, contentTypeOf(file));
     });
 
     http_->Get(R"(/packages/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -96,11 +97,12 @@ void WebServer::addRoutes() {
             return;
         }
         const std::filesystem::path file = content_.packagesDir / name;
-        sendFile(res, file, "application/zip");
+        sendFile(req, res, file, "application/zip");
     });
 }
 
-bool WebServer::start(const std::string& host, int port, std::string* error) {
+bool WebServer::start(const std::string& host, int port, WebLimits limits, std::string* error) {
+    http_->limit(limits);
     if (!http_->bind_to_port(host, port)) {
         if (error) *error = "cannot listen on " + host + ":" + std::to_string(port) + " (web)";
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devserver/protocol/server_context.h"
+#include "devserver/web/web_limits.h"
 #include "devserver/web/update_page.h"
 
 #include <atomic>
@@ -11,11 +12,9 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace vd::devserver {
+
+class HttpServer;
 
 struct WebContent {
     const ServerContext& context;
@@ -30,14 +29,14 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    bool start(const std::string& host, int port, std::string* error);
+    bool start(const std::string& host, int port, WebLimits limits, std::string* error);
     void stop();
 
 private:
     void addRoutes();
 
     WebContent content_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     std::thread listener_;
     std::atomic<bool> listenerEnded_{false};
 };

@@ -33,16 +33,31 @@ struct Reply {
     const std::string& word() const { return kind == net::FrameKind::Text ? text : fields.at(0); }
 };
 
+// A socket connected to 127.0.0.1:port from the loopback address `from`
+// (any 127.x.y.z stands for another machine); -1 when it could not connect.
+inline int connectFrom(const char* from, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    if (from) {
+        ::inet_pton(AF_INET, from, &at.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class FrameClient {
 public:
-    explicit FrameClient(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        at.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) close();
-    }
+    explicit FrameClient(int port, const char* from = nullptr) : fd_(connectFrom(from, port)) {}
     ~FrameClient() { close(); }
     FrameClient(const FrameClient&) = delete;
     FrameClient& operator=(const FrameClient&) = delete;

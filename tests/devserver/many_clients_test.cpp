@@ -1,5 +1,6 @@
 // Many clients at once, coming and going while notices go out: every request
 // is answered on its own connection, in order.
+#include "common/settings.h"
 #include "tests/devserver/devserver_env.h"
 
 #include <atomic>
@@ -8,7 +9,20 @@
 namespace vd::test {
 namespace {
 
-using ManyClients = DevServerTest;
+// Clients from one address here stand for players on many machines.
+class ManyClients : public DevServerTest {
+protected:
+    static void SetUpTestSuite() {
+        settings::set("devserver.max_connections_per_peer", "100");
+        DevServerTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        DevServerTest::TearDownTestSuite();
+        settings::resetToDefaults();
+    }
+};
+
+using OneAddress = DevServerTest;
 
 TEST_F(ManyClients, ConcurrentRequestsChurnAndBroadcasts) {
     constexpr int kClients = 16;
@@ -50,6 +64,27 @@ TEST_F(ManyClients, ConcurrentRequestsChurnAndBroadcasts) {
     EXPECT_EQ(failures.load(), 0);
     auto after = connect();
     EXPECT_TRUE(after->sync());
+}
+
+TEST_F(OneAddress, HoldsOnlySoManyConnections) {
+    const long long most = settings::integer("devserver.max_connections_per_peer");
+    // Another machine that only ever sends heartbeats.
+    std::vector<std::unique_ptr<FrameClient>> crowd;
+    for (long long i = 0; i < most + 8; ++i) {
+        crowd.push_back(std::make_unique<FrameClient>(env().tcpPort, "127.0.0.2"));
+        ASSERT_TRUE(crowd.back()->connected());
+        crowd.back()->sendText("心跳");
+    }
+    long long answered = 0;
+    for (auto& c : crowd)
+        if (c->sync()) ++answered;
+    EXPECT_EQ(answered, most);
+    // Everyone else is still served.
+    auto other = connect();
+    EXPECT_TRUE(other->sync());
+    // A place the address gave up is free for it again.
+    crowd.clear();
+    EXPECT_TRUE(waitUntil([&] { return FrameClient(env().tcpPort, "127.0.0.2").sync(); }));
 }
 
 }  // namespace

@@ -79,6 +79,22 @@ TEST_F(ReportRequests, OnlineTimeAddsThisRunsHoursOnceForTheLoggedInAccount) {
     EXPECT_NEAR(devserver::accounts::findById(store(), owner.id)->onlineHours, 37.0005, 1e-9);
 }
 
+TEST_F(ReportRequests, LoggingInAgainOnAConnectionEarnsNoMoreOnlineTime) {
+    auto c = connect();
+    const std::string name = registerFresh(*c);
+    const long long account = devserver::accounts::find(store(), name)->id;
+    const std::string id = std::to_string(account);
+    // Each login reports nearly the whole allowance a connection this young has.
+    for (int login = 0; login < 5; ++login) {
+        ASSERT_EQ(logIn(*c, name, "secret123").at(1), "成功");
+        const double hours = devserver::accounts::findById(store(), account)->onlineHours;
+        c->sendFields({"时长", id, std::to_string(hours + 0.009)});
+    }
+    ASSERT_TRUE(c->sync());
+    EXPECT_NEAR(devserver::accounts::findById(store(), account)->onlineHours, 0.009, 1e-9);
+    EXPECT_EQ(queryNumber(store(), "SELECT COUNT(*) FROM online_reports WHERE account_id = " + id), 1);
+}
+
 TEST_F(ReportRequests, NoticesReachEveryConnectionAndAreRecorded) {
     auto a = connect();
     auto b = connect();

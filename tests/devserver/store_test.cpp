@@ -91,5 +91,47 @@ TEST(DevServerStore, APurchaseThatFailsHalfWayLeavesNoTrace) {
     EXPECT_EQ(devserver::accounts::findById(*store, 1)->coins, 6);
 }
 
+TEST(DevServerStore, AnOldDataFolderKeepsItsSongsAndNeverGivesAnIdAgain) {
+    TempDir dir;
+    std::string error;
+    {
+        std::unique_ptr<devserver::Store> store = devserver::Store::open(dir.file("data"), &error);
+        ASSERT_TRUE(store) << error;
+        // The songs table as data folders made before had it: ids could be given again.
+        ASSERT_TRUE(store->db().exec(
+            "DROP TABLE songs;"
+            "CREATE TABLE songs(id INTEGER PRIMARY KEY, list INTEGER NOT NULL CHECK (list BETWEEN 0 AND 6),"
+            " album_id INTEGER REFERENCES albums(id), title TEXT NOT NULL, duration TEXT NOT NULL,"
+            " added_at TEXT NOT NULL, file TEXT NOT NULL, extension TEXT NOT NULL,"
+            " price INTEGER NOT NULL CHECK (price >= 0), uploader_id INTEGER REFERENCES accounts(id));"
+            "INSERT INTO accounts VALUES(1, 'buyer001', 'x', 'e', 10, 0, '', '', 'a.png');"
+            "INSERT INTO songs(id, list, title, duration, added_at, file, extension, price) VALUES"
+            " (1, 1, 'a', '00:01', '', 'f1', '.mp3', 1), (2, 1, 'b', '00:01', '', 'f2', '.mp3', 1);"
+            // Song 3 was deleted there, its purchase and count left behind.
+            "INSERT INTO purchases VALUES(1, 2, ''), (1, 3, '');"
+            "INSERT INTO usage_counts VALUES('试听', 3, 7);"));
+    }
+    std::unique_ptr<devserver::Store> store = devserver::Store::open(dir.file("data"), &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM songs"), 2);
+    EXPECT_EQ(devserver::accounts::boughtSongs(*store, 1), std::vector<long long>{2});
+    EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM usage_counts"), 0);
+    EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('songs_by_list', 'songs_by_album')"),
+              2);
+    auto add = [&] {
+        EXPECT_TRUE(store->db().exec("INSERT INTO songs(list, title, duration, added_at, file, extension, price) "
+                                     "VALUES(1, 'n', '00:01', '', 'f', '.mp3', 1)"));
+        return store->db().lastInsertId();
+    };
+    EXPECT_EQ(add(), 4);  // 3 named the deleted song
+    ASSERT_TRUE(store->db().exec("DELETE FROM songs WHERE id = 4"));
+    EXPECT_EQ(add(), 5);
+    store.reset();
+    // Opening again finds nothing more to do.
+    store = devserver::Store::open(dir.file("data"), &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM songs"), 3);
+}
+
 }  // namespace
 }  // namespace vd::test

@@ -1,4 +1,5 @@
 // "文件传输": the three phases into the account's folder, then the song in the album.
+#include "devserver/store/accounts.h"
 #include "devserver/store/albums.h"
 #include "tests/devserver/devserver_env.h"
 
@@ -150,6 +151,34 @@ TEST_F(UploadRequests, AnUploadCutOffByTheClientLeavesNoFile) {
         EXPECT_EQ(filesOf(store(), owner), 1u);  // the temporary file
     }
     EXPECT_TRUE(waitUntil([&] { return filesOf(store(), owner) == 0; }));
+}
+
+TEST_F(UploadRequests, ADeletedSongsIdAndPurchasesNeverPassToTheNextUpload) {
+    auto owner = connect();
+    auto buyer = connect();
+    const std::string name = registerFresh(*buyer);
+    const std::string buyerId = std::to_string(devserver::accounts::find(store(), name)->id);
+    auto upload = [&] {
+        Upload u;
+        u.send(*owner, fileBytes(20000));
+        EXPECT_TRUE(owner->sync());
+        return devserver::albums::songs(store(), 1).back().id;
+    };
+    auto buy = [&](long long song) {
+        buyer->sendFields({"买歌", buyerId, std::to_string(song)});
+        std::optional<Reply> r = buyer->nextWord("买歌");
+        return r ? r->text : std::string("no reply");
+    };
+
+    const long long first = upload();
+    EXPECT_EQ(buy(first), "买歌|成功|48|" + std::to_string(first));
+    owner->sendFields({"删除歌曲", "djowner1", "owner12345", "1", std::to_string(first)});
+    ASSERT_TRUE(owner->sync());
+    EXPECT_EQ(devserver::accounts::boughtSongs(store(), std::stoll(buyerId)), std::vector<long long>{});
+
+    const long long second = upload();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(buy(second), "买歌|成功|46|" + std::to_string(second)) << "the new song is paid for";
 }
 
 }  // namespace

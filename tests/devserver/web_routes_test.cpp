@@ -5,11 +5,17 @@
 #include "common/hooks.h"
 #include "common/settings.h"
 #include "devserver/store/catalogue.h"
+#include "platform/http/curl_download_engine.h"
 #include "tests/devserver/devserver_env.h"
+#include "tests/devserver/holding_relay.h"
+#include "tests/net/socket_io.h"
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace vd::test {
 namespace {
@@ -125,6 +131,99 @@ TEST_F(WebRoutes, SongFilesServeByteRanges) {
     EXPECT_EQ(r->body.size(), bytes.size());
 }
 
+TEST_F(WebRoutes, SongFilesCarryStrongValidatorsAndRefuseRangesPastTheEnd) {
+    httplib::Client http("127.0.0.1", env().webPort);
+    const std::string bytes = songFile(store(), 31);
+    const std::string size = std::to_string(bytes.size());
+    const std::string url = "/songs/31.flv" + tokenFor(hooks::localNow().hour);
+    auto whole = http.Get(url);
+    ASSERT_TRUE(whole);
+    const std::string etag = whole->get_header_value("ETag");
+    const std::string lastModified = whole->get_header_value("Last-Modified");
+    EXPECT_TRUE(etag.size() > 2 && etag.front() == '"' && etag.back() == '"') << "strong: " << etag;
+    EXPECT_TRUE(lastModified.ends_with(" GMT")) << lastModified;
+    auto again = http.Get(url);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->get_header_value("ETag"), etag);
+
+    struct Case {
+        std::string range;
+        std::string ifRange;
+        int status;
+        std::string body;
+        std::string contentRange;
+    };
+    const std::size_t n = bytes.size();
+    for (const Case& k : std::vector<Case>{
+             {"bytes=" + size + "-", "", 416, "", "bytes */" + size},
+             {"bytes=" + std::to_string(n + 1000000000) + "-", "", 416, "", "bytes */" + size},
+             {"bytes=99999999999999999999999-", "", 416, "", ""},  // refused by the library itself
+             {"bytes=-0", "", 416, "", "bytes */" + size},
+             {"bytes=100-" + std::to_string(n + 5000), "", 206, bytes.substr(100),
+              "bytes 100-" + std::to_string(n - 1) + "/" + size},
+             {"bytes=-" + std::to_string(n + 7), "", 206, bytes, "bytes 0-" + std::to_string(n - 1) + "/" + size},
+             {"bytes=10-19", etag, 206, bytes.substr(10, 10), "bytes 10-19/" + size},
+             {"bytes=10-19", lastModified, 206, bytes.substr(10, 10), "bytes 10-19/" + size},
+             {"bytes=10-19", "\"changed\"", 200, bytes, ""},
+             {"bytes=0-1,5-6", "", 200, bytes, ""}}) {
+        httplib::Headers headers{{"Range", k.range}};
+        if (!k.ifRange.empty()) headers.emplace("If-Range", k.ifRange);
+        auto r = http.Get(url, headers);
+        ASSERT_TRUE(r) << k.range;
+        EXPECT_EQ(r->status, k.status) << k.range << " " << k.ifRange;
+        EXPECT_TRUE(r->body == k.body) << k.range << " " << k.ifRange << ": " << r->body.size() << " bytes";
+        EXPECT_EQ(r->get_header_value("Content-Range"), k.contentRange) << k.range;
+        EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(k.body.size())) << k.range;
+    }
+}
+
+TEST_F(WebRoutes, AResumedDownloadGoesOnFromWhereItStopped) {
+    const std::string bytes = songFile(store(), 31);
+    ASSERT_GT(bytes.size(), 60000u);
+    HoldingRelay relay(env().webPort, 30000);
+    const std::string file = env().dir.file("resumed.flv.tmp");
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<int> codes;
+    http::DownloadParams params;
+    params.url = "http://127.0.0.1:" + std::to_string(relay.port()) + "/songs/31.flv" + tokenFor(hooks::localNow().hour);
+    params.target = file;
+    params.eventCallback = [&](int code, std::int64_t, std::int64_t, std::int64_t, int) {
+        {
+            std::lock_guard hold(lock);
+            codes.push_back(code);
+        }
+        arrived.notify_all();
+        return 0;
+    };
+    http::CurlDownloadEngine engine;
+    engine.startEngine(20480, 0, 0);
+    http::Downloader d = engine.newDownloader();
+    ASSERT_TRUE(engine.startDownload(d, params));
+    ASSERT_TRUE(relay.waitForHold());
+    const std::string head = relay.answers().at(0);
+    const std::size_t headLength = head.find("\r\n\r\n") + 4;
+    const auto partial = static_cast<std::int64_t>(30000 - headLength);
+    ASSERT_TRUE(waitUntil([&] { return engine.bytesDone(d) == partial; }));
+
+    std::string state;
+    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    relay.release();
+    ASSERT_TRUE(engine.resumeDownload(d, params, state));
+    {
+        std::unique_lock hold(lock);
+        ASSERT_TRUE(arrived.wait_for(hold, std::chrono::seconds(20), [&] {
+            return std::find(codes.begin(), codes.end(), http::download_event::kFinished) != codes.end();
+        }));
+    }
+    engine.destroyDownloader(d);
+    EXPECT_TRUE(readAll(file) == bytes);
+    const std::vector<std::string> requests = relay.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("Range: bytes=" + std::to_string(partial) + "-"), std::string::npos) << requests[1];
+    EXPECT_EQ(relay.answers().at(1).rfind("HTTP/1.1 206", 0), 0u) << relay.answers().at(1).substr(0, 200);
+}
+
 TEST_F(WebRoutes, PicturesStayInsideTheirFolder) {
     httplib::Client http("127.0.0.1", env().webPort);
     auto r = http.Get("/pictures/album-2-cover.jpg");
@@ -143,6 +242,42 @@ TEST_F(WebRoutes, PicturesStayInsideTheirFolder) {
         ASSERT_TRUE(bad) << path;
         EXPECT_EQ(bad->status, 404) << path;
     }
+}
+
+// A small share per address and a short idle time, so that a few sockets show it.
+class WebPortLimits : public DevServerTest {
+protected:
+    static void SetUpTestSuite() {
+        settings::set("devserver.max_connections_per_peer", "4");
+        settings::set("devserver.web_idle_seconds", "1");
+        DevServerTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        DevServerTest::TearDownTestSuite();
+        settings::resetToDefaults();
+    }
+};
+
+TEST_F(WebPortLimits, IdleSocketsOfOneAddressLeaveTheClockAnswering) {
+    // Another machine opens many sockets and sends nothing on them.
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(connectFrom("127.0.0.2", env().webPort));
+        ASSERT_GE(idle.back(), 0);
+    }
+    httplib::Client http("127.0.0.1", env().webPort);
+    // Only as a bound on a failure: served at once, or held behind the idle sockets.
+    http.set_read_timeout(15);
+    auto r = http.Get("/time/");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    // Each is closed: those beyond the address's share at once, the rest once idle too long.
+    int closed = 0;
+    for (int fd : idle) {
+        if (seesEndOf(fd, 15000)) ++closed;
+        ::close(fd);
+    }
+    EXPECT_EQ(closed, 40);
 }
 
 }  // namespace

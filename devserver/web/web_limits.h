@@ -1,0 +1,11 @@
+// What the web port allows a peer.
+#pragma once
+
+namespace vd::devserver {
+
+struct WebLimits {
+    int connectionsPerPeer = 32;  // connections one address holds at once
+    int idleSeconds = 5;          // the longest wait for a request, or its next part
+};
+
+}  // namespace vd::devserver
