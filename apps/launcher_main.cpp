@@ -1,7 +1,7 @@
 #include "apps/load_settings.h"
-#include "common/hooks.h"
 #include "launcher/launcher.h"
 #include "platform/http/curl_download_engine.h"
+#include "platform/ui/qt/program_run.h"
 #include "platform/ui/qt/qt_desktop.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/skin.h"
@@ -10,21 +10,29 @@
 
 #include <QApplication>
 
+namespace {
+
+// Kept until the process ends: threads that are never joined may still reach it.
+struct LauncherProgram {
+    vd::launcher::UpdaterWindow window;
+    vd::http::CurlDownloadEngine engine;
+    vd::launcher::Launcher launcher{window, engine};
+};
+
+LauncherProgram* program = nullptr;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
     QApplication app(argc, argv);
     vd::ui::installQtTranslations(app);
     vd::ui::applySkin(app);
-    vd::ui::QtLoop loop(app);
-    vd::ui::QtDesktop desktop;
+    // Never destroyed, like the program: its workers may post or ask until the process is gone.
+    auto& loop = *new vd::ui::QtLoop(app);
+    new vd::ui::QtDesktop;
 
-    // Kept until the process ends: threads that are never joined may still reach them.
-    auto* window = new vd::launcher::UpdaterWindow;
-    vd::ui::attachView(*window);
-    auto* engine = new vd::http::CurlDownloadEngine;
-    auto* launcher = new vd::launcher::Launcher(*window, *engine);
-
-    launcher->start();
-    int code = loop.run();
-    vd::hooks::endProgram(code);
+    program = new LauncherProgram;
+    vd::ui::attachView(program->window);
+    return vd::ui::runProgram(loop, [] { program->launcher.start(); });
 }

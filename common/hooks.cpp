@@ -34,10 +34,12 @@ Clock& systemClock() {
 }
 std::atomic<Clock*> currentClock{nullptr};  // null: the system clock
 
-std::mutex hookLock;
-Spawner currentSpawner;
-ExitHook currentExitHook;
-std::function<void()> orderlyEnd;
+// Never destroyed either: a thread that nobody joins may start a thread or end
+// the program while exit() runs.
+std::mutex& hookLock = *new std::mutex;
+Spawner& currentSpawner = *new Spawner;
+ExitHook& currentExitHook = *new ExitHook;
+std::function<void()>& orderlyEnd = *new std::function<void()>;
 
 template <typename Hook>
 Hook copyOf(const Hook& hook) {
@@ -76,13 +78,17 @@ void setSpawner(Spawner spawner) {
     currentSpawner = std::move(spawner);
 }
 
-void endProgram(int code) {
+void runOrderlyEnd() {
     std::function<void()> handler;
     {
         std::lock_guard guard(hookLock);
         handler.swap(orderlyEnd);
     }
     if (handler) handler();
+}
+
+void endProgram(int code) {
+    runOrderlyEnd();
     leave(ExitKind::Orderly, code);
 }
 

@@ -60,5 +60,8 @@ void setExitHook(ExitHook hook);
 // What an orderly end does before the process goes: the program's own tear-down.
 // It runs at most once, on the thread that calls endProgram; nullptr removes it.
 void setOrderlyEnd(std::function<void()> handler);
+// Runs the orderly-end handler now unless it ran already: a program whose loop
+// ended without endProgram still tears down.
+void runOrderlyEnd();
 
 }  // namespace vd::hooks

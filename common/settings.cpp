@@ -37,6 +37,7 @@ constexpr std::array kDefinitions{
     Definition{"online.cover_threads", "2", "threads that fetch the album chart's covers; a newer chart drops the covers an older one still waits for"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},
+    Definition{"ui.answer_boxes", "0", "1: every message box is answered with its first button once shown and written to the error output (tests, headless runs)"},
     Definition{"audio.driver", "", "SDL audio driver (empty: SDL's choice); without a device, the silent \"dummy\" output"},
     Definition{"audio.network_timeout_ms", "5000", "time-out of a URL stream's connect, header and every read"},
     Definition{"playlist.key", "kq7^Zr!m2%Tb@w9#Lx4=", "key text of the playlist files \"music.dll\" and \"music2.dll\""},

@@ -1,5 +1,6 @@
 #include "net/platform/completion_port.h"
 #include "net/platform/io_errors.h"
+#include "net/platform/port_internals.h"
 #include "net/platform/private_heap.h"
 #include "net/platform/sockets.h"
 
@@ -139,7 +140,17 @@ TEST(CompletionPort, ClosingThePortWakesEveryWaiterWithoutAnOperation) {
     std::vector<std::future<io::Completion>> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.push_back(std::async(std::launch::async, [port] { return io::waitForCompletion(port); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Closed only once all three are inside the wait: a waiter that came later would find no port.
+    auto state = io::detail::portTable().find(port);
+    ASSERT_TRUE(state);
+    for (;;) {
+        {
+            std::lock_guard guard(state->lock);
+            if (state->blockedWaiters == 3) break;
+        }
+        std::this_thread::yield();
+    }
+    state.reset();
     ASSERT_EQ(io::closeCompletionPort(port), 0);
     for (auto& w : waiters) {
         io::Completion got = w.get();

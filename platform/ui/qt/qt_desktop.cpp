@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
+
+#include <cstdio>
 
 namespace vd::ui {
 namespace {
@@ -34,10 +37,22 @@ Rect liveScreen() {
     return Rect{g.x(), g.y(), g.width(), g.height()};
 }
 
+// Where no one can answer (tests, headless runs) the box says what it showed
+// and answers itself once its own loop runs: `answer` is pressed, or none.
+void answerByItself(QMessageBox& box, QAbstractButton* answer) {
+    if (settings::integer("ui.answer_boxes") != 1) return;
+    std::fprintf(stderr, "box: %s: %s\n", box.windowTitle().toStdString().c_str(), box.text().toStdString().c_str());
+    QTimer::singleShot(0, &box, [&box, answer] {
+        if (answer) answer->click();
+        else box.reject();
+    });
+}
+
 // Records the button the user pressed; closing the box presses none.
-QAbstractButton* runBox(QMessageBox& box) {
+QAbstractButton* runBox(QMessageBox& box, QAbstractButton* answer) {
     QAbstractButton* pressed = nullptr;
     QObject::connect(&box, &QMessageBox::buttonClicked, [&pressed](QAbstractButton* b) { pressed = b; });
+    answerByItself(box, answer);
     box.exec();
     return pressed;
 }
@@ -54,7 +69,7 @@ int messageBox(const BoxRequest& request) {
     case 4: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    QAbstractButton* pressed = runBox(box);
+    QAbstractButton* pressed = runBox(box, box.buttons().value(0));
     return pressed ? windowsButtonId(box.standardButton(pressed)) : 0;
 }
 
@@ -69,7 +84,7 @@ int questionBox(const BoxRequest& request) {
     QPushButton* closer = box.addButton(QMessageBox::Cancel);
     closer->hide();
     box.setEscapeButton(closer);
-    QAbstractButton* pressed = runBox(box);
+    QAbstractButton* pressed = runBox(box, buttons.empty() ? nullptr : buttons.front());
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == pressed) return static_cast<int>(i) + 1;
     return 0;

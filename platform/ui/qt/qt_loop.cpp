@@ -1,5 +1,6 @@
 #include "platform/ui/qt/qt_loop.h"
 
+#include "common/hooks.h"
 #include "platform/ui/controls/timer.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,8 @@ private:
 
 }  // namespace
 
-QtLoop::QtLoop(QApplication& app) : app_(app), context_(std::make_unique<QObject>()) {
+QtLoop::QtLoop(QApplication& app)
+    : app_(app), context_(std::make_unique<QObject>()), uiThread_(context_->thread()) {
     // Windows are hidden to the tray and the process ends through its own exits,
     // so closing or hiding the last window must not end the event loop.
     app_.setQuitOnLastWindowClosed(false);
@@ -63,6 +65,7 @@ void QtLoop::post(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
         tasks_.push_back(std::move(task));
+        if (closed_) return;
         if (!fromUi) ++fromWorkers_;
         // A worker's task waits for the held-back drain, which is due soon anyway.
         wake = !wakePending_ && (fromUi || !holdingBack_);
@@ -89,7 +92,7 @@ void QtLoop::drain() {
         fromWorkers_ = 0;
     }
     if (holdBack) heldBack_->start();
-    for (auto& task : batch) task();
+    for (auto& task : batch) runTask(task);
 }
 
 void QtLoop::drainHeldBack() {
@@ -105,7 +108,17 @@ void QtLoop::drainHeldBack() {
         fromWorkers_ = 0;
     }
     if (again) heldBack_->start();
-    for (auto& task : batch) task();
+    for (auto& task : batch) runTask(task);
+}
+
+void QtLoop::runTask(const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const hooks::ProcessExit&) {
+        // The program's own end: it asked the loop to quit and unwound its handler.
+        // Anything else (a test's exit hook) comes out of the loop as before.
+        if (!ending_) throw;
+    }
 }
 
 void QtLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
@@ -115,20 +128,38 @@ void QtLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
 }
 
 void QtLoop::startDelayed(std::uint32_t ms, std::function<void()> task) {
+    if (!context_) return;  // closed
     // A child of the context, so a task still waiting when the loop goes is dropped with it.
     auto* timer = new QTimer(context_.get());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
-    QObject::connect(timer, &QTimer::timeout, context_.get(), [timer, task = std::move(task)] {
+    QObject::connect(timer, &QTimer::timeout, context_.get(), [this, timer, task = std::move(task)] {
         timer->deleteLater();  // not now: this lambda belongs to the timer's connection
-        task();
+        runTask(task);
     });
     timer->start(static_cast<int>(std::min<std::uint32_t>(ms, INT32_MAX)));
 }
 
-bool QtLoop::isUiThread() const { return QThread::currentThread() == context_->thread(); }
+bool QtLoop::isUiThread() const { return QThread::currentThread() == uiThread_; }
 
 int QtLoop::run() { return app_.exec(); }
+
+void QtLoop::quit(int code) {
+    ending_ = true;
+    // Through the queue, so that it also ends a loop that has not started yet.
+    post([this, code] { app_.exit(code); });
+}
+
+void QtLoop::close() {
+    {
+        std::lock_guard guard(lock_);
+        closed_ = true;
+    }
+    context_.reset();
+    waker_ = nullptr;
+    heldBack_ = nullptr;
+    qtimers_.clear();
+}
 
 void QtLoop::timerChanged(Timer& timer) {
     std::uint64_t serial;
@@ -170,6 +201,7 @@ void QtLoop::applyTimer(Timer* timer, std::uint64_t serial) {
         if (it == timers_.end() || it->second != serial) return;
         interval = timer->interval();
     }
+    if (!context_) return;  // closed
     auto it = qtimers_.find(serial);
     if (interval == 0) {
         if (it != qtimers_.end()) it->second->stop();
@@ -186,7 +218,7 @@ void QtLoop::applyTimer(Timer* timer, std::uint64_t serial) {
 void QtLoop::tickTimer(Timer* timer, std::uint64_t serial) {
     // Timers die on the UI thread with their windows, so one still registered here
     // stays alive for its tick.
-    if (registered(timer, serial)) timer->tick();
+    if (registered(timer, serial)) runTask([timer] { timer->tick(); });
 }
 
 void QtLoop::dropTimer(std::uint64_t serial) {

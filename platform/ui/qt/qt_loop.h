@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+class QThread;
 class QTimer;
 
 namespace vd::ui {
@@ -33,8 +35,16 @@ public:
 
     // Runs the event loop until the application quits; returns its exit code.
     int run();
+    // Ends the loop with this code; any thread. From now on a program end that
+    // comes out of a task, a timer or a handler is taken as done, not thrown on.
+    void quit(int code);
+    // After run() returned, on the UI thread: the loop's Qt objects go while the
+    // application still lives. Tasks posted later are kept and never run, so a
+    // worker that waits for one waits until the process is gone.
+    void close();
 
 private:
+    void runTask(const std::function<void()>& task);
     void drain();
     // Runs what came from workers while the loop held back their wake-ups.
     void drainHeldBack();
@@ -46,10 +56,13 @@ private:
 
     QApplication& app_;
     std::unique_ptr<QObject> context_;  // posted work and QTimers live and die with it
+    QThread* uiThread_;
+    std::atomic<bool> ending_{false};
 
     std::mutex lock_;
     std::deque<std::function<void()>> tasks_;
     bool wakePending_ = false;
+    bool closed_ = false;
     // Once workers post faster than a view can be seen to change, their posts stop
     // waking the UI thread one by one: they wait for a drain a short while later,
     // all at once. A worker that writes controls thousands of times a second then

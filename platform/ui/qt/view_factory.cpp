@@ -15,9 +15,11 @@ ViewPtr make(QtWindowView& window, Control& control, ViewPtr (*maker)(QtWindowVi
     return model ? maker(window, *model) : nullptr;
 }
 
-// The views of windows, by window; the UI thread's alone.
+// The views of windows, by window; the UI thread's alone. Never destroyed: a
+// widget must not outlive the application, so the programs detach every view
+// before it goes (detachAllViews), never at exit.
 std::map<Window*, std::unique_ptr<QtWindowView>>& windowViews() {
-    static std::map<Window*, std::unique_ptr<QtWindowView>> views;
+    static auto& views = *new std::map<Window*, std::unique_ptr<QtWindowView>>;
     return views;
 }
 
@@ -56,6 +58,16 @@ void attachView(Window& window) {
 }
 
 void detachView(Window& window) { windowViews().erase(&window); }
+
+void detachAllViews() {
+    auto& views = windowViews();
+    // One at a time: a view going may run code that looks the others up.
+    while (!views.empty()) {
+        auto view = std::move(views.begin()->second);
+        views.erase(views.begin());
+        view.reset();
+    }
+}
 
 QWidget* widgetOf(const Control& control) {
     auto* view = dynamic_cast<QtControlView*>(control.view());

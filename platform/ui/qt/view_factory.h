@@ -19,6 +19,8 @@ std::unique_ptr<QtControlView> makeControlView(QtWindowView& window, Control& co
 void attachView(Window& window);
 // Takes the view away again. Call it before the window or any of its controls is destroyed.
 void detachView(Window& window);
+// Takes every window's view away: the program's widgets go while the application lives.
+void detachAllViews();
 
 // The widget showing a control; null when it has none.
 QWidget* widgetOf(const Control& control);

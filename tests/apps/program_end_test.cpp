@@ -1,0 +1,159 @@
+// The programs as they ship, on every path that shows a message and then ends:
+// each runs as its own process, its boxes answer themselves, and it must end
+// with status 0 and without a sanitizer's report.
+#include "common/ini.h"
+#include "tests/support/devserver_fixture.h"
+#include "tests/support/spawn_in.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Nothing listens there: a connection is refused at once.
+const std::string kNowhere = "http://127.0.0.1:1";
+
+enum class Program { Launcher, Player };
+enum class Other { None, Launcher, Player };  // the other program, running beside it
+
+struct EndCase {
+    const char* name;
+    Program program;
+    Other running;
+    bool server;  // the stand-in server is reachable
+    // Settings beyond the server's; "{web}" stands for the stand-in server's web address.
+    std::vector<std::string> settings;
+    // The boxes shown, in order, as "title: text".
+    std::vector<std::string> boxes;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+std::string replaced(std::string text, const std::string& web) {
+    const std::string mark = "{web}";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.replace(at, mark.size(), web);
+    return text;
+}
+
+class ProgramEnd : public ::testing::TestWithParam<EndCase> {
+protected:
+    static void SetUpTestSuite() { server_ = new DevServerProcess; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    static DevServerProcess* server_;
+};
+
+DevServerProcess* ProgramEnd::server_ = nullptr;
+
+// A stand-in for the other program: a copy of sleep under the program's file
+// name, so that the process runs that very executable.
+pid_t runStandIn(const fs::path& executable) {
+    fs::copy_file("/bin/sleep", executable, fs::copy_options::overwrite_existing);
+    return spawnIn({executable.string(), "600"}, executable.parent_path().string(), {}, "/dev/null");
+}
+
+TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
+    const EndCase& c = GetParam();
+    ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
+    TempDir dir;
+    const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
+    fs::create_directories(center);
+    const fs::path launcher = software / "岚川VEdodor", player = center / "岚川VEdodor";
+    const fs::path program = c.program == Program::Launcher ? launcher : player;
+    fs::copy_file(c.program == Program::Launcher ? VEDODOR_LAUNCHER_PROGRAM : VEDODOR_PLAYER_PROGRAM, program);
+
+    pid_t other = 0;
+    const std::string shared = (center / "配置.ini").string();
+    if (c.running == Other::Launcher) {
+        other = runStandIn(launcher);
+        ini::writeText(shared, "系统", "sn", std::to_string(other));
+    } else if (c.running == Other::Player) {
+        other = runStandIn(player);
+        ini::writeText(shared, "系统", "dk", std::to_string(other));
+    }
+    struct Reap {
+        pid_t id;
+        ~Reap() {
+            if (id <= 0) return;
+            ::kill(id, SIGKILL);
+            ::waitpid(id, nullptr, 0);
+        }
+    } reap{other};
+
+    std::string settings = "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
+                           std::to_string(c.server ? server_->tcpPort() : 1) +
+                           "\nserver.web_port = " + std::to_string(server_->webPort()) + "\n";
+    for (const std::string& line : c.settings) settings += replaced(line, server_->webBase()) + "\n";
+    const std::string settingsFile = dir.file("settings.conf");
+    writeAll(settingsFile, settings);
+
+    const std::string log = dir.file("program.log");
+    const pid_t id = spawnIn({program.string()}, program.parent_path().string(),
+                             {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
+                             log);
+    ASSERT_GT(id, 0);
+    // Only a safety net for a program that never ends: it is not what is tested.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (::waitpid(id, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(id, SIGKILL);
+            ::waitpid(id, &status, 0);
+            FAIL() << "it did not end; it said:\n" << readAll(log);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    const std::string said = readAll(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)))
+        << "\n" << said;
+    for (const char* report : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(said.find(report), std::string::npos) << said;
+    std::size_t from = 0;
+    for (const std::string& box : c.boxes) {
+        const auto at = said.find("box: " + box + "\n", from);
+        EXPECT_NE(at, std::string::npos) << "no box \"" << box << "\" (in this order); it said:\n" << said;
+        if (at != std::string::npos) from = at + 1;
+    }
+}
+
+const std::string kNoServer = "温馨提示: 无法连接服务器，请检查网络是否正常";
+const std::string kNetworkFault = "网络故障: 请检查您的网络是否故障！";
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageThenEnd, ProgramEnd,
+    ::testing::Values(
+        EndCase{"LauncherWithoutUpdatePage", Program::Launcher, Other::None, true,
+                {"update.page_url = " + kNowhere + "/uptxt.html",
+                 "update.fallback_page_url = " + kNowhere + "/uptxt_utf8.html"},
+                {kNetworkFault}},
+        EndCase{"LauncherWhoseUpdatePageIsMissing", Program::Launcher, Other::None, true,
+                {"update.page_url = {web}/no-such-page.html", "update.fallback_page_url = {web}/no-such-page-either.html"},
+                {kNetworkFault}},
+        EndCase{"LauncherBesideARunningPlayer", Program::Launcher, Other::Player, true, {},
+                {"温馨提示：: 岚川VEdodor正在运行！"}},
+        EndCase{"PlayerWithoutServer", Program::Player, Other::Launcher, false, {}, {kNoServer}},
+        EndCase{"PlayerOnASmallScreenWithoutServer", Program::Player, Other::Launcher, false,
+                {"ui.screen_width = 800", "ui.screen_height = 600"},
+                {"温馨提示：: 当前分辨率过低，本VEdodor最低要求为1024×768", kNoServer}},
+        EndCase{"PlayerNotStartedByTheLauncher", Program::Player, Other::None, true, {},
+                {"软件需要更新: 需要更新后启动，岚川VEdodor感谢您的支持！"}},
+        EndCase{"PlayerWhoseLauncherRefreshFindsNoPage", Program::Player, Other::Launcher, true,
+                {"update.page_url = " + kNowhere + "/uptxt.html"}, {kNetworkFault}}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vd::test
