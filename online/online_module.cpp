@@ -1,5 +1,7 @@
 #include "online/online_module.h"
 
+#include "common/hooks.h"
+
 #include "common/text.h"
 #include "online/account/account.h"
 #include "online/albums/album_chart.h"
@@ -108,8 +110,13 @@ void OnlineModule::started() {
 
 void OnlineModule::shutDown() {
     reports_->closeHeartbeatLock();
-    if (player_->state.loggedIn.load() == 1) reports_->reportOnlineTime();
-    session_->disconnect();
+    // The clock page may take its whole time-out: it is read on a thread of its
+    // own, which then reports and only after that disconnects.
+    bool report = player_->state.loggedIn.load() == 1;
+    hooks::spawn([this, report] {
+        if (report) reports_->reportOnlineTime();
+        session_->disconnect();
+    });
 }
 
 }  // namespace vd::online

@@ -56,16 +56,20 @@ void AlbumWindowLoader::loadAlbumWindow(int index) {
     std::optional<AlbumRecord> a = album(index);
     if (!a) return;
     AlbumWindow& w = player_.windows.albumWindow;
-    std::lock_guard hold(albumLoadLock_);
-    shownAlbumIndex_ = index;
-    session_.sendFields({"某专辑", a->key});
-    w.图片框头像.setPicture(pictureOr(cache_.load(*a, PictureKind::Avatar, true), artwork::albumAvatar()));
-    w.窗口专辑EX.setPicture(artwork::albumGround(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground())));
-    showRelatedAlbums(index);
-    w.show();
+    {
+        std::lock_guard hold(albumLoadLock_);
+        shownAlbumIndex_ = index;
+        session_.sendFields({"某专辑", a->key});
+        w.图片框头像.setPicture(pictureOr(cache_.load(*a, PictureKind::Avatar, true), artwork::albumAvatar()));
+        w.窗口专辑EX.setPicture(artwork::albumGround(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground())));
+        showRelatedAlbums(index);
+        // The whole album is in place before the window turns: the flip shows it,
+        // and neither the texts nor the next load wait for the drawing.
+        w.标签简介.setText(a->introduction);
+        w.setCaption(a->owner + " 个人专辑：" + a->name);
+        w.show();
+    }
     ui::playFlipAnimation(w, false, w.width(), w.height());
-    w.标签简介.setText(a->introduction);
-    w.setCaption(a->owner + " 个人专辑：" + a->name);
 }
 
 // An album of the same owner and the same name counts as the album itself.

@@ -52,7 +52,7 @@ private:
     Player& player_;
     ServerSession& session_;
     PictureCache& cache_;
-    // Held by a load for its whole run, fetches and flip included; the UI thread never takes it.
+    // Held by a load while it fetches and fills the window, not while it flips; the UI thread never takes it.
     ui::WorkerLock albumLoadLock_{"albumLoadLock"};
     // Written under albumLoadLock_, read by a collect at any time.
     std::atomic<int> shownAlbumIndex_{0};

@@ -10,6 +10,7 @@
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/effects/flip_animation.h"
+#include "platform/ui/loop.h"
 #include "player/artwork.h"
 #include "player/shell/player.h"
 
@@ -152,9 +153,11 @@ void Search::startSearch() {
     results.图片框沙漏.setVisible(true);
     results.列表框搜索.setVisible(false);
     results.show();
-    hooks::sleepMs(kSearchPauseMs);
-    main.按钮搜索.setEnabled(true);
-    main.编辑框搜索.setEnabled(true);
+    // The search controls stay greyed for a second; the UI thread answers meanwhile.
+    ui::loop().postAfter(kSearchPauseMs, [&main] {
+        main.按钮搜索.setEnabled(true);
+        main.编辑框搜索.setEnabled(true);
+    });
 }
 
 void Search::fillSearchResults(const FieldsReply& reply) {
@@ -175,9 +178,10 @@ void Search::fillSearchResults(const FieldsReply& reply) {
 
 void Search::showSearchResults() {
     SearchResultsWindow& results = player_.windows.searchResultsWindow;
-    ui::playFlipAnimation(results, true, results.width(), results.height());
+    // The list replaces the hourglass first: the window turns with the results on it.
     results.图片框沙漏.setVisible(false);
     results.列表框搜索.setVisible(true);
+    ui::playFlipAnimation(results, true, results.width(), results.height());
 }
 
 std::optional<SongRecord> Search::result(int item) const {

@@ -24,6 +24,15 @@ void Mixer::clear() {
     streams_.clear();
 }
 
+void Mixer::waitForStarts(std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::shared_ptr<Stream>> streams;
+    {
+        std::lock_guard guard(lock_);
+        streams = streams_;
+    }
+    for (const auto& stream : streams) stream->waitStarted(deadline);
+}
+
 bool Mixer::setMasterVolume(float volume) {
     if (std::isnan(volume) || volume < 0 || volume > 1) return false;
     master_ = volume;

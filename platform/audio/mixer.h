@@ -5,6 +5,7 @@
 #include "platform/audio/stream.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,9 @@ public:
     void add(const std::shared_ptr<Stream>& stream);
     void remove(const Stream* stream);
     void clear();
+    // Waits, at most until `deadline`, until no stream is held back for its first
+    // samples. Only the output's own thread calls it, before it starts the device.
+    void waitForStarts(std::chrono::steady_clock::time_point deadline);
 
     // The output's thread: the next `frames` stereo 16-bit frames at `rate`.
     // False when no stream plays.

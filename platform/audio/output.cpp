@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <chrono>
+
 namespace vd::audio {
 namespace {
 
 constexpr const char* kSilentDriver = "dummy";
 constexpr Uint16 kBufferFrames = 2048;
+// How long a stopped device waits for a starting stream's first samples before it starts without them.
+constexpr auto kStartWait = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -118,6 +122,8 @@ void Output::control() {
         handled = wakes_.load();
         if (device_ == 0) {
             lock.unlock();
+            // The device starts with the new stream's sound, not with silence before it.
+            mixer_.waitForStarts(std::chrono::steady_clock::now() + kStartWait);
             start();
             lock.lock();
             stopRequested_ = false;  // a request from before the start is stale

@@ -8,9 +8,8 @@ namespace vd::audio {
 namespace {
 
 constexpr std::size_t kMixChunk = 2048;
-// What play() waits for before it returns: a few output buffers.
+// What a starting local stream is held back for: a few output buffers.
 constexpr std::size_t kStartFrames = 4096;
-constexpr auto kStartWait = std::chrono::milliseconds(200);
 
 }  // namespace
 
@@ -47,14 +46,19 @@ bool Stream::play(bool restart) {
     if (restart && seekable_ && at != 0) requestSeekLocked(0);
     if (ended_) return true;  // nothing is left to play
     state_ = Playing;
+    // A network stream stalls until its data comes; holding it back would not help it.
+    starting_ = !network_;
     if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-    // A network stream stalls until its data comes; waiting here would not help it.
-    if (!network_) {
-        filled_.wait_for(lock, kStartWait, [&] {
-            return closed_ || endOfInput_ || (!seekPending_ && ring_.size() >= std::min(kStartFrames, ring_.capacity()));
-        });
-    }
     return true;
+}
+
+bool Stream::startedLocked() const {
+    return !starting_ || endOfInput_ || (!seekPending_ && ring_.size() >= std::min(kStartFrames, ring_.capacity()));
+}
+
+bool Stream::waitStarted(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(lock_);
+    return filled_.wait_until(lock, deadline, [&] { return closed_ || state_ != Playing || startedLocked(); });
 }
 
 bool Stream::pause() {
@@ -140,6 +144,9 @@ bool Stream::mixInto(float* mix, std::size_t frames, std::chrono::steady_clock::
         {
             std::lock_guard guard(lock_);
             if (closed_ || state_ != Playing) return done > 0;
+            // Held back, it plays on without sound and without moving until its first samples are there.
+            if (starting_ && !startedLocked()) return true;
+            starting_ = false;
             if (done == 0) {
                 handedAt_ = at;
                 handed_ = 0;

@@ -29,8 +29,12 @@ public:
     void close();
     bool closed() const { return closed_.load(); }
 
-    // A local stream starts with its first samples decoded, so the output hears it from the first buffer.
+    // Never waits: a local stream is held back from the mix until its first
+    // samples are decoded (`started`), so that it is heard from its first buffer.
     bool play(bool restart);
+    // Whether the stream has what it needs to sound: a local stream that starts
+    // once its first samples are there. Waits for that at most until `deadline`.
+    bool waitStarted(std::chrono::steady_clock::time_point deadline);
     bool pause();
     bool stop();
     Activity activity();
@@ -55,6 +59,7 @@ public:
 private:
     void run();
     void requestSeekLocked(std::int64_t frame);
+    bool startedLocked() const;
 
     const int rate_;
     const bool lengthGuessed_;
@@ -65,7 +70,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable wake_;    // the decoding thread waits on it
-    std::condition_variable filled_;  // play() waits on it for the first samples
+    std::condition_variable filled_;  // waitStarted() waits on it for the first samples
     std::int64_t length_;
     std::thread worker_;
     std::atomic<bool> closed_{false};
@@ -75,6 +80,7 @@ private:
     bool endOfInput_ = false;  // the decoder has nothing more since the last seek
     bool seekPending_ = false;
     bool refillWanted_ = false;  // the decoding thread waits until the buffer is half empty
+    bool starting_ = false;      // a local stream that plays, held back until its first samples are there
     std::int64_t seekTarget_ = 0;
     std::int64_t base_ = 0;      // position of the first frame after the last seek
     std::int64_t consumed_ = 0;  // frames handed out since then

@@ -2,6 +2,8 @@
 
 #include "platform/ui/controls/timer.h"
 
+#include <algorithm>
+
 namespace vd::ui {
 
 HeadlessLoop::HeadlessLoop(hooks::FakeClock& clock) : clock_(clock), uiThread_(std::this_thread::get_id()) {
@@ -17,7 +19,7 @@ HeadlessLoop::~HeadlessLoop() {
 void HeadlessLoop::post(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back(Posted{std::move(task), StallProbe::Clock::now()});
     }
     posted_.notify_all();
 }
@@ -43,15 +45,19 @@ void HeadlessLoop::timerRemoved(Timer& timer) {
 
 int HeadlessLoop::pump() {
     int ran = 0;
+    StallProbe* probe = stallProbe();
+    const auto start = StallProbe::Clock::now();
     for (;;) {
-        std::function<void()> task;
+        Posted posted;
         {
             std::lock_guard guard(lock_);
             if (tasks_.empty()) return ran;
-            task = std::move(tasks_.front());
+            posted = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        if (probe) probe->started(std::max(posted.at, start));
+        StallProbe::Work work(probe);
+        posted.task();
         ++ran;
     }
 }
@@ -100,7 +106,10 @@ void HeadlessLoop::advance(std::uint64_t ms) {
     std::function<void()> work;
     while (nextDue(target, due, work)) {
         if (due > clock_.elapsedMs()) clock_.advance(due - clock_.elapsedMs());
-        work();
+        {
+            StallProbe::Work measured(stallProbe());
+            work();
+        }
         pump();
     }
     if (target > clock_.elapsedMs()) clock_.advance(target - clock_.elapsedMs());

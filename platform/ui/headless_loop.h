@@ -30,6 +30,9 @@ public:
     void timerRemoved(Timer& timer) override;
 
     // Runs queued tasks, and the tasks they queue, until none is left. Returns how many ran.
+    // A stall probe hears how late each task started after the later of its post
+    // and the pump's start (the test's own pace is not the loop's), and how long
+    // each task, tick and delayed task ran.
     int pump();
     // Pumps until pred() holds, waiting in real time for other threads' posts; false on time-out.
     bool pumpUntil(const std::function<bool()>& pred,
@@ -54,7 +57,11 @@ private:
     std::thread::id uiThread_;
     std::mutex lock_;
     std::condition_variable posted_;
-    std::deque<std::function<void()>> tasks_;
+    struct Posted {
+        std::function<void()> task;
+        StallProbe::Clock::time_point at;
+    };
+    std::deque<Posted> tasks_;
     std::map<Timer*, Entry> timers_;
     std::map<Slot, std::function<void()>> delayed_;
     std::uint64_t nextOrder_ = 0;

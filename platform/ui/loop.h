@@ -2,6 +2,9 @@
 // any thread may post work to it, and posting never waits for it.
 #pragma once
 
+#include "platform/ui/stall_probe.h"
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +25,14 @@ public:
     virtual void timerChanged(Timer& timer) = 0;
     // A timer is going away; no tick may reach it afterwards.
     virtual void timerRemoved(Timer& timer) = 0;
+
+    // The probe this loop reports its work to (see StallProbe); none by default.
+    // Install it before the work to be measured is posted, and keep it until the loop goes.
+    void setStallProbe(StallProbe* probe) { probe_.store(probe); }
+    StallProbe* stallProbe() const { return probe_.load(); }
+
+private:
+    std::atomic<StallProbe*> probe_{nullptr};
 };
 
 // The loop in use. A program installs its loop before it creates a window.

@@ -253,6 +253,32 @@ void Window::endFrames() {
     changed();
 }
 
+std::uint64_t Window::startFrames() {
+    std::lock_guard guard(lock_);
+    return ++frameTicket_;
+}
+
+bool Window::presentFrame(const QImage& frame, std::uint64_t ticket) {
+    {
+        std::lock_guard guard(lock_);
+        if (ticket != frameTicket_) return false;
+        overlay_ = frame.copy();
+        ++framesPresented_;
+    }
+    changed();
+    return true;
+}
+
+bool Window::endFrames(std::uint64_t ticket) {
+    {
+        std::lock_guard guard(lock_);
+        if (ticket != frameTicket_) return false;
+        overlay_ = QImage();
+    }
+    changed();
+    return true;
+}
+
 QImage Window::presentedFrame() const {
     std::lock_guard guard(lock_);
     return overlay_;

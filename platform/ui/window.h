@@ -8,6 +8,7 @@
 #include "platform/ui/types.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,12 @@ public:
     QImage capture();
     void presentFrame(const QImage& frame);
     void endFrames();
+    // The same for an effect that a later one of the same window takes over:
+    // `startFrames` gives it a ticket; frames and the end of a ticket that is no
+    // longer the latest are dropped (false).
+    std::uint64_t startFrames();
+    bool presentFrame(const QImage& frame, std::uint64_t ticket);
+    bool endFrames(std::uint64_t ticket);
     QImage presentedFrame() const;
     int framesPresented() const;
 
@@ -158,6 +165,7 @@ private:
     Picture trayPicture_;
     QImage overlay_;
     int framesPresented_ = 0;
+    std::uint64_t frameTicket_ = 0;
     std::string trayTip_;
     std::vector<Control*> controls_;
     std::vector<std::unique_ptr<Control>> copies_;

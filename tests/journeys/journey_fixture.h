@@ -55,6 +55,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -89,10 +90,13 @@ protected:
         ::setenv("SDL_DISKAUDIOFILE", soundFile().c_str(), 1);
         secret::setStore(&keyring);
         useRealThreads();
+        loop.setStallProbe(&stalls);
         startPlayer();
     }
     ~Journey() override {
         endPlayer();
+        loop.setStallProbe(nullptr);
+        printStalls();
         secret::setStore(nullptr);
         settings::resetToDefaults();
     }
@@ -114,11 +118,13 @@ protected:
         int launcher = process::startDetached((software / "岚川VEdodor").string(), {"30"});
         ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
         bool started = true;
+        auto begin = std::chrono::steady_clock::now();
         try {
             player->start();
         } catch (const hooks::ProcessExit&) {
             started = false;
         }
+        startUps.push_back(std::chrono::steady_clock::now() - begin);
         process::kill(launcher);
         ::waitpid(launcher, nullptr, 0);
         settle();
@@ -129,10 +135,12 @@ protected:
     void endPlayer() {
         if (!player) return;
         if (!ended) {
+            auto begin = std::chrono::steady_clock::now();
             try {
                 hooks::endProgram(0);
             } catch (const hooks::ProcessExit&) {
             }
+            ends.push_back(std::chrono::steady_clock::now() - begin);
         }
         dropPlayer();
     }
@@ -411,6 +419,25 @@ private:
         ended = false;
     }
 
+    // How long the UI thread kept work waiting in this journey, printed at its end (never
+    // asserted: a figure, not a test). The program's start and its orderly end run
+    // before and after its loop; they are printed apart, each as one piece of work.
+    void printStalls() {
+        using ms = std::chrono::duration<double, std::milli>;
+        auto list = [](const std::vector<std::chrono::steady_clock::duration>& runs) {
+            std::string text;
+            for (auto run : runs) text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(ms(run).count()));
+            return text.empty() ? std::string("-") : text;
+        };
+        ui::StallProbe::Figures f = stalls.figures();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::printf("[ UI stalls ] %s.%s: longest %.1f ms, p99 %.2f ms over %zu; start-up %s ms, end %s ms\n",
+                    test ? test->test_suite_name() : "?", test ? test->name() : "?", ms(f.longest).count(),
+                    ms(f.p99).count(), f.samples, list(startUps).c_str(), list(ends).c_str());
+    }
+
+    ui::StallProbe stalls;
+    std::vector<std::chrono::steady_clock::duration> startUps, ends;
     std::vector<ui::Window*> attached;  // the windows given a view
     bool ended = false;  // the program ended through the user's exit
 

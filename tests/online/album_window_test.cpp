@@ -1,6 +1,10 @@
 #include "online/albums/album_window_loader.h"
 #include "player/artwork.h"
 #include "tests/online/album_fixture.h"
+#include "tests/support/capture_hook.h"
+
+#include <future>
+#include <thread>
 
 namespace vd::test {
 namespace {
@@ -91,6 +95,33 @@ TEST_F(AlbumWindowTest, RelatedAlbumsAreTheOwnersOthersInChartOrderAtMostThree) 
     EXPECT_TRUE(window().visible());
     EXPECT_GT(window().framesPresented(), frames);
     EXPECT_EQ(loader().relatedAlbumIndexes(), (std::vector<int>{1, 3, 4})) << "albums 1 and 3 share a name, not album 5's";
+}
+
+// The flip turns a window that already shows the whole album, and holds up
+// neither the texts nor the next load; that load's flip takes the window over.
+TEST_F(AlbumWindowTest, TheAlbumIsInPlaceBeforeTheWindowTurnsAndTheNextLoadDoesNotWaitForIt) {
+    setChart({album("8", "阿明", "夜店"), album("9", "小红", "慢摇")});
+    std::string caption, introduction;
+    std::promise<void> secondDone;
+    std::thread second;
+    bool secondLoaded = false;
+    CaptureHook hook(window(), [&] {
+        caption = window().caption();
+        introduction = window().标签简介.text();
+        second = std::thread([&] {
+            loader().loadAlbumWindow(2);
+            secondDone.set_value();
+        });
+        secondLoaded = secondDone.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    load(1);
+    second.join();
+    EXPECT_EQ(caption, "阿明 个人专辑：夜店");
+    EXPECT_EQ(introduction, "夜店的介绍");
+    EXPECT_TRUE(secondLoaded) << "the second album waited for the first one's flip";
+    EXPECT_EQ(window().caption(), "小红 个人专辑：慢摇");
+    EXPECT_EQ(window().framesPresented(), 20) << "the first flip stops once the second one starts";
+    EXPECT_TRUE(window().presentedFrame().isNull()) << "the window paints itself again";
 }
 
 TEST_F(AlbumWindowTest, OnlyAlbumsOfTheChartOpen) {

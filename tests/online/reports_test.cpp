@@ -40,13 +40,23 @@ TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) 
         u.onlineHours = "12.5";
     });
 
+    std::size_t from = spawned.size();
     online.shutDown();  // not logged in: nothing is reported
+    runSpawned(from);
     EXPECT_TRUE(link.frames().empty());
     EXPECT_TRUE(link.disconnected);
 
+    // The clock page is read off the UI thread, and the disconnect waits for the report.
+    link.disconnected = false;
     player->state.loggedIn = 1;
+    from = spawned.size();
     online.shutDown();
+    EXPECT_TRUE(link.frames().empty()) << "the UI thread does not wait for the clock page";
+    EXPECT_FALSE(link.disconnected);
+    ASSERT_EQ(spawned.size(), from + 1);
+    runSpawned(from);
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"时长", "42", "13.75"})}));
+    EXPECT_TRUE(link.disconnected);
     settings::resetToDefaults();
 }
 

@@ -1,6 +1,7 @@
 #include "online/catalogue/search.h"
 #include "online/catalogue/song_cache.h"
 #include "tests/online/online_fixture.h"
+#include "tests/support/capture_hook.h"
 
 #include <thread>
 
@@ -48,6 +49,11 @@ TEST_F(Search, KeysMoveThroughTheSuggestionsAndSearchTheOneChosen) {
     suggestions().key(38);
     EXPECT_EQ(suggestions().selection(), 1);
     suggestions().key(13);
+    EXPECT_FALSE(main().按钮搜索.enabled());
+    EXPECT_FALSE(box().enabled());
+    loop.advance(999);
+    EXPECT_FALSE(main().按钮搜索.enabled()) << "greyed for a second";
+    loop.advance(1);
     EXPECT_FALSE(suggestions().visible());
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"搜索", "夜色"})}));
     EXPECT_TRUE(results().visible());
@@ -55,6 +61,7 @@ TEST_F(Search, KeysMoveThroughTheSuggestionsAndSearchTheOneChosen) {
     EXPECT_FALSE(results().图片框沙漏.picture().empty()) << "an hourglass, not an empty box";
     EXPECT_FALSE(results().列表框搜索.visible());
     EXPECT_TRUE(main().按钮搜索.enabled()) << "enabled again after its second";
+    EXPECT_TRUE(box().enabled());
 }
 
 TEST_F(Search, TheSearchControlsAreGreyedForTheirSecond) {
@@ -95,13 +102,29 @@ TEST_F(Search, TheHintIsNeverSearched) {
     EXPECT_FALSE(results().visible());
 }
 
+TEST_F(Search, TheResultsTurnInWithTheListInPlaceOfTheHourglass) {
+    results().图片框沙漏.setVisible(true);
+    results().列表框搜索.setVisible(false);
+    std::optional<bool> hourglass, list;
+    CaptureHook hook(results(), [&] {
+        hourglass = results().图片框沙漏.visible();
+        list = results().列表框搜索.visible();
+    });
+    link.replyFields({"搜索", line(1, "一")});
+    ASSERT_FALSE(spawned.empty());
+    runOffUi(spawned.back());
+    EXPECT_EQ(hourglass, false);
+    EXPECT_EQ(list, true);
+    EXPECT_EQ(results().framesPresented(), 20);
+}
+
 TEST_F(Search, ResultsPlayCollectAndDownloadTheSongOfTheirItem) {
     online.songCache().add(SongRecord{.f0 = "2", .f2 = "1", .f3 = "早到的"});
     link.replyFields({"搜索", line(1, "一"), line(2, "二"), "bad", line(3, "三")});
     ASSERT_EQ(results().列表框搜索.count(), 3);
     EXPECT_EQ(online.songCache().size(), 3u) << "song 2 was cached before: not twice";
     ASSERT_FALSE(spawned.empty());
-    runOffUi(spawned.back());  // the flip, then the list instead of the hourglass
+    runOffUi(spawned.back());  // the list instead of the hourglass, then the flip
     EXPECT_TRUE(results().列表框搜索.visible());
     EXPECT_FALSE(results().图片框沙漏.visible());
 

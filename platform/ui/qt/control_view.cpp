@@ -31,6 +31,7 @@ private:
 }  // namespace
 
 void toModel(const std::function<void()>& call) {
+    StallProbe::Work work(loop().stallProbe());
     try {
         call();
     } catch (const hooks::ProcessExit& exit) {

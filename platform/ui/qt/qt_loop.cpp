@@ -59,7 +59,19 @@ QtLoop::~QtLoop() {
     qtimers_.clear();
 }
 
+// With a stall probe, a task reports how late it starts and how long it runs.
+std::function<void()> QtLoop::probed(std::function<void()> task, StallProbe::Clock::time_point due) {
+    StallProbe* probe = stallProbe();
+    if (!probe) return task;
+    return [probe, due, task = std::move(task)] {
+        probe->started(due);
+        StallProbe::Work work(probe);
+        task();
+    };
+}
+
 void QtLoop::post(std::function<void()> task) {
+    task = probed(std::move(task), StallProbe::Clock::now());
     const bool fromUi = isUiThread();
     bool wake;
     {
@@ -122,6 +134,7 @@ void QtLoop::runTask(const std::function<void()>& task) {
 }
 
 void QtLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
+    task = probed(std::move(task), StallProbe::Clock::now() + std::chrono::milliseconds(ms));
     // A QTimer belongs to the thread that made it: make it on the UI thread.
     if (isUiThread()) startDelayed(ms, std::move(task));
     else post([this, ms, task = std::move(task)]() mutable { startDelayed(ms, std::move(task)); });
@@ -207,6 +220,7 @@ void QtLoop::applyTimer(Timer* timer, std::uint64_t serial) {
         if (it != qtimers_.end()) it->second->stop();
         return;
     }
+    tickDue_[serial] = StallProbe::Clock::now() + std::chrono::milliseconds(interval);
     if (it == qtimers_.end()) {
         auto* q = new QTimer(context_.get());
         QObject::connect(q, &QTimer::timeout, context_.get(), [this, timer, serial] { tickTimer(timer, serial); });
@@ -218,7 +232,17 @@ void QtLoop::applyTimer(Timer* timer, std::uint64_t serial) {
 void QtLoop::tickTimer(Timer* timer, std::uint64_t serial) {
     // Timers die on the UI thread with their windows, so one still registered here
     // stays alive for its tick.
-    if (registered(timer, serial)) runTask([timer] { timer->tick(); });
+    if (!registered(timer, serial)) return;
+    StallProbe* probe = stallProbe();
+    if (probe) {
+        // Qt may move a coarse timer's tick by up to a twentieth of its interval: that is no stall.
+        auto interval = std::chrono::milliseconds(timer->interval());
+        auto& due = tickDue_[serial];
+        probe->started(due + interval / 20);
+        due = StallProbe::Clock::now() + interval;
+    }
+    StallProbe::Work work(probe);
+    runTask([timer] { timer->tick(); });
 }
 
 void QtLoop::dropTimer(std::uint64_t serial) {
@@ -228,6 +252,7 @@ void QtLoop::dropTimer(std::uint64_t serial) {
     // Later, not now: the timer may be removed from inside its own tick.
     it->second->deleteLater();
     qtimers_.erase(it);
+    tickDue_.erase(serial);
 }
 
 }  // namespace vd::ui

@@ -45,6 +45,7 @@ public:
 
 private:
     void runTask(const std::function<void()>& task);
+    std::function<void()> probed(std::function<void()> task, StallProbe::Clock::time_point due);
     void drain();
     // Runs what came from workers while the loop held back their wake-ups.
     void drainHeldBack();
@@ -79,6 +80,8 @@ private:
     std::uint64_t nextSerial_ = 1;
 
     std::unordered_map<std::uint64_t, QTimer*> qtimers_;  // UI thread only
+    // When each running timer's next tick is due, for a stall probe; UI thread only.
+    std::unordered_map<std::uint64_t, StallProbe::Clock::time_point> tickDue_;
 };
 
 }  // namespace vd::ui

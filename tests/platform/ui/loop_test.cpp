@@ -136,4 +136,35 @@ TEST_F(Ui, DelayedTasksRunOnTheFakeClockInDueOrderAmongTheTimers) {
     EXPECT_EQ(seen.back(), "late@70");
 }
 
+// A probe on the loop hears each posted task start and end, and each tick:
+// a task that keeps the thread busy makes the one queued behind it wait as long.
+TEST_F(Ui, AStallProbeHearsHowLongWorkWaitedBehindABusyTask) {
+    ui::Timer timer(window, "时钟");
+    timer.onTick = [] {};
+    timer.setInterval(100);
+    loop.pump();
+    ui::StallProbe probe;
+    loop.setStallProbe(&probe);
+    auto busy = std::chrono::steady_clock::duration::zero();
+    loop.post([&] {
+        auto begin = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - begin < 5ms) {
+        }
+        busy = std::chrono::steady_clock::now() - begin;
+    });
+    loop.post([] {});
+    EXPECT_EQ(loop.pump(), 2);
+    loop.advance(100);
+    loop.setStallProbe(nullptr);
+    ui::StallProbe::Figures f = probe.figures();
+    EXPECT_EQ(f.samples, 5u) << "two tasks started and ended, one tick";
+    EXPECT_GE(f.longest, busy);
+
+    probe.clear();
+    for (int ms = 1; ms <= 200; ++ms) probe.record(std::chrono::milliseconds(ms));
+    f = probe.figures();
+    EXPECT_EQ(f.longest, 200ms);
+    EXPECT_EQ(f.p99, 198ms);
+}
+
 }  // namespace

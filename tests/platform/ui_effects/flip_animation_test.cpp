@@ -3,7 +3,12 @@
 #include "platform/ui/headless_loop.h"
 #include "platform/ui/window.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -66,6 +71,56 @@ TEST(FlipAnimation, DrawsItsFramesAndGivesThePaintingBack) {
     frame.fill(Qt::transparent);
     drawFlipFrame(source, 100, 50, 91, true, frame);
     EXPECT_EQ(qAlpha(frame.pixel(50, 25)), 0) << "edge-on frames are empty";
+}
+
+// Each column is the source column scaled smoothly to its height, as a
+// painter draws it, over what the frame held (a half-transparent source shows it).
+TEST(FlipAnimation, ColumnsAreTheSourceScaledSmoothlyOverTheFrame) {
+    std::mt19937 random(7);
+    QImage source(90, 70, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            int a = static_cast<int>(random() % 256);
+            source.setPixel(x, y, qPremultiply(qRgba(static_cast<int>(random() % 256), (x * 3 + y * 2) % 256,
+                                                     y * 255 / 69, y < 35 ? 255 : a)));
+        }
+    for (int angle : {1, 31, 61, 81})
+        for (bool direction : {true, false}) {
+            QImage ground(90, 70, QImage::Format_ARGB32_Premultiplied);
+            ground.fill(QColor(20, 200, 90, 160));
+            QImage expected = ground, drawn = ground;
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                for (const FlipColumn& c : flipFrameColumns(90, 70, angle, direction))
+                    painter.drawImage(QRectF(c.left, c.inset, 1, 70 - 2 * c.inset), source, QRectF(c.sourceX, 0, 1, 70));
+            }
+            drawFlipFrame(source, 90, 70, angle, direction, drawn);
+            int worst = 0;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    QRgb e = expected.pixel(x, y), d = drawn.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(e) - qRed(d)), std::abs(qGreen(e) - qGreen(d)),
+                                      std::abs(qBlue(e) - qBlue(d)), std::abs(qAlpha(e) - qAlpha(d))});
+                }
+            EXPECT_LE(worst, 3) << angle << (direction ? " towards" : " away");
+        }
+}
+
+// A second flip of the same window takes its frames over: the first one stops
+// and leaves the end of the effect to the second.
+TEST(FlipAnimation, ALaterFlipOfTheWindowTakesItOver) {
+    hooks::FakeClock clock;
+    ui::HeadlessLoop loop(clock);
+    ui::Window window(ui::WindowSpec{"搜索", {0, 0, 338, 435}});
+    std::uint64_t first = window.startFrames();
+    QImage frame(338, 435, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(window.presentFrame(frame, first));
+    playFlipAnimation(window, true, window.width(), window.height());
+    EXPECT_FALSE(window.presentFrame(frame, first));
+    EXPECT_FALSE(window.endFrames(first));
+    EXPECT_EQ(window.framesPresented(), 21);
+    EXPECT_TRUE(window.presentedFrame().isNull());
 }
 
 }  // namespace
