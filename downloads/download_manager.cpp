@@ -94,6 +94,11 @@ void DownloadManager::createDownloadTask(const std::string& url, const std::stri
     ui::ListView& list = info_.超级列表框1;
     int row = list.addRow({fileName, "", "", "", "", "00:00:00"});
     setRowPicture(row, kRunning);
+    listChanged();
+}
+
+void DownloadManager::listChanged() {
+    if (onListChanged) onListChanged();
 }
 
 void DownloadManager::addLoadedTask(DownloadTask task) {
@@ -125,6 +130,7 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
         task.对象信息 = objectId;
         task.文件大小 = value;
         task.下载状态 = kRunning;
+        listChanged();
         break;
     case http::download_event::kFinished:
         if (task.文件大小 == value) finishTask(index, value);
@@ -132,6 +138,14 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
     case http::download_event::kRunningAgain:
         setRowPicture(index, kRunning);
         task.下载状态 = kRunning;
+        break;
+    case http::download_event::kFailed:
+        // The transfer no longer runs: 开始 tries it again from where it stopped.
+        if (task.下载状态 != kRunning) break;
+        engine_.stopDownload(task.downloader, task.resumeState, 2);
+        showPaused(index);
+        updateDownloadToolbar();
+        listChanged();
         break;
     case kEventReleased:
         removeTask(index);
@@ -154,6 +168,7 @@ void DownloadManager::finishTask(int index, std::int64_t) {
         setRowPicture(index, kPaused);
         task.下载状态 = kPaused;
         updateDownloadToolbar();
+        listChanged();
         return;
     }
     setRowPicture(index, kFinished);
@@ -161,12 +176,24 @@ void DownloadManager::finishTask(int index, std::int64_t) {
     task.下载进度 = "100%";
     list.setCellText(index, kProgressColumn, "100%");
     updateDownloadToolbar();
+    listChanged();
+}
+
+void DownloadManager::showPaused(int index) {
+    DownloadTask& task = downloadTasks_[index - 1];
+    ui::ListView& list = info_.超级列表框1;
+    setRowPicture(index, kPaused);
+    task.下载状态 = kPaused;
+    list.setCellText(index, kSpeedColumn, kBlank);
+    list.setCellText(index, kLeftColumn, kBlank);
+    list.setCellText(index, kElapsedColumn, formatDuration(task.已用时间));
 }
 
 void DownloadManager::removeTask(int index) {
     engine_.destroyDownloader(downloadTasks_[index - 1].downloader);
     downloadTasks_.erase(downloadTasks_.begin() + (index - 1));
     info_.超级列表框1.removeRow(index);
+    listChanged();
 }
 
 DownloadTask* DownloadManager::takeSelection() {
@@ -203,13 +230,9 @@ void DownloadManager::pauseTask() {
     DownloadTask* task = takeSelection();
     if (!task || task->下载状态 != kRunning) return;
     if (!engine_.stopDownload(task->downloader, task->resumeState, 2)) return;
-    ui::ListView& list = info_.超级列表框1;
-    setRowPicture(selectedRow_, kPaused);
-    task->下载状态 = kPaused;
-    list.setCellText(selectedRow_, kSpeedColumn, kBlank);
-    list.setCellText(selectedRow_, kLeftColumn, kBlank);
-    list.setCellText(selectedRow_, kElapsedColumn, formatDuration(task->已用时间));
+    showPaused(selectedRow_);
     updateDownloadToolbar();
+    listChanged();
 }
 
 void DownloadManager::handleTaskDoubleClick() {
