@@ -40,6 +40,7 @@ void DownloadManager::bind() {
     ui::ListView& list = info_.超级列表框1;
     list.setImages(&rowPictures_);
     list.onCellClick = [this](int, int) { onTaskSelectionChanged(); };
+    list.onSelectionChanged = [this] { onTaskSelectionChanged(); };
     list.onDoubleClick = [this](int, int) { handleTaskDoubleClick(); };
     list.onKey = [this](int code) { handleTaskListKey(code); };
     struct ToolButton {
