@@ -91,11 +91,13 @@ void DownloadManager::createDownloadTask(const std::string& url, const std::stri
     task.params = paramsFor(url, folder + fileName + ".tmp", false);
     task.downloader = engine_.newDownloader();
     downloadTasks_.push_back(task);
-    engine_.startDownload(task.downloader, task.params);
     ui::ListView& list = info_.超级列表框1;
     int row = list.addRow({fileName, "", "", "", "", "00:00:00"});
     setRowPicture(row, kRunning);
+    // In the list on disk before any byte of it is: a kill never leaves a
+    // transfer file that no list names.
     listChanged();
+    engine_.startDownload(task.downloader, task.params);
 }
 
 void DownloadManager::listChanged() {

@@ -1,8 +1,8 @@
 // A player's download list as a process of its own, for the kill test: the
 // downloads module over the real engine, its list folder "Data" below the
 // current directory, the UI loop headless. Each run reports the tasks that
-// its start brought back, then makes the two tasks when there are none or
-// starts every paused one, and ends with status 0 when every task has finished.
+// its start brought back, then makes the two tasks where they are missing
+// and starts every paused one, and ends with status 0 when every task has finished.
 //
 //   download_list_child <small URL> <big URL> <report file>
 //
@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     report(reportFile, loaded);
 
     vd::ui::ListView& list = windows.infoCenterWindow.超级列表框1;
-    if (tasks.empty()) {
-        manager.createDownloadTask(smallUrl, here, "small.bin");
+    // A run killed between the two made only the first.
+    if (tasks.size() < 1) manager.createDownloadTask(smallUrl, here, "small.bin");
+    if (tasks.size() < 2) {
         manager.createDownloadTask(bigUrl, here, "big.bin");
         report(reportFile, "created");
     }

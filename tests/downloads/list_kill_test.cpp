@@ -50,6 +50,7 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
     std::uniform_int_distribution<int> delayMs(10, 500);
     const auto overall = std::chrono::steady_clock::now() + 90s;
     int kills = 0;
+    int status = 0;
     bool finished = false;
     for (int round = 0; round < 25 && !finished && std::chrono::steady_clock::now() < overall; ++round) {
         const std::size_t asked = server.requests().size();
@@ -58,7 +59,6 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
         // The delay counts from the child's first request, so that a slow start
         // (sanitizers, a loaded machine) does not use it up.
         const auto limit = std::chrono::steady_clock::now() + 30s;
-        int status = 0;
         while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit) {
             if (::waitpid(child, &status, WNOHANG) == child) {
                 finished = true;
@@ -76,10 +76,11 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
         ::waitpid(child, &status, 0);
         ++kills;
     }
-    if (!finished) {
+    if (finished) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log);
+    } else {
         const pid_t last = spawnIn(args, dir.path(), {}, log);
         ASSERT_GT(last, 0);
-        int status = 0;
         const auto limit = std::chrono::steady_clock::now() + 120s;
         while (::waitpid(last, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > limit) {
