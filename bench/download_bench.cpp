@@ -6,8 +6,13 @@
 //   throughput;
 // - 20 tasks running through the manager with the information centre shown:
 //   the CPU time of its progress refresh against the CPU time of the transfers
-//   (the rest of this process); goal: well below 1.
+//   (the rest of this process); goal: well below 1;
+// - a start with 1,000 tasks in "Data/edown.ini": the time the information
+//   centre's creation takes to bring them back, against reading and parsing
+//   the same file once; goal: a small constant, well under a second in all.
 #include "common/fake_clock.h"
+#include "common/gbk.h"
+#include "common/ini.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
@@ -20,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <ctime>
 #include <future>
 #include <iostream>
@@ -214,10 +221,55 @@ void ManagerWith20TasksRunning(benchmark::State& state) {
     }
 }
 
+void StartWith1000SavedTasks(benchmark::State& state) {
+    vd::hooks::FakeClock clock;
+    vd::ui::HeadlessLoop loop(clock);
+    vd::ui::ScriptedDesktop desktop;
+    vd::test::TempDir dir;
+    vd::http::CurlDownloadEngine engine;
+    const std::string data = dir.file("Data"), list = data + "/edown.ini";
+    std::filesystem::create_directories(data);
+    std::string text;
+    for (int i = 1; i <= 1000; ++i) {
+        std::string n = std::to_string(i);
+        text += "[" + n + "]\r\n下载地址=http://127.0.0.1/dj/" + n + ".mp3\r\n对象信息=" + n +
+                "\r\n下载状态=1\r\n保存路径=/home/dj/歌曲/\r\n文件名称=舞曲" + n +
+                ".mp3\r\n文件大小=5000000\r\n已下大小=2500000\r\n下载进度=50.00%\r\n已用时间=" + n + "\r\n";
+    }
+    text += "[列表总数]\r\n任务总数=1000\r\n";
+    std::ofstream(list, std::ios::binary) << *vd::gbk::fromUtf8(text);
+    double loadSeconds = 0, parseSeconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        long long count = vd::ini::Contents::read(list).integer("列表总数", "任务总数");
+        parseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(count);
+
+        vd::downloads::DownloadsModule module(engine, data);
+        vd::PlayerWindows windows;
+        vd::Player player(windows, vd::PlayerSetup{.folder = dir.path(), .modules = {&module}});
+        player.bind();
+        start = Clock::now();
+        windows.infoCenterWindow.load();
+        double took = std::chrono::duration<double>(Clock::now() - start).count();
+        loadSeconds += took;
+        state.SetIterationTime(took);
+        if (module.manager().downloadTasks().size() != 1000) {
+            state.SkipWithError("the list did not come back whole");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = loadSeconds / n * 1000;
+    state.counters["one_parse_ms"] = parseSeconds / n * 1000;
+    state.counters["ratio_vs_one_parse"] = loadSeconds / parseSeconds;
+}
+
 }  // namespace
 
 BENCHMARK(EngineAgainstCurlCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(ManagerWith20TasksRunning)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(StartWith1000SavedTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     self = argv[0];

@@ -110,6 +110,14 @@ std::optional<std::string> lookup(const std::string& file, std::string_view sect
     return std::nullopt;
 }
 
+// Names match without regard to ASCII case, as equalsIgnoringCase compares them.
+std::string lowered(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -164,6 +172,46 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
         if (i + 1 < p.lines.size() || p.endsWithNewline || header < 0) out += p.newline;
     }
     return replaceFileAtomically(file, out);
+}
+
+Contents Contents::read(const std::string& file) {
+    Contents contents;
+    std::optional<std::string> bytes;
+    {
+        std::lock_guard guard(fileLock());
+        bytes = readBytes(file);
+    }
+    if (!bytes) return contents;
+    Parsed p = parse(*bytes);
+    Section* current = nullptr;
+    for (Line& line : p.lines) {
+        if (line.kind == Line::Section) {
+            // A later section of the same name is never found, as with readText.
+            auto [at, added] = contents.byName_.emplace(lowered(line.name), contents.sections_.size());
+            current = added ? &contents.sections_.emplace_back() : nullptr;
+        } else if (line.kind == Line::Key && current) {
+            current->keys.emplace_back(lowered(line.name), std::move(line.value));
+        }
+    }
+    return contents;
+}
+
+const std::string* Contents::find(std::string_view section, std::string_view key) const {
+    auto at = byName_.find(lowered(section));
+    if (at == byName_.end()) return nullptr;
+    std::string name = lowered(key);
+    for (const auto& [k, value] : sections_[at->second].keys)
+        if (k == name) return &value;
+    return nullptr;
+}
+
+std::string Contents::text(std::string_view section, std::string_view key, std::string_view fallback) const {
+    const std::string* value = find(section, key);
+    return value ? *value : std::string(fallback);
+}
+
+long long Contents::integer(std::string_view section, std::string_view key) const {
+    return parseInteger(text(section, key));
 }
 
 }  // namespace vd::ini

@@ -9,6 +9,9 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vd::ini {
 
@@ -22,5 +25,25 @@ long long readInt(const std::string& file, std::string_view section, std::string
 // Sets key in section. False when the value, section or key has no GBK form, holds
 // a line break, or the file cannot be written; the file is then left as it was.
 bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
+
+// A whole file read and parsed once, for reading many keys of it: each look-up
+// answers as readText and readInt would have at the moment it was read.
+class Contents {
+public:
+    // Empty (every key missing) when the file cannot be read.
+    static Contents read(const std::string& file);
+
+    std::string text(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    long long integer(std::string_view section, std::string_view key) const;
+
+private:
+    struct Section {
+        std::vector<std::pair<std::string, std::string>> keys;  // lower-case name, value; in file order
+    };
+    const std::string* find(std::string_view section, std::string_view key) const;
+
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> byName_;  // lower-case name: its first section
+};
 
 }  // namespace vd::ini

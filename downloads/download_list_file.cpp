@@ -8,7 +8,9 @@
 #include "downloads/task_files.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace vd::downloads {
 namespace {
@@ -25,15 +27,22 @@ void addLine(std::string& out, const std::string& line) {
     out += *bytes + "\r\n";
 }
 
+// A task as the list keeps it: the resume state of a running one is what the
+// engine would give if it stopped now.
+struct Entry {
+    DownloadTask* task;
+    std::string resumeState;
+};
+
 // Each task that keeps a resume state needs a resume file of its own: the ids
 // they share, or 0, give way to numbers that no other of them uses.
-void giveResumeFilesDistinctIds(std::vector<DownloadTask>& tasks) {
+void giveResumeFilesDistinctIds(std::vector<Entry>& entries) {
     std::set<int> kept;
     std::vector<DownloadTask*> renamed;
-    for (DownloadTask& task : tasks) {
-        if (task.resumeState.empty()) continue;
-        if (task.对象信息 > 0 && kept.insert(task.对象信息).second) continue;
-        renamed.push_back(&task);
+    for (Entry& e : entries) {
+        if (e.resumeState.empty()) continue;
+        if (e.task->对象信息 > 0 && kept.insert(e.task->对象信息).second) continue;
+        renamed.push_back(e.task);
     }
     int next = 1;
     for (DownloadTask* task : renamed) {
@@ -41,6 +50,12 @@ void giveResumeFilesDistinctIds(std::vector<DownloadTask>& tasks) {
         task->对象信息 = next;
         kept.insert(next);
     }
+}
+
+// The id a resume file's name gives; nothing for any other file of the folder.
+std::optional<int> resumeFileId(const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoi(name);
 }
 
 }  // namespace
@@ -62,16 +77,43 @@ int DownloadListFile::saveOrLoadDownloadTasks(int mode) {
 }
 
 void DownloadListFile::save() {
+    // With no tasks nothing is written: a list that is there stays.
+    if (manager_.downloadTasks().empty()) return;
+    writeTasks(true);
+}
+
+void DownloadListFile::write() {
+    if (!manager_.downloadTasks().empty()) {
+        writeTasks(false);
+        return;
+    }
+    // The last task went: a list naming it would bring it back.
+    deleteIfPresent(listFile());
+    removeUnnamedResumeFiles({});
+}
+
+void DownloadListFile::writeTasks(bool stopRunning) {
+    ensureFolder(dataFolder_);
     std::vector<DownloadTask>& tasks = manager_.downloadTasks();
-    if (tasks.empty()) return;
-    for (DownloadTask& task : tasks)
-        if (task.下载状态 == kRunning && manager_.engine().stopDownload(task.downloader, task.resumeState, 2))
-            task.下载状态 = kPaused;
-    giveResumeFilesDistinctIds(tasks);
+    std::vector<Entry> entries;
+    entries.reserve(tasks.size());
+    for (DownloadTask& task : tasks) {
+        Entry& e = entries.emplace_back(Entry{&task, {}});
+        if (task.下载状态 != kRunning) {
+            e.resumeState = task.resumeState;
+        } else if (stopRunning) {
+            if (manager_.engine().stopDownload(task.downloader, task.resumeState, 2)) task.下载状态 = kPaused;
+            e.resumeState = task.resumeState;
+        } else if (!manager_.engine().currentResumeState(task.downloader, e.resumeState)) {
+            e.resumeState.clear();
+        }
+    }
+    giveResumeFilesDistinctIds(entries);
 
     std::string out;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const DownloadTask& t = tasks[i];
+    std::set<int> named;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DownloadTask& t = *entries[i].task;
         // A task saved running goes on as a paused one: only the user starts it again.
         int state = t.下载状态 == kRunning ? kPaused : t.下载状态;
         addLine(out, "[" + std::to_string(i + 1) + "]");
@@ -84,40 +126,61 @@ void DownloadListFile::save() {
         addLine(out, "已下大小=" + std::to_string(t.已下大小));
         addLine(out, "下载进度=" + t.下载进度);
         addLine(out, "已用时间=" + std::to_string(t.已用时间));
-        // Before the list names it.
-        if (!t.resumeState.empty()) writePrivateFile(resumeFile(t.对象信息), t.resumeState);
+        // Before the list names it; one that is on disk as it stands is left alone.
+        const std::string& blob = entries[i].resumeState;
+        if (blob.empty()) continue;
+        named.insert(t.对象信息);
+        auto known = resumeFiles_.find(t.对象信息);
+        if (known != resumeFiles_.end() && known->second == blob) continue;
+        if (writePrivateFile(resumeFile(t.对象信息), blob)) resumeFiles_[t.对象信息] = blob;
+        else resumeFiles_.erase(t.对象信息);
     }
     addLine(out, "[" + std::string(kCountSection) + "]");
     addLine(out, std::string(kCountKey) + "=" + std::to_string(tasks.size()));
-    writePrivateFile(listFile(), out);
+    // Until the new list is in place the old one may still name any resume file.
+    if (writePrivateFile(listFile(), out)) removeUnnamedResumeFiles(named);
+}
+
+void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
+    std::error_code error;
+    std::vector<std::filesystem::path> unnamed;
+    for (std::filesystem::directory_iterator it(dataFolder_, error), end; !error && it != end; it.increment(error)) {
+        auto id = resumeFileId(it->path().filename().string());
+        if (id && !named.count(*id) && it->is_regular_file(error)) unnamed.push_back(it->path());
+    }
+    for (const auto& file : unnamed) {
+        deleteIfPresent(file.string());
+        if (auto id = resumeFileId(file.filename().string())) resumeFiles_.erase(*id);
+    }
 }
 
 void DownloadListFile::load() {
-    const std::string file = listFile();
-    long long count = ini::readInt(file, kCountSection, kCountKey);
+    // Read once: a list of many tasks has many keys.
+    const ini::Contents list = ini::Contents::read(listFile());
+    long long count = list.integer(kCountSection, kCountKey);
     for (long long i = 1; i <= count; ++i) {
         std::string section = std::to_string(i);
         // A count beyond the sections that are there names nothing more.
-        std::string url = ini::readText(file, section, "下载地址", kMissingValue);
+        std::string url = list.text(section, "下载地址", kMissingValue);
         if (url == kMissingValue) break;
         DownloadTask task;
         task.下载地址 = url;
-        task.保存路径 = ini::readText(file, section, "保存路径");
-        task.文件名称 = ini::readText(file, section, "文件名称");
-        task.下载进度 = ini::readText(file, section, "下载进度");
-        task.对象信息 = static_cast<int>(ini::readInt(file, section, "对象信息"));
-        task.下载状态 = static_cast<int>(ini::readInt(file, section, "下载状态"));
-        task.文件大小 = ini::readInt(file, section, "文件大小");
-        task.已下大小 = ini::readInt(file, section, "已下大小");
-        task.已用时间 = ini::readInt(file, section, "已用时间");
+        task.保存路径 = list.text(section, "保存路径");
+        task.文件名称 = list.text(section, "文件名称");
+        task.下载进度 = list.text(section, "下载进度");
+        task.对象信息 = static_cast<int>(list.integer(section, "对象信息"));
+        task.下载状态 = static_cast<int>(list.integer(section, "下载状态"));
+        task.文件大小 = list.integer(section, "文件大小");
+        task.已下大小 = list.integer(section, "已下大小");
+        task.已用时间 = list.integer(section, "已用时间");
         if (task.下载状态 == kRunning) task.下载状态 = kPaused;
+        // The file stays: the list on disk names it until a newer list replaces it.
         task.resumeState = readWholeFile(resumeFile(task.对象信息));
-        if (!task.resumeState.empty()) deleteIfPresent(resumeFile(task.对象信息));
+        if (!task.resumeState.empty()) resumeFiles_[task.对象信息] = task.resumeState;
         task.params = manager_.paramsFor(task.下载地址, task.transferFile(), true);
         task.downloader = manager_.engine().newDownloader();
         manager_.addLoadedTask(std::move(task));
     }
-    deleteIfPresent(file);
 }
 
 }  // namespace vd::downloads

@@ -40,6 +40,7 @@ void DownloadManager::bind() {
     ui::ListView& list = info_.超级列表框1;
     list.setImages(&rowPictures_);
     list.onCellClick = [this](int, int) { onTaskSelectionChanged(); };
+    list.onSelectionChanged = [this] { onTaskSelectionChanged(); };
     list.onDoubleClick = [this](int, int) { handleTaskDoubleClick(); };
     list.onKey = [this](int code) { handleTaskListKey(code); };
     struct ToolButton {
@@ -90,10 +91,17 @@ void DownloadManager::createDownloadTask(const std::string& url, const std::stri
     task.params = paramsFor(url, folder + fileName + ".tmp", false);
     task.downloader = engine_.newDownloader();
     downloadTasks_.push_back(task);
-    engine_.startDownload(task.downloader, task.params);
     ui::ListView& list = info_.超级列表框1;
     int row = list.addRow({fileName, "", "", "", "", "00:00:00"});
     setRowPicture(row, kRunning);
+    // In the list on disk before any byte of it is: a kill never leaves a
+    // transfer file that no list names.
+    listChanged();
+    engine_.startDownload(task.downloader, task.params);
+}
+
+void DownloadManager::listChanged() {
+    if (onListChanged) onListChanged();
 }
 
 void DownloadManager::addLoadedTask(DownloadTask task) {
@@ -125,6 +133,7 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
         task.对象信息 = objectId;
         task.文件大小 = value;
         task.下载状态 = kRunning;
+        listChanged();
         break;
     case http::download_event::kFinished:
         if (task.文件大小 == value) finishTask(index, value);
@@ -132,6 +141,14 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
     case http::download_event::kRunningAgain:
         setRowPicture(index, kRunning);
         task.下载状态 = kRunning;
+        break;
+    case http::download_event::kFailed:
+        // The transfer no longer runs: 开始 tries it again from where it stopped.
+        if (task.下载状态 != kRunning) break;
+        engine_.stopDownload(task.downloader, task.resumeState, 2);
+        showPaused(index);
+        updateDownloadToolbar();
+        listChanged();
         break;
     case kEventReleased:
         removeTask(index);
@@ -154,6 +171,7 @@ void DownloadManager::finishTask(int index, std::int64_t) {
         setRowPicture(index, kPaused);
         task.下载状态 = kPaused;
         updateDownloadToolbar();
+        listChanged();
         return;
     }
     setRowPicture(index, kFinished);
@@ -161,12 +179,24 @@ void DownloadManager::finishTask(int index, std::int64_t) {
     task.下载进度 = "100%";
     list.setCellText(index, kProgressColumn, "100%");
     updateDownloadToolbar();
+    listChanged();
+}
+
+void DownloadManager::showPaused(int index) {
+    DownloadTask& task = downloadTasks_[index - 1];
+    ui::ListView& list = info_.超级列表框1;
+    setRowPicture(index, kPaused);
+    task.下载状态 = kPaused;
+    list.setCellText(index, kSpeedColumn, kBlank);
+    list.setCellText(index, kLeftColumn, kBlank);
+    list.setCellText(index, kElapsedColumn, formatDuration(task.已用时间));
 }
 
 void DownloadManager::removeTask(int index) {
     engine_.destroyDownloader(downloadTasks_[index - 1].downloader);
     downloadTasks_.erase(downloadTasks_.begin() + (index - 1));
     info_.超级列表框1.removeRow(index);
+    listChanged();
 }
 
 DownloadTask* DownloadManager::takeSelection() {
@@ -203,13 +233,9 @@ void DownloadManager::pauseTask() {
     DownloadTask* task = takeSelection();
     if (!task || task->下载状态 != kRunning) return;
     if (!engine_.stopDownload(task->downloader, task->resumeState, 2)) return;
-    ui::ListView& list = info_.超级列表框1;
-    setRowPicture(selectedRow_, kPaused);
-    task->下载状态 = kPaused;
-    list.setCellText(selectedRow_, kSpeedColumn, kBlank);
-    list.setCellText(selectedRow_, kLeftColumn, kBlank);
-    list.setCellText(selectedRow_, kElapsedColumn, formatDuration(task->已用时间));
+    showPaused(selectedRow_);
     updateDownloadToolbar();
+    listChanged();
 }
 
 void DownloadManager::handleTaskDoubleClick() {

@@ -8,6 +8,7 @@
 #include "platform/http/download_engine.h"
 #include "platform/ui/controls/image_group.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     void onInfoCenterHidden();
     void refreshDownloadProgress();
 
+    // Called whenever a task is created, learns its size, pauses, fails, finishes
+    // or goes: the list file keeps up with it.
+    std::function<void()> onListChanged;
+
     std::vector<DownloadTask>& downloadTasks() { return downloadTasks_; }
     http::DownloadEngine& engine() { return engine_; }
 
@@ -62,6 +67,8 @@ private:
     static void postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId);
     void setRowPicture(int row, int picture);
     void finishTask(int index, std::int64_t value);
+    void showPaused(int index);
+    void listChanged();
     void removeTask(int index);
 
     InfoCenterWindow& info_;

@@ -19,6 +19,7 @@ void DownloadsModule::bind(Player& player, ModuleCalls&) {
     listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
     infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_);
     dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
+    manager_->onListChanged = [list = listFile_.get()] { list->write(); };
     manager_->bind();
     infoCenter_->bind();
     dialog_->bind();

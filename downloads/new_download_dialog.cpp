@@ -24,6 +24,7 @@ void NewDownloadDialog::bind() {
     w.按钮_更改目录.onClick = [this] { browseStorageFolder(); };
     w.按钮取消下载.onClick = [this] { cancelDownloadDialog(); };
     w.组合框_储存路径.onSelectionChanged = [this] { onStorageFolderChanged(); };
+    w.组合框_储存路径.onTextChanged = [this] { onStorageFolderChanged(); };
 }
 
 void NewDownloadDialog::prepareDownloadDialog() {
@@ -43,7 +44,10 @@ void NewDownloadDialog::prepareDownloadDialog() {
         w.组合框_储存路径.setSelection(static_cast<int>(w.组合框_储存路径.items().size()) - 1);
     }
     showDiskSpace(w.组合框_储存路径.text(), w.标签_磁盘空间);
-    if (!url.empty() && validateDownloadInput(1, url, &w.标签_错误提示)) w.编辑框_下载地址.setText(url);
+    if (!url.empty()) {
+        if (validateDownloadInput(1, url, &w.标签_错误提示)) w.编辑框_下载地址.setText(url);
+        w.编辑框_文件名称.takeFocus();
+    }
     fileNameFromUrl();
 }
 
@@ -98,7 +102,10 @@ void NewDownloadDialog::startDownloadFromDialog() {
         w.标签_错误提示.setText(verdict);
         return;
     }
-    if (!folder.empty() && folder.back() != '/') w.组合框_储存路径.setText(folder += "/");
+    // An empty or relative folder would be sought in the current directory, the
+    // player's own: neither the same-name check nor the task may look there.
+    if (folder.empty() || folder.front() != '/') return;
+    if (folder.back() != '/') w.组合框_储存路径.setText(folder += "/");
     if (!resolveSameName(folder, name)) return;
     if (!createFolders(folder)) return;
     manager_.createDownloadTask(url, folder, name);

@@ -1,5 +1,6 @@
 #include "downloads/storage_folder.h"
 
+#include "common/gbk.h"
 #include "downloads/data_files.h"
 #include "downloads/size_texts.h"
 #include "platform/process/drives.h"
@@ -15,9 +16,10 @@ bool holds(const std::string& mountPoint, const std::string& path) {
 }
 
 // An absolute path without the characters that a file name may not carry on the
-// systems the list's folders come from.
+// systems the list's folders come from, and with a GBK form: the list file
+// keeps the folder as GBK, and a folder saved empty would lose the task's file.
 bool isGoodForm(const std::string& path) {
-    if (path.empty() || path.front() != '/') return false;
+    if (path.empty() || path.front() != '/' || !gbk::fromUtf8(path)) return false;
     for (unsigned char c : path)
         if (c < 0x20 || c == 0x7F || std::string_view("\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return false;

@@ -129,6 +129,17 @@ bool CurlDownloadEngine::stopDownload(Downloader downloader, std::string& resume
     return ok;
 }
 
+bool CurlDownloadEngine::currentResumeState(Downloader downloader, std::string& resumeState) {
+    bool ok = false;
+    runOnEngine([&] {
+        auto slot = find(downloader.id);
+        if (!slot || slot->state == Slot::State::Idle) return;
+        resumeState = encodeResumeState(slot->state == Slot::State::Running ? slot->transfer->resumeState() : slot->last);
+        ok = true;
+    });
+    return ok;
+}
+
 std::int64_t CurlDownloadEngine::bytesDone(Downloader downloader) {
     auto slot = find(downloader.id);
     return slot && slot->running ? slot->bytes.load() : 0;

@@ -29,6 +29,7 @@ public:
     bool startDownload(Downloader downloader, const DownloadParams& params) override;
     bool stopDownload(Downloader downloader, std::string& resumeState, int mode) override;
     bool resumeDownload(Downloader downloader, const DownloadParams& params, const std::string& resumeState) override;
+    bool currentResumeState(Downloader downloader, std::string& resumeState) override;
     std::int64_t bytesDone(Downloader downloader) override;
     std::int64_t downloadSpeed(Downloader downloader) override;
     int downloaderId(Downloader downloader) override { return downloader.id; }

@@ -93,6 +93,14 @@ public:
     // byte 0. False when the downloader runs or its file cannot be opened.
     virtual bool resumeDownload(Downloader downloader, const DownloadParams& params,
                                 const std::string& resumeState) = 0;
+    // The resume state a stop would give now, without stopping the transfer:
+    // what a list saved while it runs needs to go on after a crash. False for a
+    // downloader that was never started.
+    virtual bool currentResumeState(Downloader downloader, std::string& resumeState) {
+        (void)downloader;
+        (void)resumeState;
+        return false;
+    }
     // Bytes in the file of a running transfer; 0 when it does not run.
     virtual std::int64_t bytesDone(Downloader downloader) = 0;
     // Bytes per second over about the last two seconds; 0 when it does not run.

@@ -51,6 +51,26 @@ TEST(Ini, NamesMatchWithoutCaseAndMissingReadsEmptyOrZero) {
     EXPECT_EQ(readAll(file), "[System]\ndk=8\nname=abc\nneg=-3\n");  // LF files stay LF
 }
 
+TEST(Ini, AFileReadOnceAnswersEveryKeyAsReadingKeyByKeyDoes) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("edown.ini");
+    // Case, blanks, quotes, a key before any section, a section and a key twice, a number with a tail.
+    writeAll(file, "\xEF\xBB\xBF" + gbk("lost=1\r\n[Ab]\r\n Key = v1 \r\nkey=v2\r\nn=12abc\r\n[ab]\r\nother=x\r\n"
+                                       "[歌]\r\n名='夜曲'\r\n[]\r\n=empty\r\n[列表总数]\r\n任务总数=3\r\n"));
+    const vd::ini::Contents contents = vd::ini::Contents::read(file);
+    const std::pair<const char*, const char*> keys[] = {
+        {"", "lost"}, {"ab", "key"}, {"AB", "KEY"}, {"Ab", "n"}, {"ab", "other"}, {"歌", "名"},
+        {"", ""},     {"列表总数", "任务总数"}, {"missing", "key"}, {"ab", "missing"},
+    };
+    for (auto [section, key] : keys) {
+        EXPECT_EQ(contents.text(section, key, "?"), vd::ini::readText(file, section, key, "?")) << section << key;
+        EXPECT_EQ(contents.integer(section, key), vd::ini::readInt(file, section, key)) << section << key;
+    }
+    EXPECT_EQ(contents.text("ab", "key"), "v1");
+    EXPECT_EQ(contents.integer("列表总数", "任务总数"), 3);
+    EXPECT_EQ(vd::ini::Contents::read(dir.file("none.ini")).text("a", "b", "?"), "?");
+}
+
 TEST(Ini, WriteCreatesTheFileAndTheSection) {
     vd::test::TempDir dir;
     std::string file = dir.file("new.ini");

@@ -81,8 +81,8 @@ TEST_F(ListFile, ARestartBringsBackTasksStatesAndResumeStates) {
     EXPECT_EQ(tasks()[0].resumeState, "resume-" + std::to_string(running));
     EXPECT_EQ(tasks()[0].对象信息, running);
     EXPECT_EQ(tasks()[0].已下大小, 1234);
-    EXPECT_FALSE(std::filesystem::exists(listFile())) << "loading deletes the list";
-    EXPECT_FALSE(std::filesystem::exists(data() + "/" + std::to_string(running))) << "and each resume file it read";
+    EXPECT_TRUE(std::filesystem::exists(listFile())) << "the list stays until a newer one replaces it";
+    EXPECT_TRUE(std::filesystem::exists(data() + "/" + std::to_string(running))) << "with the resume files it names";
 
     int reloaded = tasks()[0].downloader.id;
     const http::DownloadParams& p = engine.downloaders.at(reloaded).params;
@@ -116,7 +116,6 @@ TEST_F(ListFile, TasksThatWouldShareAResumeFileEachGetTheirOwn) {
         states.insert(t.resumeState);
     }
     EXPECT_EQ(states.size(), 4u) << "no resume file was overwritten";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data()), {}), 1) << "only hwnd is left";
 }
 
 TEST_F(ListFile, ATaskThatCouldNotBeStoppedStillComesBackPaused) {
@@ -145,9 +144,87 @@ TEST_F(ListFile, AListWithoutAUsableCountLoadsOnlyWhatItHas) {
         writeAll(listFile(), *gbk::fromUtf8(c.text));
         startPlayer();
         EXPECT_EQ(tasks().size(), c.tasks) << c.text;
-        EXPECT_FALSE(std::filesystem::exists(listFile())) << c.text;
+        EXPECT_TRUE(std::filesystem::exists(listFile())) << c.text;
     }
     EXPECT_EQ(row(1)[0], "a");
+}
+
+// Starting again without an end in between is what follows a kill or a crash.
+TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
+    const std::string a = std::to_string(add("a.mp3"));
+    EXPECT_NE(listText().find("任务总数=1"), std::string::npos) << "written when it is made";
+    engine.raise(std::stoi(a), 3, 5000000);
+    loop.pump();
+    EXPECT_EQ(readAll(data() + "/" + a), "current-" + a) << "running, with the state it would stop with";
+    EXPECT_EQ(tasks()[0].下载状态, kRunning) << "and not stopped for it";
+    EXPECT_EQ(engine.downloaders.at(std::stoi(a)).stops, 0);
+
+    int b = add("b.mp3");
+    engine.raise(b, 3, 4);
+    writeAll(folder() + "b.mp3.tmp", "done");
+    engine.raise(b, 4, 4);
+    loop.pump();
+    EXPECT_NE(listText().find("[2]\r\n下载地址=http://127.0.0.1/b.mp3?t=&1,2\r\n对象信息=" + std::to_string(b) +
+                              "\r\n下载状态=4"),
+              std::string::npos)
+        << listText();
+    list().clickCell(1, 1);
+    info().图形按钮_暂停.click();
+    EXPECT_EQ(readAll(data() + "/" + a), "resume-" + a);
+
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 2u);
+    EXPECT_EQ(tasks()[0].resumeState, "resume-" + a);
+    EXPECT_EQ(picture(1), kPaused);
+    EXPECT_EQ(picture(2), kFinished);
+    EXPECT_EQ(row(1)[1], "4.8MB");
+
+    // Deleted, a task goes from the list and its resume file with it.
+    list().clickCell(1, 1);
+    desktop.answer(2);  // 否: the files stay
+    info().图形按钮_删除.click();
+    EXPECT_FALSE(std::filesystem::exists(data() + "/" + a));
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 1u);
+    EXPECT_EQ(tasks()[0].文件名称, "b.mp3");
+
+    list().clickCell(1, 1);
+    desktop.answer(2);
+    info().图形按钮_删除.click();
+    EXPECT_FALSE(std::filesystem::exists(listFile())) << "no list names a deleted task";
+    startPlayer();
+    EXPECT_TRUE(tasks().empty());
+}
+
+TEST_F(ListFile, ResumeFilesThatNoListNamesAreRemovedOnceANewerListIsInPlace) {
+    std::filesystem::create_directories(data());
+    writeAll(data() + "/77", "left by a list long gone");
+    writeAll(data() + "/notes", "not ours");
+    int id = add("a.mp3");
+    EXPECT_FALSE(std::filesystem::exists(data() + "/77"));
+    EXPECT_TRUE(std::filesystem::exists(data() + "/notes"));
+    EXPECT_TRUE(std::filesystem::exists(data() + "/hwnd"));
+    engine.raise(id, 3, 10);
+    loop.pump();
+    EXPECT_TRUE(std::filesystem::exists(data() + "/" + std::to_string(id)));
+    EXPECT_FALSE(std::filesystem::exists(data() + "/1")) << "the name it had before its size event went";
+}
+
+TEST_F(ListFile, AThousandTasksLoadFromOneReadingOfTheFile) {
+    std::filesystem::create_directories(data());
+    std::string text;
+    for (int i = 1; i <= 1000; ++i) {
+        std::string n = std::to_string(i);
+        text += "[" + n + "]\r\n下载地址=http://h/" + n + ".mp3\r\n对象信息=" + n + "\r\n下载状态=1\r\n保存路径=/m/\r\n文件名称=歌" +
+                n + ".mp3\r\n文件大小=2048\r\n已下大小=" + n + "\r\n下载进度=1.00%\r\n已用时间=" + n + "\r\n";
+    }
+    text += "[列表总数]\r\n任务总数=1000\r\n";
+    writeAll(listFile(), *gbk::fromUtf8(text));
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 1000u);
+    EXPECT_EQ(tasks()[999].文件名称, "歌1000.mp3");
+    EXPECT_EQ(tasks()[999].已下大小, 1000);
+    EXPECT_EQ(row(1000), (std::vector<std::string>{"歌1000.mp3", "2KB", "1.00%", "", "", "00:16:40"}));
 }
 
 TEST_F(ListFile, TheUsersExitThroughTheTraySavesTheList) {

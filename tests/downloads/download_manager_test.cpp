@@ -61,7 +61,7 @@ TEST_F(Manager, EngineEventsChangeTheTaskOnTheUiThread) {
     EXPECT_EQ(tasks()[0].文件大小, 5000000);
     EXPECT_EQ(tasks()[0].对象信息, id);
 
-    for (int ignored : {8, 18, 1, 2, 5}) engine.raise(id, ignored, 5000000);
+    for (int ignored : {18, 1, 2, 5}) engine.raise(id, ignored, 5000000);
     engine.raise(id, 4, 4999999);
     loop.pump();
     EXPECT_EQ(tasks()[0].下载状态, kRunning) << "a short file is no finished one";
@@ -89,6 +89,33 @@ TEST_F(Manager, EngineEventsChangeTheTaskOnTheUiThread) {
     EXPECT_TRUE(tasks().empty());
     EXPECT_EQ(list().rowCount(), 0);
     EXPECT_TRUE(engine.downloaders.at(id).destroyed);
+}
+
+TEST_F(Manager, ATransferThatFailedShowsAsPausedAndStartsAgainFromItsResumeState) {
+    int id = add("a.mp3");
+    engine.raise(id, 3, 5000000);
+    loop.pump();
+    tasks()[0].已用时间 = 65;
+    list().setCellText(1, 4, "118 KB");
+    list().setCellText(1, 5, "00:00:40");
+    select(1);
+    EXPECT_EQ(toolbar(), (std::vector<bool>{false, true, true, true}));
+
+    engine.raise(id, 8, 7);  // the connection dropped
+    loop.pump();
+    EXPECT_EQ(tasks()[0].下载状态, kPaused);
+    EXPECT_EQ(picture(1), kPaused);
+    EXPECT_EQ(row(1), (std::vector<std::string>{"a.mp3", "4.8MB", "", " ", " ", "00:01:05"}));
+    EXPECT_EQ(tasks()[0].resumeState, "resume-" + std::to_string(id));
+    EXPECT_EQ(toolbar(), (std::vector<bool>{true, false, true, true})) << "开始 retries it";
+
+    engine.raise(id, 8, 7);  // a late one for a task already paused
+    loop.pump();
+    EXPECT_EQ(engine.downloaders.at(id).stops, 1);
+
+    info().图形按钮_开始.click();
+    EXPECT_EQ(engine.downloaders.at(id).resumedWith, "resume-" + std::to_string(id));
+    EXPECT_EQ(tasks()[0].下载状态, kRunning);
 }
 
 TEST_F(Manager, TwoTasksKeepTheirOwnRowsWhenTheFirstGoes) {

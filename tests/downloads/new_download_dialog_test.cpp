@@ -221,6 +221,61 @@ TEST_F(Dialog, ASameNameFileIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(dialog().visible());
 }
 
+TEST_F(Dialog, AFolderThatCannotHoldTheTaskStopsTheClickBeforeAnyFileIsTouched) {
+    struct Restore {
+        std::filesystem::path folder = std::filesystem::current_path();
+        ~Restore() { std::filesystem::current_path(folder); }
+    } restore;
+    // The player's own folder is the current directory; a file of the user's lies there.
+    std::filesystem::current_path(dir.path());
+    writeAll(folder() + "a.mp3", "the user's");
+    writeAll(folder() + "plain", "a file where a folder level would go");
+    module->infoCenter().setDriveRoots({dir.path()});
+    struct Case {
+        std::string folder;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"", "输入路径！"},                        // the folder browser cancelled
+        {"music/", "非法路径！"},                  // relative
+        {folder() + "\U0001F3B5/", "非法路径！"},  // no GBK form: the list could not keep it
+        {folder() + "plain/sub/", ""},            // a level that cannot be created: silently
+    };
+    for (const Case& c : cases) {
+        std::size_t boxes = desktop.boxes().size();
+        show("a.mp3", "x");
+        dialog().组合框_储存路径.setText(c.folder);
+        desktop.answer(1);  // 确认, were the same-name question asked
+        click();
+        EXPECT_EQ(desktop.boxes().size(), boxes) << c.folder << ": no question";
+        EXPECT_TRUE(tasks().empty()) << c.folder;
+        EXPECT_TRUE(dialog().visible()) << c.folder;
+        if (!c.label.empty()) {
+            EXPECT_EQ(dialog().标签_磁盘空间.text(), c.label) << c.folder;
+        }
+        EXPECT_EQ(readAll(folder() + "a.mp3"), "the user's") << c.folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder() + "\U0001F3B5"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder() + "plain"));
+}
+
+TEST_F(Dialog, TypingInTheFolderBoxChecksTheFolderAndAShowFocusesTheFileName) {
+    module->infoCenter().setDriveRoots({dir.path()});
+    int focus = dialog().编辑框_文件名称.focusRequests();
+    show();
+    EXPECT_EQ(dialog().编辑框_文件名称.focusRequests(), focus + 1);
+    dialog().组合框_储存路径.userTyped("/elsewhere/");
+    EXPECT_EQ(dialog().标签_磁盘空间.text(), "非法路径！");
+    dialog().组合框_储存路径.userTyped(dir.path() + "//music//");
+    EXPECT_EQ(dialog().组合框_储存路径.text(), dir.path() + "/music/");
+    EXPECT_TRUE(dialog().标签_磁盘空间.text().starts_with("磁盘总空间：")) << dialog().标签_磁盘空间.text();
+
+    player->state.currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
+    ui::setClipboardText("no address");
+    show();
+    EXPECT_EQ(dialog().编辑框_文件名称.focusRequests(), focus + 1) << "no URL: the focus stays where it was";
+}
+
 TEST_F(Dialog, TheDiskLabelShowsTheFilesystemThatHoldsTheFolder) {
     module->infoCenter().setDriveRoots({dir.path()});
     ui::Label& label = dialog().标签_磁盘空间;

@@ -46,6 +46,12 @@ public:
         r.resumedWith = state;
         return resumes;
     }
+    bool currentResumeState(http::Downloader d, std::string& state) override {
+        Downloader& r = downloaders.at(d.id);
+        if (r.starts == 0 && r.resumedWith.empty()) return false;
+        state = "current-" + std::to_string(d.id);
+        return true;
+    }
     std::int64_t bytesDone(http::Downloader d) override { return downloaders.at(d.id).bytes; }
     std::int64_t downloadSpeed(http::Downloader d) override { return downloaders.at(d.id).speed; }
     int downloaderId(http::Downloader d) override { return d.id; }

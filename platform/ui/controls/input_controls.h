@@ -100,8 +100,11 @@ public:
     void setText(std::string t) { write([&](State& s) { s.text = std::move(t); }); }
 
     std::function<void()> onSelectionChanged;
+    // What the user types into the edit part.
+    std::function<void()> onTextChanged;
     void userSelected(int index) { setSelection(index); if (onSelectionChanged) onSelectionChanged(); }
-    void copyHandlersFrom(const ComboBox& o) { onSelectionChanged = o.onSelectionChanged; }
+    void userTyped(std::string t) { setText(std::move(t)); if (onTextChanged) onTextChanged(); }
+    void copyHandlersFrom(const ComboBox& o) { onSelectionChanged = o.onSelectionChanged; onTextChanged = o.onTextChanged; }
 };
 
 }  // namespace vd::ui

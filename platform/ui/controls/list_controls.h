@@ -122,6 +122,9 @@ public:
     std::function<void(int row, int column)> onDoubleClick;
     std::function<void(int row, int column)> onRightClick;
     std::function<void(int keyCode)> onKey;
+    // The selection moved by the user's own means (the arrow keys, a click).
+    std::function<void()> onSelectionChanged;
+    void userSelected(int row) { setSelection(row); if (onSelectionChanged) onSelectionChanged(); }
     void clickCell(int row, int column) { setSelection(row); if (onCellClick) onCellClick(row, column); }
     // The first click of the two has selected the row already.
     void doubleClickCell(int row, int column) { setSelection(row); if (onDoubleClick) onDoubleClick(row, column); }
@@ -132,6 +135,7 @@ public:
         onDoubleClick = o.onDoubleClick;
         onRightClick = o.onRightClick;
         onKey = o.onKey;
+        onSelectionChanged = o.onSelectionChanged;
     }
 };
 

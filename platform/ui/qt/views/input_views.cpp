@@ -113,7 +113,7 @@ public:
             if (live()) toModel([&] { model_.userSelected(index); });
         });
         QObject::connect(widget_->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-            if (live()) toModel([&] { model_.setText(fromQt(text)); });
+            if (live()) toModel([&] { model_.userTyped(fromQt(text)); });
         });
     }
     void apply() override {

@@ -195,6 +195,11 @@ public:
         QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int column) {
             if (live()) toModel([&] { model_.clickCell(row + 1, column + 1); });
         });
+        // The arrow keys move Qt's current row: the model's selection follows it,
+        // or the next refresh would put the old one back.
+        QObject::connect(t, &QTableWidget::currentCellChanged, [this](int row, int, int, int) {
+            if (live() && row >= 0 && model_.selection() != row + 1) toModel([&] { model_.userSelected(row + 1); });
+        });
         QObject::connect(t, &QTableWidget::cellDoubleClicked, [this](int row, int column) {
             if (live()) toModel([&] { model_.doubleClickCell(row + 1, column + 1); });
         });

@@ -1,0 +1,127 @@
+// The download list of a process killed at random moments: each next start
+// brings back every task it had made, and the files end as their sources, byte
+// for byte, having gone on from where they were rather than from the start.
+#include "tests/support/download_server.h"
+#include "tests/support/spawn_in.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string pattern(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(seed);
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
+    TempDir dir;
+    DownloadServer server;
+    const std::string small = pattern(200000, 1), big = pattern(4000000, 2);
+    server.serve("/small.bin", {.body = small, .bytesPerSecond = 400000});
+    server.serve("/big.bin", {.body = big, .bytesPerSecond = 1500000});
+    const std::string report = dir.file("report.txt"), log = dir.file("child.log");
+    const std::vector<std::string> args{VEDODOR_LIST_CHILD, server.url("/small.bin"), server.url("/big.bin"), report};
+
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMs(10, 500);
+    const auto overall = std::chrono::steady_clock::now() + 90s;
+    int kills = 0;
+    int status = 0;
+    bool finished = false;
+    for (int round = 0; round < 25 && !finished && std::chrono::steady_clock::now() < overall; ++round) {
+        const std::size_t asked = server.requests().size();
+        const pid_t child = spawnIn(args, dir.path(), {}, log);
+        ASSERT_GT(child, 0);
+        // The delay counts from the child's first request, so that a slow start
+        // (sanitizers, a loaded machine) does not use it up.
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                finished = true;
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        if (finished) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            finished = true;
+            break;
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ++kills;
+    }
+    if (finished) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log);
+    } else {
+        const pid_t last = spawnIn(args, dir.path(), {}, log);
+        ASSERT_GT(last, 0);
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (::waitpid(last, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ::kill(last, SIGKILL);
+                ::waitpid(last, &status, 0);
+                FAIL() << "the last run did not finish\n" << readAll(log);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log);
+    }
+
+    // Once a run had made the tasks, every later start shows both.
+    bool made = false;
+    int starts = 0;
+    for (const std::string& line : lines(readAll(report))) {
+        if (line.starts_with("loaded ")) {
+            ++starts;
+            if (made) {
+                EXPECT_TRUE(line.starts_with("loaded 2 ")) << "start " << starts << ": " << line;
+            }
+            if (line.starts_with("loaded 2 ")) made = true;
+        }
+        if (line == "created") made = true;
+    }
+    EXPECT_GE(starts, kills + 1);
+    EXPECT_EQ(lines(readAll(report)).back(), "done");
+    EXPECT_TRUE(readAll(dir.file("small.bin")) == small) << "the small file differs from its source";
+    EXPECT_TRUE(readAll(dir.file("big.bin")) == big) << "the big file differs from its source";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("big.bin.tmp")));
+
+    // Only a start after a kill resumes: a transfer that had bytes went on from them.
+    int resumed = 0;
+    for (const std::string& request : server.requests())
+        resumed += request.find("/big.bin") != std::string::npos && request.find("\r\nRange: bytes=") != std::string::npos;
+    RecordProperty("kills", kills);
+    RecordProperty("resumed", resumed);
+    if (kills > 3) {
+        EXPECT_GT(resumed, 0) << "the big file went on from where a killed run left it";
+    }
+}
+
+}  // namespace
+}  // namespace vd::test
