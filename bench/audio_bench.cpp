@@ -1,8 +1,12 @@
 // The audio engine's decoder against plain FFmpeg, in the same run: decoding a
 // 60 s MP3 through the engine's decoder (with its conversion to 16-bit stereo)
 // against FFmpeg's own read-and-decode loop; goal: a speed ratio of at least 0.9.
+// A 5 s MP3 played to its end again and again through the engine on SDL's dummy
+// output: the heap in use (mallinfo2) after the first plays and after many more,
+// as bytes per play; goal: flat (0 within the allocator's noise).
 // What playing costs as a whole is measured by playback_bench.
 #include "platform/audio/decoder.h"
+#include "platform/audio/engine.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,6 +18,9 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <malloc.h>
+#include <thread>
 
 namespace {
 
@@ -96,5 +103,50 @@ void DecodeMinuteOfMp3(benchmark::State& state) {
 }
 
 BENCHMARK(DecodeMinuteOfMp3)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// One play: open, play from 0.3 s before the end, wait for the end, free; on a
+// thread of its own, as the player opens every track.
+bool playToEndOnce(const std::string& file) {
+    namespace audio = vd::audio;
+    audio::StreamHandle h = audio::openFile(file);
+    if (h == 0) return false;
+    audio::setPosition(h, audio::secondsToBytes(h, audio::bytesToSeconds(h, audio::length(h)) - 0.3));
+    audio::play(h, false);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (audio::activity(h) != audio::Stopped && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    audio::stop(h);
+    return audio::freeStream(h);
+}
+
+bool playToEnd(const std::string& file) {
+    bool ok = false;
+    std::thread([&] { ok = playToEndOnce(file); }).join();
+    return ok;
+}
+
+void ReplayMp3(benchmark::State& state) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    static vd::test::TempDir dir;
+    std::string file = dir.file("five.mp3");
+    if (!vd::test::encodeBeatMp3(file, 5) || !vd::audio::startEngine(-1, 44100)) {
+        state.SkipWithError("no MP3 encoder or no audio output");
+        return;
+    }
+    constexpr int kWarm = 10, kPlays = 100;
+    for (auto _ : state) {
+        for (int i = 0; i < kWarm; ++i) playToEnd(file);
+        ::malloc_trim(0);
+        auto first = static_cast<double>(::mallinfo2().uordblks);
+        for (int i = 0; i < kPlays; ++i) playToEnd(file);
+        ::malloc_trim(0);
+        auto last = static_cast<double>(::mallinfo2().uordblks);
+        state.counters["heap_MiB"] = last / (1 << 20);
+        state.counters["growth_bytes_per_play"] = (last - first) / kPlays;
+    }
+    vd::audio::freeEngine();
+}
+
+BENCHMARK(ReplayMp3)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,8 +2,10 @@
 // manager's own cost, measured in the same run against a server on 127.0.0.1
 // that runs in a process of its own (this program started with "--serve"):
 // - one 256 MB file fetched into the same folder by the engine and by `curl`,
-//   in alternating runs; goal: the engine reaches at least 0.95 of curl's
-//   throughput;
+//   in alternating runs, each into a fresh file, each timed over its transfer
+//   (curl by its own -w %{time_total}); goal: the median ratio reaches at least
+//   0.95 of curl's throughput;
+// - the wake-ups of a started engine with nothing to do (goal: none);
 // - 20 tasks running through the manager with the information centre shown:
 //   the CPU time of its progress refresh against the CPU time of the transfers
 //   (the rest of this process); goal: well below 1;
@@ -24,9 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <ctime>
 #include <future>
 #include <iostream>
@@ -101,16 +106,30 @@ ServerProcess& server() {
     return process;
 }
 
+// curl's own transfer time (-w %{time_total}), from its start of the transfer to
+// its end, without the process's start and exit.
 double curlCommandLine(const std::string& url, const std::string& file) {
-    auto start = Clock::now();
-    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-o"),
-                    const_cast<char*>(file.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    int out[2];
+    if (::pipe(out) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-w"),
+                    const_cast<char*>("%{time_total}"), const_cast<char*>("-o"), const_cast<char*>(file.c_str()),
+                    const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) return 0;
+    int spawned = ::posix_spawnp(&pid, "curl", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    if (spawned != 0) return 0;
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::chrono::duration<double>(Clock::now() - start).count()
-                                                         : 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(text.c_str()) : 0;
 }
 
 double engineFetch(vd::http::DownloadEngine& engine, const std::string& url, const std::string& file) {
@@ -132,31 +151,75 @@ double engineFetch(vd::http::DownloadEngine& engine, const std::string& url, con
     return ok ? took : 0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Both write a fresh file every round (removed afterwards), both are timed over
+// their transfer only, in alternating order; the figures are medians.
 void EngineAgainstCurlCommandLine(benchmark::State& state) {
     vd::test::TempDir dir;
     vd::http::CurlDownloadEngine engine;
     engine.startEngine(20480, 0, 0);
     std::string url = server().url("/big");
-    double engineSeconds = 0, curlSeconds = 0;
+    std::vector<double> engineRuns, curlRuns, ratios;
     bool curlFirst = true;
+    int round = 0;
     for (auto _ : state) {
+        std::string curlFile = dir.file("curl" + std::to_string(round) + ".bin");
+        std::string engineFile = dir.file("engine" + std::to_string(round) + ".bin");
+        ++round;
         double c = 0, e = 0;
-        if (curlFirst) c = curlCommandLine(url, dir.file("curl.bin"));
-        e = engineFetch(engine, url, dir.file("engine.bin"));
-        if (!curlFirst) c = curlCommandLine(url, dir.file("curl.bin"));
+        if (curlFirst) c = curlCommandLine(url, curlFile);
+        e = engineFetch(engine, url, engineFile);
+        if (!curlFirst) c = curlCommandLine(url, curlFile);
         curlFirst = !curlFirst;
+        std::remove(curlFile.c_str());
+        std::remove(engineFile.c_str());
         if (c == 0 || e == 0) {
             state.SkipWithError("a fetch failed (is curl installed?)");
             return;
         }
-        curlSeconds += c;
-        engineSeconds += e;
+        curlRuns.push_back(c);
+        engineRuns.push_back(e);
+        ratios.push_back(c / e);
         state.SetIterationTime(e);
     }
-    double mb = static_cast<double>(kBigFile) / (1 << 20) * static_cast<double>(state.iterations());
-    state.counters["engine_MBps"] = mb / engineSeconds;
-    state.counters["curl_MBps"] = mb / curlSeconds;
-    state.counters["ratio_vs_curl"] = curlSeconds / engineSeconds;
+    double mb = static_cast<double>(kBigFile) / (1 << 20);
+    state.counters["engine_MBps"] = mb / median(engineRuns);
+    state.counters["curl_MBps"] = mb / median(curlRuns);
+    state.counters["ratio_vs_curl"] = median(ratios);
+}
+
+// Wake-ups of this process's threads over two seconds in which nothing happens
+// but a started download engine with no transfer: the engine should sleep.
+long voluntarySwitches() {
+    long total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(line.c_str() + 24);
+    }
+    return total;
+}
+
+void EngineIdleWakeups(benchmark::State& state) {
+    vd::test::TempDir dir;
+    vd::http::CurlDownloadEngine engine;
+    engine.startEngine(20480, 0, 0);
+    engineFetch(engine, server().url("/task"), dir.file("warm.bin"));  // one transfer first, then idle
+    for (auto _ : state) {
+        long before = voluntarySwitches();
+        auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        // The sleeping thread itself counts once.
+        state.counters["wakeups_per_s"] = static_cast<double>(voluntarySwitches() - before - 1) / wall;
+        state.SetIterationTime(wall);
+    }
 }
 
 double processCpuSeconds() {
@@ -268,6 +331,7 @@ void StartWith1000SavedTasks(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(EngineAgainstCurlCommandLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(EngineIdleWakeups)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(ManagerWith20TasksRunning)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(StartWith1000SavedTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -52,7 +52,7 @@ using namespace std::chrono_literals;
 
 constexpr int kCycleSeconds = 120;  // simulated time of one cycle, besides the wait for a song's end
 constexpr int kWarmUpCycles = 5;
-constexpr double kSongSeconds = 2;  // real seconds: the dummy output plays in real time
+constexpr double kSongSeconds = 5;  // real seconds: the dummy output plays in real time
 constexpr int kSongs = 4;
 
 struct Memory {
@@ -117,9 +117,10 @@ struct Soak {
         fs::copy_file("/bin/sleep", launcher);
         const int launcherId = vd::process::startDetached(launcher.string(), {"600"});
         vd::ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcherId));
+        // MP3s, decoded as the real player decodes its songs.
         for (int i = 0; i < kSongs; ++i) {
-            songs.push_back(dir.file("歌" + std::to_string(i) + ".wav"));
-            vd::test::writeAll(songs.back(), vd::test::sineWav(220.0 * (i + 1), kSongSeconds, 22050, 2));
+            songs.push_back(dir.file("歌" + std::to_string(i) + ".mp3"));
+            if (!vd::test::encodeBeatMp3(songs.back(), kSongSeconds)) return fail("this FFmpeg cannot encode MP3");
         }
 
         downloads = std::make_unique<vd::downloads::DownloadsModule>(engine, (center / "Data").string());
@@ -276,6 +277,40 @@ void MemoryAfterAnHourOfUse(benchmark::State& state) {
 }
 
 BENCHMARK(MemoryAfterAnHourOfUse)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// One song played to its end again and again, as on repeat: the heap and the
+// resident memory per play after the first plays. Goal: flat.
+void ReplaySongInThePlayer(benchmark::State& state) {
+    constexpr int kWarmPlays = 5, kPlays = 40;
+    auto* soak = new Soak;  // never freed, as above
+    for (auto _ : state) {
+        if (!soak->start()) {
+            state.SkipWithError(soak->failure.c_str());
+            break;
+        }
+        bool ok = true;
+        auto play = [&] { ok = ok && soak->playSong() && soak->finishSong(); };
+        for (int i = 0; i < kWarmPlays; ++i) play();
+        ::malloc_trim(0);
+        const Memory first = Memory::now();
+        for (int i = 0; i < kPlays; ++i) play();
+        ::malloc_trim(0);
+        const Memory last = Memory::now();
+        if (!ok) {
+            state.SkipWithError(soak->failure.c_str());
+            break;
+        }
+        state.counters["heap_growth_bytes_per_play"] = (last.heapKiB - first.heapKiB) * 1024 / kPlays;
+        state.counters["rss_growth_bytes_per_play"] = (last.residentKiB - first.residentKiB) * 1024 / kPlays;
+        state.counters["heap_in_use_KiB"] = last.heapKiB;
+    }
+    soak->link.disconnect();
+    soak->serverProcess.reset();
+    std::error_code ignored;
+    fs::remove_all(soak->dir.path(), ignored);
+}
+
+BENCHMARK(ReplaySongInThePlayer)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

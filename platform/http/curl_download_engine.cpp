@@ -11,7 +11,10 @@
 namespace vd::http {
 namespace {
 
+// While transfers run, the thread looks at them at least this often; with none
+// it sleeps until a call hands it work (or libcurl's own timers are due).
 constexpr int kPollMs = 250;
+constexpr int kIdlePollMs = 24 * 60 * 60 * 1000;
 constexpr auto kSampleEvery = std::chrono::milliseconds(100);
 
 }  // namespace
@@ -255,7 +258,7 @@ void CurlDownloadEngine::run() {
             }
         }
         deliver();
-        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        curl_multi_poll(multi, nullptr, 0, active_.empty() ? kIdlePollMs : kPollMs, nullptr);
     }
     // Ending: every transfer stops where it is, its file closed.
     while (!active_.empty()) end(*active_.begin()->second);

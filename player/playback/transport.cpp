@@ -122,8 +122,13 @@ void Transport::togglePlayPause() {
     if (!isAudio && s == 3) s = 0;
     if (s == 2 || s == 3) {
         showPlayPicture(true);
-        if (isAudio) audio_.play(audioStream_.load(), false);
-        else video_.play();
+        if (isAudio) {
+            audio_.play(audioStream_.load(), false);
+            // The spectrum stopped itself while the stream stood still.
+            observer_->spectrumRunning(true);
+        } else {
+            video_.play();
+        }
     } else if (s == 1) {
         showPlayPicture(false);
         if (isAudio) audio_.pause(audioStream_.load());

@@ -2,6 +2,7 @@
 
 #include "platform/ui/desktop.h"
 #include "player/artwork.h"
+#include "player/media/audio_player.h"
 #include "player/media/spectrum_background.h"
 #include "player/playback/transport.h"
 #include "player/windows/main_window.h"
@@ -62,8 +63,23 @@ void TransportView::bind() {
     main.滑块条音量.onMouseLeave = [&main] { main.滑块条音量.setVisible(false); };
 }
 
+namespace {
+// Stopped (0) and paused (3) streams give no spectrum: the board only shows its background.
+bool sounding(int activity) { return activity == 1 || activity == 2; }
+}  // namespace
+
 void TransportView::refreshSpectrum() {
-    audio_.drawSpectrum(main_.画板频谱, transport_.audioStream(), 0, 0, transport_.spectrumColour());
+    ui::Timer& timer = main_.时钟画频谱;
+    AudioPlayer::Handle stream = transport_.audioStream();
+    // Asked before drawing: a stream that was silent then draws the bare background.
+    bool silent = !sounding(audio_.isActive(stream));
+    audio_.drawSpectrum(main_.画板频谱, stream, 0, 0, transport_.spectrumColour());
+    if (!silent) return;
+    // Nothing sounds and the board stands still: no more ticks until a track plays.
+    // An open on the play thread may have started the timer meanwhile; it keeps running then.
+    timer.setInterval(0);
+    AudioPlayer::Handle now = transport_.audioStream();
+    if (now != stream || sounding(audio_.isActive(now))) timer.setInterval(40);
 }
 
 void TransportView::setTitleColour(ui::Colour colour) {

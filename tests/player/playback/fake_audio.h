@@ -91,7 +91,13 @@ public:
     std::string positionText(Handle h) override { return mediaTimeText(positionOf(h)); }
     int positionMinutes(Handle h) override { return splitSeconds(positionOf(h), 0); }
     int positionSecondsPart(Handle h) override { return splitSeconds(positionOf(h), 1); }
-    void drawSpectrum(ui::DrawingBoard&, Handle, ui::Colour, ui::Colour, ui::Colour, int) override {}
+    // A full-height spectrum while the stream sounds; none when it stands still, as the engine.
+    int fftData(Handle h, std::array<float, kBars>& values) override {
+        int a = isActive(h);
+        if (a != 1 && a != 2) return -1;
+        values.fill(1.0f);
+        return 1024;
+    }
 
 private:
     bool known(Handle h) {

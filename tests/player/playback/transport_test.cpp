@@ -177,6 +177,39 @@ TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
     EXPECT_EQ(spawned.size(), 1u);
 }
 
+// The spectrum timer ticks only while a stream sounds: a stream that stands still
+// gets one last frame of bare background, then no ticks until it plays again.
+TEST_F(Transport, TheSpectrumTimerRestsWhileNothingSounds) {
+    ui::Timer& timer = main().时钟画频谱;
+    audio.allow("/m/1.mp3", 10);
+    t().loopMode = 0;
+    t().currentSong.set(local("一", "/m/1.mp3"));
+    openNow();
+    const ui::Colour background = main().画板频谱.pixel(1, 40);
+    auto barShown = [&] { return main().画板频谱.pixel(1, 40) != background; };
+    AudioPlayer::Handle stream = t().audioStream();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool runs;
+    };
+    const Step steps[] = {
+        {"playing", [] {}, true},
+        {"paused", [&] { t().togglePlayPause(); }, false},
+        {"resumed", [&] { t().togglePlayPause(); }, true},
+        {"stalled", [&] { audio.setActivity(stream, 2); }, true},
+        {"ended", [&] { audio.setActivity(stream, 0); main().时钟播放.tick(); }, false},
+        {"window restored while idle", [&] { timer.setInterval(40); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        timer.tick();
+        EXPECT_EQ(timer.interval(), step.runs ? 40u : 0u) << step.what;
+        EXPECT_EQ(barShown(), step.runs) << step.what << ": the board shows only its background when still";
+    }
+}
+
 TEST_F(Transport, CyclingTheRepeatModes) {
     t().cycleLoopMode();
     EXPECT_EQ(t().loopMode.load(), 1);
