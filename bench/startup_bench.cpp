@@ -5,7 +5,13 @@
 // size whose _NET_WM_PID is the program). Beside it, in the same run and
 // with the same signal, a bare Qt program of ours that opens one window of the
 // same size. Each repetition starts both, in turns; Google Benchmark prints the
-// medians.
+// medians. StartUpSteps then runs the player once more under strace and prints
+// where the time goes between the start-up's steps.
+//
+// Every program it starts runs in the benchmark's own process group, which a
+// supervising parent ends whichever way the benchmark ends (a crash included);
+// the X connection stays open for the whole run, so that the display is never
+// left without a client (a bare Xvfb resets then).
 #include "common/ini.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/spawn_in.h"
@@ -16,13 +22,18 @@
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,15 +70,19 @@ public:
     }
     bool open() const { return display_ != nullptr; }
 
-    // Waits until a window of `pid` of the given size is mapped; the moment, or nothing on time-out.
+    // Waits until a window of the given size whose owner passes `owned` is mapped;
+    // the moment, or nothing on time-out.
     std::optional<Clock::time_point> waitForWindow(pid_t pid, Clock::time_point deadline) {
+        return waitForWindow([pid](pid_t owner) { return owner == pid; }, deadline);
+    }
+    std::optional<Clock::time_point> waitForWindow(const std::function<bool(pid_t)>& owned, Clock::time_point deadline) {
         for (;;) {
             while (XPending(display_) > 0) {
                 XEvent e;
                 XNextEvent(display_, &e);
                 if (e.type != MapNotify) continue;
                 const auto at = Clock::now();
-                if (ownerOf(e.xmap.window) == pid && sizeIs(e.xmap.window, kWidth, kHeight)) return at;
+                if (owned(ownerOf(e.xmap.window)) && sizeIs(e.xmap.window, kWidth, kHeight)) return at;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return std::nullopt;
@@ -99,11 +114,26 @@ private:
     Atom pidAtom_ = None;
 };
 
+// One connection for the whole run: see above.
+MapWatch& mapWatch() {
+    static MapWatch watch;
+    return watch;
+}
+
 void endProcess(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
+
+// A started program, ended when it goes out of scope.
+struct Child {
+    pid_t pid = 0;
+    explicit Child(pid_t p) : pid(p) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { endProcess(pid); }
+};
 
 // A software folder as installed: the player in center/, and in the launcher's
 // place a stand-in (a copy of sleep) that the player's settings name as the
@@ -137,10 +167,9 @@ struct SoftwareFolder {
 double timeToWindow(MapWatch& watch, std::vector<std::string> argv, const std::string& folder,
                     const std::vector<std::string>& env, const std::string& log) {
     const auto start = Clock::now();
-    const pid_t pid = spawnIn(std::move(argv), folder, env, log);
-    if (pid <= 0) return -1;
-    const auto shown = watch.waitForWindow(pid, start + kTimeout);
-    endProcess(pid);
+    const Child child(spawnIn(std::move(argv), folder, env, log));
+    if (child.pid <= 0) return -1;
+    const auto shown = watch.waitForWindow(child.pid, start + kTimeout);
     return shown ? std::chrono::duration<double, std::milli>(*shown - start).count() : -1;
 }
 
@@ -153,7 +182,7 @@ void StartUpToMainWindow(benchmark::State& state) {
         state.SkipWithError(("the stand-in server did not start: " + server().error()).c_str());
         return;
     }
-    MapWatch watch;
+    MapWatch& watch = mapWatch();
     if (!watch.open()) {
         state.SkipWithError("cannot open the X display");
         return;
@@ -183,6 +212,123 @@ void StartUpToMainWindow(benchmark::State& state) {
 
 BENCHMARK(StartUpToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 
+pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (name) state ppid ...: the name may hold spaces and brackets
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    char state = 0;
+    int ppid = 0;
+    return std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 ? ppid : 0;
+}
+
+double epochMs(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+// The steps of the player's start-up, seen from the system calls it makes, in
+// milliseconds from posix_spawn: each the first line of the trace that shows it.
+struct Step {
+    const char* counter;
+    std::function<bool(const std::string& call)> seen;
+};
+
+void StartUpSteps(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X display: run under xvfb-run -a");
+        return;
+    }
+    if (::access("/usr/bin/strace", X_OK) != 0) {
+        state.SkipWithError("needs /usr/bin/strace");
+        return;
+    }
+    if (!server().running() || !mapWatch().open()) {
+        state.SkipWithError("the stand-in server or the X display is missing");
+        return;
+    }
+    const std::string port = "htons(" + std::to_string(server().tcpPort()) + ")";
+    for (auto _ : state) {
+        SoftwareFolder ours;
+        const std::string trace = ours.dir.file("strace.log");
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy", "VEDODOR_SETTINGS=" + ours.settings};
+        const std::vector<Step> steps = {
+            {"s1_exec_ms", [](const std::string& c) { return c.starts_with("execve("); }},
+            {"s2_main_ms", [&](const std::string& c) { return c.starts_with("openat(") && c.find(ours.settings) != std::string::npos; }},
+            {"s3_x_connected_ms", [](const std::string& c) { return c.starts_with("connect(") && c.find(".X11-unix") != std::string::npos; }},
+            {"s4_font_ms", [](const std::string& c) { return c.starts_with("openat(") && c.find("fonts") != std::string::npos; }},
+            {"s5_server_ms", [&](const std::string& c) { return c.starts_with("connect(") && c.find(port) != std::string::npos; }},
+        };
+        const auto spawned = std::chrono::system_clock::now();
+        const auto start = Clock::now();
+        // Only the calls named stop the program (seccomp): the tracing costs little.
+        const Child tracer(spawnIn({"/usr/bin/strace", "-f", "-ttt", "-qq", "--seccomp-bpf", "-e", "trace=execve,openat,connect",
+                                    "-e", "signal=none", "-o", trace, ours.player},
+                                   ours.center.string(), env, ours.log));
+        pid_t player = 0;
+        const auto shown = mapWatch().waitForWindow(
+            [&](pid_t owner) {
+                if (owner <= 0 || parentOf(owner) != tracer.pid) return false;
+                player = owner;
+                return true;
+            },
+            start + kTimeout);
+        if (!shown) {
+            state.SkipWithError(("the player's main window never came; it said:\n" + vd::test::readAll(ours.log)).c_str());
+            break;
+        }
+        // strace writes the rest of its log when the traced program has ended.
+        ::kill(player, SIGKILL);
+        for (int waited = 0; waited < 1000 && ::waitpid(tracer.pid, nullptr, WNOHANG) == 0; ++waited) ::usleep(10'000);
+        std::ifstream lines(trace);
+        std::vector<double> at(steps.size(), -1);
+        int opens = 0;
+        for (std::string line; std::getline(lines, line);) {
+            // "<pid> <seconds since the epoch> <call>(...) = <result>"
+            const auto time = line.find(' '), call = line.find(' ', time + 1);
+            if (time == std::string::npos || call == std::string::npos) continue;
+            const std::string what = line.substr(call + 1);
+            opens += what.starts_with("openat(");
+            const double ms = std::atof(line.c_str() + time + 1) * 1000.0 - epochMs(spawned);
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                if (at[i] < 0 && steps[i].seen(what)) at[i] = ms;
+        }
+        for (std::size_t i = 0; i < steps.size(); ++i) state.counters[steps[i].counter] = at[i];
+        state.counters["s6_mapped_ms"] = std::chrono::duration<double, std::milli>(*shown - start).count();
+        state.counters["files_opened"] = opens;
+    }
+}
+
+BENCHMARK(StartUpSteps)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+pid_t benchGroup = 0;
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks run in a child that leads a process group of its own, with
+// every program they start; this parent ends that group when the child has
+// ended, however it ended, and when it is itself asked to end.
+int main(int argc, char** argv) {
+    const pid_t parent = ::getpid();
+    const pid_t bench = ::fork();
+    if (bench < 0) return 1;
+    if (bench == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) return 1;
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    ::setpgid(bench, bench);  // either side may come first
+    benchGroup = bench;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, [](int) { ::kill(-benchGroup, SIGKILL); });
+    int status = 0;
+    while (::waitpid(bench, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::kill(-bench, SIGKILL);  // whatever it left running
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

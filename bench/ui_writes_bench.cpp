@@ -1,8 +1,13 @@
 // Control writes from workers while the UI thread refreshes a 20,000-row list
 // shown through the real Qt view (offscreen unless QT_QPA_PLATFORM names another
 // platform), beside the same writes to a plain mutex-guarded table in the same
-// threads at the same moments. Each write is timed on its own: p50, p99 and the
+// threads at the same moments. Four times a second a third worker takes one row
+// out and adds one at the end, as the download manager does when a download is
+// removed and another added: each such change of shape sends the view through
+// all 20,000 rows again, while the writers go on (the plain table gets the same
+// change at the same moment). Each write is timed on its own: p50, p99 and the
 // longest. Goal for the control: p99 under 10 µs, the longest under 1 ms.
+// Beside them, the longest change of shape and the longest read of the control.
 #include "platform/ui/controls.h"
 #include "bench/bench_application.h"
 #include "platform/ui/qt/qt_loop.h"
@@ -29,6 +34,7 @@ constexpr int kColumns = 4;
 constexpr int kWriters = 2;
 constexpr auto kWriteFor = std::chrono::seconds(5);
 constexpr auto kPause = std::chrono::microseconds(100);  // between two writes of one worker
+constexpr auto kReshapeEvery = std::chrono::milliseconds(250);
 
 QApplication& application() { return vd::bench::application("ui_writes_bench"); }
 
@@ -104,9 +110,44 @@ void ListWritesWhileTheViewRefreshes20000Rows(benchmark::State& state) {
                 }
             });
         }
+        int reshapes = 0;
+        double managerMax = 0;
+        // A reader of the control beside them: whether a long write waited for the lock.
+        std::vector<long long> reads;
+        std::thread reader([&] {
+            while (!stop.load()) {
+                auto t0 = Clock::now();
+                (void)list.rowCount();
+                reads.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+                std::this_thread::sleep_for(kPause);
+            }
+        });
+        std::thread manager([&] {
+            std::minstd_rand random(7);
+            for (auto next = Clock::now() + kReshapeEvery; !stop.load(); next += kReshapeEvery) {
+                std::this_thread::sleep_until(next);
+                const int row = static_cast<int>(random() % kRows);
+                std::vector<std::string> texts = {songText(kRows + reshapes + 1), "8.2 MB", "0%", "等待"};
+                auto m0 = Clock::now();
+                list.removeRow(row + 1);
+                list.addRow(texts);
+                managerMax = std::max(managerMax, std::chrono::duration<double, std::micro>(Clock::now() - m0).count());
+                {
+                    std::lock_guard guard(plainLock);
+                    plain.erase(plain.begin() + row);
+                    plain.push_back(std::move(texts));
+                }
+                ++reshapes;
+            }
+        });
         runUiFor(std::chrono::duration_cast<std::chrono::milliseconds>(kWriteFor));
         stop = true;
         for (auto& t : writers) t.join();
+        manager.join();
+        reader.join();
+        state.counters["reshape_max_us"] = managerMax;  // one row out and one in
+        state.counters["read_max_us"] = Percentiles(reads).max;
+        state.counters["shape_changes"] = reshapes;
 
         auto merged = [](const std::vector<std::vector<long long>>& parts) {
             std::vector<long long> all;

@@ -4,19 +4,29 @@
 
 namespace vd::ui {
 
+ListRows::ListRows(const ListRows& other) : log_(other.log_), everything_(other.everything_), shape_(other.shape_) {
+    rows_.reserve(other.rows_.size());
+    for (const auto& row : other.rows_) rows_.push_back(std::make_shared<Row>(*row));
+}
+
+ListRows& ListRows::operator=(const ListRows& other) {
+    if (this != &other) *this = ListRows(other);
+    return *this;
+}
+
 void ListRows::setText(std::size_t row, std::size_t column, std::string text) {
-    rows_[row][column].text = std::move(text);
+    own(row)[column].text = std::move(text);
     logged(row, column);
 }
 
 void ListRows::setIcon(std::size_t row, std::size_t column, int icon) {
-    rows_[row][column].icon = icon;
+    own(row)[column].icon = icon;
     logged(row, column);
 }
 
 void ListRows::append(Row row) {
-    rows_.push_back(std::move(row));
-    for (std::size_t column = 0; column < rows_.back().size(); ++column) logged(rows_.size() - 1, column);
+    rows_.push_back(std::make_shared<Row>(std::move(row)));
+    for (std::size_t column = 0; column < rows_.back()->size(); ++column) logged(rows_.size() - 1, column);
 }
 
 void ListRows::logged(std::size_t row, std::size_t column) {
@@ -27,7 +37,13 @@ void ListRows::logged(std::size_t row, std::size_t column) {
         everything_ = true;
         return;
     }
-    log_.push_back(Change{row, column, rows_[row][column]});
+    log_.push_back(Change{row, column, (*rows_[row])[column]});
+}
+
+ListRows::Row& ListRows::own(std::size_t i) {
+    // Counts change only under the lock, the view's included: one here is ours alone.
+    if (rows_[i].use_count() > 1) rows_[i] = std::make_shared<Row>(*rows_[i]);
+    return *rows_[i];
 }
 
 void ListRows::erase(std::size_t i) {
@@ -51,6 +67,7 @@ void ListRows::take(bool everything, Taken& into) {
     into.everything = everything || everything_;
     into.shape = shape_;
     into.taken = 0;
+    for (auto& run : into.rows) run.second.reset();
     into.changes.clear();
     if (!into.everything) into.changes.swap(log_);
     log_.clear();
@@ -58,7 +75,10 @@ void ListRows::take(bool everything, Taken& into) {
 }
 
 bool ListRows::takeRun(std::size_t first, std::size_t n, Taken& into) const {
-    if (into.shape != shape_) return false;
+    if (into.shape != shape_) {
+        for (auto& run : into.rows) run.second.reset();
+        return false;
+    }
     into.count = rows_.size();
     into.taken = 0;
     const std::size_t from = std::min(first, rows_.size()), end = std::min(from + n, rows_.size());
@@ -68,6 +88,7 @@ bool ListRows::takeRun(std::size_t first, std::size_t n, Taken& into) const {
         number = i;
         row = rows_[i];
     }
+    for (std::size_t i = into.taken; i < into.rows.size(); ++i) into.rows[i].second.reset();
     return true;
 }
 

@@ -119,7 +119,7 @@ TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime)
     };
     auto run = [&] {
         Cells cells;
-        for (std::size_t i = 0; i < v.rows.taken; ++i) cells.emplace_back(v.rows.rows[i].first, 1, v.rows.rows[i].second[1].text);
+        for (std::size_t i = 0; i < v.rows.taken; ++i) cells.emplace_back(v.rows.rows[i].first, 1, (*v.rows.rows[i].second)[1].text);
         return cells;
     };
 
@@ -157,7 +157,12 @@ TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime)
     ASSERT_TRUE(list.takeRowsForView(0, 2, v));
     EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}}));
     list.setCellText(1, 2, "20%");
-    ASSERT_TRUE(list.takeRowsForView(2, 2, v)) << "a written cell is no change of shape";
+    EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}})) << "a run the view holds stays as it was taken";
+    ASSERT_TRUE(list.takeRowsForView(0, 2, v)) << "a written cell is no change of shape";
+    EXPECT_EQ(run(), (Cells{{0, 1, "20%"}, {1, 1, "0%"}}));
+    list.setCellText(1, 2, "30%");
+    EXPECT_EQ(list.cellText(1, 2), "30%");
+    EXPECT_EQ(run(), (Cells{{0, 1, "20%"}, {1, 1, "0%"}}));
     list.clearRows();
     EXPECT_FALSE(list.takeRowsForView(4, 2, v));
 }

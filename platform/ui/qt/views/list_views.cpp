@@ -246,8 +246,8 @@ public:
             if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
             for (std::size_t i = 0; i < s.rows.taken; ++i) {
                 const auto& [r, row] = s.rows.rows[i];
-                for (int c = 0; c < t->columnCount() && c < static_cast<int>(row.size()); ++c)
-                    applyCell(static_cast<int>(r), c, row[c], redrawIcons);
+                for (int c = 0; c < t->columnCount() && c < static_cast<int>(row->size()); ++c)
+                    applyCell(static_cast<int>(r), c, (*row)[c], redrawIcons);
             }
         };
         // Usually the few cells written since the last refresh.
@@ -260,7 +260,7 @@ public:
         } else {
             // Every row, a short run at a time; a change of shape meanwhile brings
             // another refresh, which starts again.
-            constexpr std::size_t kRun = 64;
+            constexpr std::size_t kRun = 256;
             for (std::size_t first = 0; model_.takeRowsForView(first, kRun, s); first += kRun) {
                 applyTaken();
                 if (first + kRun >= s.rows.count) break;
