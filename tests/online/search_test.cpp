@@ -3,7 +3,6 @@
 #include "tests/online/online_fixture.h"
 #include "tests/support/capture_hook.h"
 
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -67,15 +66,13 @@ TEST_F(Search, KeysMoveThroughTheSuggestionsAndSearchTheOneChosen) {
 TEST_F(Search, TheSearchControlsAreGreyedForTheirSecond) {
     box().focusIn();
     box().userTyped("夜色");
-    clock.makeOtherThreadsWait();
-    std::thread ui([this] { main().按钮搜索.click(); });
-    ASSERT_TRUE(clock.waitForSleepers(1));
+    main().按钮搜索.click();
     EXPECT_FALSE(main().按钮搜索.enabled());
     EXPECT_FALSE(box().enabled());
-    clock.advance(999);
+    loop.advance(999);
     EXPECT_FALSE(main().按钮搜索.enabled());
-    clock.advance(1);
-    ui.join();
+    EXPECT_FALSE(box().enabled());
+    loop.advance(1);
     EXPECT_TRUE(main().按钮搜索.enabled());
     EXPECT_TRUE(box().enabled());
 }

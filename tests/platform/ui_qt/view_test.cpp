@@ -504,7 +504,7 @@ namespace {
 // The tooltip a control shows where the mouse rests at `at` of `target`; empty for none.
 QString tooltipAt(QWidget* target, QPoint at) {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("(an earlier tooltip stayed)");
     QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
