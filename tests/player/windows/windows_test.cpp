@@ -5,18 +5,11 @@
 
 #include <QImage>
 
-#include <cstdlib>
 
 namespace vd {
 namespace {
 
 using Frames = ui::test::QtFixture;
-
-// Where screenshots go: $VEDODOR_SCREENSHOT_DIR when a person wants to look at them.
-std::string shotFolder(const test::TempDir& dir) {
-    const char* keep = std::getenv("VEDODOR_SCREENSHOT_DIR");
-    return keep && *keep ? keep : dir.path();
-}
 
 template <typename W>
 void checkFrame(const std::string& folder, const std::string& file, const std::string& caption, int width, int height) {
@@ -39,7 +32,8 @@ void checkFrame(const std::string& folder, const std::string& file, const std::s
 
 TEST_F(Frames, TheNineWindowsLoadHiddenShowAndRender) {
     test::TempDir dir;
-    std::string folder = shotFolder(dir);
+    // Bare frames before any set-up: checked here, not kept beside the shots of real states.
+    std::string folder = dir.path();
     checkFrame<MainWindow>(folder, "main_window.png", "岚川DJ音乐-播放器", 978, 603);
     checkFrame<AlbumWindow>(folder, "album_window.png", "专辑", 556, 430);
     checkFrame<InfoCenterWindow>(folder, "info_center_window.png", "信息中心", 371, 414);
