@@ -73,18 +73,16 @@ std::function<void()> QtLoop::probed(std::function<void()> task, StallProbe::Clo
 void QtLoop::post(std::function<void()> task) {
     task = probed(std::move(task), StallProbe::Clock::now());
     const bool fromUi = isUiThread();
-    bool wake;
-    {
-        std::lock_guard guard(lock_);
-        tasks_.push_back(std::move(task));
-        if (closed_) return;
-        if (!fromUi) ++fromWorkers_;
-        // A worker's task waits for the held-back drain, which is due soon anyway.
-        wake = !wakePending_ && (fromUi || !holdingBack_);
-        if (wake) wakePending_ = true;
-    }
-    // The tasks travel through our own queue; Qt's queue only carries one wake-up at a time.
-    if (wake) QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
+    std::lock_guard guard(lock_);
+    tasks_.push_back(std::move(task));
+    if (closed_) return;
+    if (!fromUi) ++fromWorkers_;
+    // A worker's task waits for the held-back drain, which is due soon anyway.
+    if (wakePending_ || (!fromUi && holdingBack_)) return;
+    wakePending_ = true;
+    // The tasks travel through our own queue; Qt's queue only carries one wake-up at a
+    // time. Posted under the lock, so that close() never takes the waker away meanwhile.
+    QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
 }
 
 void QtLoop::drain() {
@@ -167,10 +165,10 @@ void QtLoop::close() {
     {
         std::lock_guard guard(lock_);
         closed_ = true;
+        waker_ = nullptr;
+        heldBack_ = nullptr;
     }
     context_.reset();
-    waker_ = nullptr;
-    heldBack_ = nullptr;
     qtimers_.clear();
 }
 
