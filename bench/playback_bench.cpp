@@ -1,290 +1,228 @@
-// What the player costs the whole process while it plays and while it idles, with
-// the main window shown through the real Qt view (offscreen unless
-// QT_QPA_PLATFORM names another platform, e.g. xcb under xvfb-run) and sound
-// going to SDL's silent dummy output, which is paced in real time like a card:
-// - PlayMp3WithSpectrumInQtView: an MP3 played to its end while the spectrum
-//   timer paints every 40 ms and the progress timer ticks every second, as the
-//   player does, side by side with FFmpeg's own player (ffplay -nodisp) playing
-//   the same file to the same output; goal: under 1 % of a core, below ffplay.
-// - IdleAfterStartUp: the started engine and the shown main window with nothing
-//   playing, beside the same with an SDL output left running silent; goal: under
-//   0.1 % of a core.
-// Shares are CPU time over wall time, in percent of one core. Beside them,
-// wakeup_floor_percent is what as many bare wake-ups a second as the player's
-// threads made cost this machine, measured right after: the part of the figure
-// that no code of the player can take away.
-#include "common/settings.h"
-#include "bench/bench_application.h"
-#include "platform/ui/qt/qt_loop.h"
-#include "platform/ui/qt/view_factory.h"
-#include "player/media/audio_player.h"
-#include "player/media/spectrum_background.h"
-#include "player/windows/main_window.h"
+// What the built player program costs while it plays, idles and repeats a
+// song, measured from outside as a person runs it: on a real X display (run
+// under xvfb-run -a), against the stand-in server, its sound on SDL's silent
+// dummy output, which is paced in real time like a card. The song, an MP3
+// made here, is picked through the window: the open button, the path typed
+// into the file box, a click on the playlist entry.
+// - PlayMp3InRealPlayer: the player playing the MP3 with its spectrum, beside
+//   FFmpeg's own player (ffplay -nodisp) on the same file and output, each read
+//   over the same window of time after the same warm-up from the moment its
+//   audio output opened, the two in turns, the first alternating between
+//   repetitions. Goal: under 1 % of a core, below ffplay.
+// - IdleAfterStartUp, IdleAfterSong: the shown player with nothing playing,
+//   after start-up and after a song has ended. Goal: under 0.1 % of a core.
+// - ReplayMp3InRealPlayer: a 5 s MP3 played to its end again and again;
+//   resident memory per play after the first plays (goal: flat), and where the
+//   memory after start-up goes, by the kind of mapping.
+// CPU comes from /proc/<pid>/stat (every thread, those ended too), the UI
+// thread's from its schedstat; wakeups_per_s counts the times the threads went
+// to sleep of their own accord, ui_switches_per_s the UI thread's switches.
+#include "bench/real_player.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/temp_dir.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <random>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kTrackSeconds = 20;
+using namespace std::chrono_literals;
+using vd::bench::Clock;
+using vd::bench::Costs;
+using vd::bench::RealPlayer;
+using vd::bench::Shares;
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+constexpr double kTrackSeconds = 30;
+constexpr auto kWarmUp = 3s;   // from the output's opening: the start of a song is not its playing
+constexpr auto kWindow = 20s;  // the stat's CPU time counts in ticks of 10 ms: 1 % is 20 of them here
+constexpr auto kStartTimeout = 30s;
 
-struct Usage {
-    double cpu = 0;          // user and system seconds, every thread
-    double uiThread = 0;     // the calling (UI) thread's CPU seconds
-    long switches = 0;       // context switches: how often a thread of ours went to sleep or was put aside
-    Clock::time_point at;
-
-    static Usage now() {
-        Usage u;
-        rusage r{};
-        getrusage(RUSAGE_SELF, &r);
-        u.cpu = seconds(r.ru_utime) + seconds(r.ru_stime);
-        u.switches = r.ru_nvcsw + r.ru_nivcsw;
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        u.uiThread = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-        u.at = Clock::now();
-        return u;
-    }
-};
-
-// Shares of one core between two readings, in percent.
-struct Shares {
-    double process = 0, ui = 0, wakeupsPerSecond = 0, wall = 0;
-    Shares(const Usage& a, const Usage& b) {
-        wall = std::chrono::duration<double>(b.at - a.at).count();
-        process = 100 * (b.cpu - a.cpu) / wall;
-        ui = 100 * (b.uiThread - a.uiThread) / wall;
-        wakeupsPerSecond = static_cast<double>(b.switches - a.switches) / wall;
-    }
-};
-
-// What the machine itself charges for waking a thread: one that does nothing but
-// sleep and wake `perSecond` times a second, for `span`; in percent of a core.
-// On a virtual machine this alone can reach a large part of the player's figure.
-double wakeUpFloor(double perSecond, std::chrono::seconds span) {
-    if (perSecond <= 0) return 0;
-    double share = 0;
-    std::thread([&] {
-        auto threadCpu = [] {
-            timespec t{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-        };
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
-        const double before = threadCpu();
-        const auto start = Clock::now();
-        for (auto next = start + period; next < start + span; next += period) std::this_thread::sleep_until(next);
-        share = 100 * (threadCpu() - before) / std::chrono::duration<double>(Clock::now() - start).count();
-    }).join();
-    return share;
-}
-
-QApplication& application() { return vd::bench::application("playback_bench"); }
-
-const std::string& beatMp3() {
+const std::string& mp3(double seconds) {
     static vd::test::TempDir dir;
-    static const std::string file = [] {
-        std::string path = dir.file("beat.mp3");
-        if (!vd::test::encodeBeatMp3(path, kTrackSeconds)) path.clear();
-        return path;
-    }();
+    static std::map<double, std::string> files;
+    auto& file = files[seconds];
+    if (file.empty()) {
+        file = dir.file("beat" + std::to_string(static_cast<int>(seconds)) + ".mp3");
+        if (!vd::test::encodeBeatMp3(file, seconds)) file = "-";
+    }
     return file;
 }
 
-// The player's set-up: the Qt loop, the engine on the dummy output and the shown main window.
-struct Player {
-    vd::ui::QtLoop loop{application()};
-    vd::AudioPlayer audio;
-    vd::MainWindow main;
-    bool started = false;
+bool needsDisplay(benchmark::State& state) {
+    if (std::getenv("DISPLAY")) return true;
+    state.SkipWithError("needs an X display: run under xvfb-run -a");
+    return false;
+}
 
-    Player() {
-        vd::settings::set("audio.driver", "dummy");
-        started = audio.init();
-        main.画板频谱.setBackground(vd::blankSpectrumPicture());
-        main.画板频谱.clear();
-        vd::ui::attachView(main);
-        main.show();
-    }
-    ~Player() {
-        main.时钟画频谱.setInterval(0);
-        main.时钟播放.setInterval(0);
-        vd::ui::detachView(main);
-        audio.free();
-    }
-    // Runs the UI loop for a while, in real time.
-    static void runFor(std::chrono::milliseconds wait) {
-        QTimer::singleShot(static_cast<int>(wait.count()), &application(), [] { QApplication::exit(0); });
-        QApplication::exec();
-    }
+// Shares over the window, read after the warm-up from the moment the output opened; nothing when it never did.
+std::optional<Shares> measurePlaying(pid_t pid) {
+    if (!vd::bench::waitFor([pid] { return vd::bench::audioRunning(pid); }, kStartTimeout)) return std::nullopt;
+    std::this_thread::sleep_for(kWarmUp);
+    const Costs before = Costs::of(pid);
+    std::this_thread::sleep_for(kWindow);
+    const Costs after = Costs::of(pid);
+    if (!vd::bench::audioRunning(pid)) return std::nullopt;  // it stopped within the window
+    return Shares(before, after);
+}
+
+// The player started, with the song in its playlist.
+struct PlayerWithSong {
+    RealPlayer player{VEDODOR_PLAYER_PROGRAM};
+    bool ready = false;
+    explicit PlayerWithSong(const std::string& file) { ready = player.started() && player.addLocalFile(file); }
 };
 
-// FFmpeg's player on the same file and output; its CPU seconds and wall seconds once it ends.
-class Ffplay {
-public:
-    explicit Ffplay(const std::string& file) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
-        env.emplace_back("SDL_AUDIODRIVER=dummy");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> args = {"ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", file};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        auto start = Clock::now();
-        if (posix_spawnp(&pid_, "ffplay", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = 0;
-            return;
-        }
-        waiter_ = std::thread([this, start] {
-            rusage r{};
-            int status = 0;
-            if (wait4(pid_, &status, 0, &r) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-                cpu_ = seconds(r.ru_utime) + seconds(r.ru_stime);
-                wall_ = std::chrono::duration<double>(Clock::now() - start).count();
-            }
-        });
-    }
-    ~Ffplay() { finish(); }
-    bool started() const { return pid_ != 0; }
-    // Waits for it to end; the share of a core it took, or -1 when it failed.
-    double share() {
-        finish();
-        return wall_ > 0 ? 100 * cpu_ / wall_ : -1;
-    }
-
-private:
-    void finish() {
-        if (waiter_.joinable()) waiter_.join();
-    }
-    pid_t pid_ = 0;
-    std::thread waiter_;
-    double cpu_ = 0, wall_ = 0;
-};
-
-void PlayMp3WithSpectrumInQtView(benchmark::State& state) {
-    const std::string& file = beatMp3();
-    if (file.empty()) {
+void PlayMp3InRealPlayer(benchmark::State& state) {
+    if (!needsDisplay(state)) return;
+    const std::string& file = mp3(kTrackSeconds);
+    if (file == "-") {
         state.SkipWithError("this FFmpeg has no MP3 encoder");
         return;
     }
-    Player player;
-    if (!player.started) {
-        state.SkipWithError("the audio engine did not start");
-        return;
-    }
-    vd::MainWindow& main = player.main;
-    vd::AudioPlayer& audio = player.audio;
-    std::minstd_rand random(15);
-    vd::ui::Colour colour = 0xffff;
-    vd::AudioPlayer::Handle stream = 0;
-    // The transport's two timers: the spectrum every 40 ms, and every second the
-    // position, a new bar colour and the end of the track.
-    main.时钟画频谱.onTick = [&] { audio.drawSpectrum(main.画板频谱, stream, 0, 0, colour); };
-    main.时钟播放.onTick = [&] {
-        main.透明标签开始时间.setText(audio.positionText(stream));
-        main.滚动条进度.setPosition(static_cast<int>(audio.bytesToSeconds(stream, audio.position(stream))));
-        colour = vd::ui::rgb(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
-                             static_cast<int>(random() % 256));
-        if (audio.isActive(stream) == 0) QApplication::exit(0);
-    };
-    Player::runFor(std::chrono::milliseconds(500));  // the window's first paints are start-up, not playing
-
+    static int repetition = 0;
     for (auto _ : state) {
-        stream = audio.createStream(file);
-        Ffplay ffplay(file);
-        if (!ffplay.started()) {
-            state.SkipWithError("ffplay did not start: install the ffmpeg package");
+        std::optional<Shares> ours, theirs;
+        std::string failure;
+        auto runOurs = [&] {
+            PlayerWithSong p(file);
+            if (!p.ready) {
+                failure = p.player.failure();
+                return;
+            }
+            p.player.clickFirstEntry();
+            ours = measurePlaying(p.player.pid());
+            if (!ours) failure = "the player did not play the song through the window; it said:\n" + p.player.said();
+        };
+        auto runFfplay = [&] {
+            vd::test::TempDir dir;
+            const vd::bench::Child ffplay(vd::bench::startFfplay(file, dir.file("ffplay.log")));
+            theirs = ffplay.pid > 0 ? measurePlaying(ffplay.pid) : std::nullopt;
+            if (!theirs) failure = "ffplay did not play: install the ffmpeg package";
+        };
+        if (repetition++ % 2 == 0) {
+            runOurs();
+            if (ours) runFfplay();
+        } else {
+            runFfplay();
+            if (theirs) runOurs();
+        }
+        if (!ours || !theirs) {
+            state.SkipWithError(failure.c_str());
             break;
         }
-        Usage before = Usage::now();
-        audio.play(stream);
-        main.时钟画频谱.setInterval(40);
-        main.时钟播放.setInterval(1000);
-        QApplication::exec();
-        Usage after = Usage::now();
-        main.时钟画频谱.setInterval(0);
-        main.时钟播放.setInterval(0);
-        audio.freeStream(stream);
-        stream = 0;
-
-        Shares ours(before, after);
-        double baseline = ffplay.share();
-        state.counters["wall_s"] = ours.wall;
-        state.counters["process_percent"] = ours.process;  // goal < 1 and < ffplay_percent
-        state.counters["ui_thread_percent"] = ours.ui;
-        state.counters["other_threads_percent"] = ours.process - ours.ui;
-        state.counters["wakeups_per_s"] = ours.wakeupsPerSecond;
-        state.counters["ffplay_percent"] = baseline;
-        state.counters["share_of_ffplay"] = baseline > 0 ? ours.process / baseline : 0;
-        state.counters["wakeup_floor_percent"] = wakeUpFloor(ours.wakeupsPerSecond, std::chrono::seconds(5));
+        state.counters["process_percent"] = ours->process;  // goal < 1 and < ffplay_percent
+        state.counters["ui_thread_percent"] = ours->ui;
+        state.counters["wakeups_per_s"] = ours->wakeups;
+        state.counters["ui_switches_per_s"] = ours->uiSwitches;
+        state.counters["ffplay_percent"] = theirs->process;
+        state.counters["ffplay_wakeups_per_s"] = theirs->wakeups;
+        state.counters["share_of_ffplay"] = theirs->process > 0 ? ours->process / theirs->process : 0;
     }
+}
+
+void reportIdle(benchmark::State& state, pid_t pid) {
+    const Costs before = Costs::of(pid);
+    std::this_thread::sleep_for(kWindow);
+    const Shares idle(before, Costs::of(pid));
+    state.counters["idle_percent"] = idle.process;  // goal < 0.1
+    state.counters["ui_thread_percent"] = idle.ui;
+    state.counters["wakeups_per_s"] = idle.wakeups;
+    state.counters["ui_switches_per_s"] = idle.uiSwitches;
 }
 
 void IdleAfterStartUp(benchmark::State& state) {
-    Player player;
-    if (!player.started) {
-        state.SkipWithError("the audio engine did not start");
-        return;
-    }
-    constexpr auto kMeasure = std::chrono::seconds(10);
-    Player::runFor(std::chrono::milliseconds(3000));  // start-up settles
+    if (!needsDisplay(state)) return;
     for (auto _ : state) {
-        Usage before = Usage::now();
-        Player::runFor(kMeasure);
-        Shares idle(before, Usage::now());
-
-        // The baseline: an output left running with nothing to play, on the same
-        // driver. The dummy driver has one output: when it is taken, it is the
-        // engine's own that runs while nothing plays, and that is the baseline.
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;
-        want.callback = [](void*, Uint8* bytes, int size) { std::memset(bytes, 0, static_cast<std::size_t>(size)); };
-        SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (device != 0) SDL_PauseAudioDevice(device, 0);
-        Usage withOutput = Usage::now();
-        Player::runFor(kMeasure);
-        Shares running(withOutput, Usage::now());
-        if (device != 0) SDL_CloseAudioDevice(device);
-
-        state.counters["idle_percent"] = idle.process;  // goal < 0.1
-        state.counters["idle_wakeups_per_s"] = idle.wakeupsPerSecond;
-        state.counters["running_output_percent"] = running.process;
-        state.counters["running_output_wakeups_per_s"] = running.wakeupsPerSecond;
-        state.counters["baseline_is_engine_output"] = device == 0 ? 1 : 0;
+        RealPlayer player(VEDODOR_PLAYER_PROGRAM);
+        if (!player.started()) {
+            state.SkipWithError(player.failure().c_str());
+            break;
+        }
+        std::this_thread::sleep_for(5s);  // the log-in and the first pages settle
+        reportIdle(state, player.pid());
     }
 }
 
-BENCHMARK(PlayMp3WithSpectrumInQtView)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+void IdleAfterSong(benchmark::State& state) {
+    if (!needsDisplay(state)) return;
+    const std::string& file = mp3(5);
+    for (auto _ : state) {
+        PlayerWithSong p(file);
+        const pid_t pid = p.player.pid();
+        if (!p.ready || !p.player.clickFirstEntry() ||
+            !vd::bench::waitFor([pid] { return vd::bench::audioRunning(pid); }, kStartTimeout) ||
+            !vd::bench::waitFor([pid] { return !vd::bench::audioRunning(pid); }, kStartTimeout)) {
+            state.SkipWithError(("the song did not play to its end: " + p.player.failure()).c_str());
+            break;
+        }
+        std::this_thread::sleep_for(2s);
+        reportIdle(state, pid);
+    }
+}
+
+void ReplayMp3InRealPlayer(benchmark::State& state) {
+    if (!needsDisplay(state)) return;
+    const int plays = static_cast<int>(state.range(0));
+    constexpr int kWarmPlays = 5;
+    const std::string& file = mp3(5);
+    for (auto _ : state) {
+        RealPlayer player(VEDODOR_PLAYER_PROGRAM);
+        if (!player.started()) {
+            state.SkipWithError(player.failure().c_str());
+            break;
+        }
+        const pid_t pid = player.pid();
+        std::this_thread::sleep_for(5s);  // the log-in and the first pages settle
+        const auto start = vd::bench::ResidentBreakdown::of(pid);
+        for (const auto& [kind, kib] : start.byKind) state.counters["startup_" + kind + "_MiB"] = kib / 1024;
+        std::fprintf(stderr, "largest mappings after start-up (resident KiB):\n");
+        for (const auto& [name, kib] : start.largest) std::fprintf(stderr, "  %8.0f  %s\n", kib, name.c_str());
+        if (!player.addLocalFile(file)) {
+            state.SkipWithError(player.failure().c_str());
+            break;
+        }
+        // One play: the entry clicked, the output opened, and closed after the song's end.
+        auto play = [&] {
+            return player.clickFirstEntry() &&
+                   vd::bench::waitFor([pid] { return vd::bench::audioRunning(pid); }, kStartTimeout) &&
+                   vd::bench::waitFor([pid] { return !vd::bench::audioRunning(pid); }, kStartTimeout);
+        };
+        bool ok = true;
+        for (int i = 0; ok && i < kWarmPlays; ++i) ok = play();
+        const auto first = vd::bench::Resident::of(pid);
+        for (int i = 1; ok && i <= plays; ++i) {
+            ok = play();
+            if (i % 10 == 0) {
+                const auto now = vd::bench::Resident::of(pid);
+                std::fprintf(stderr, "after %3d plays: resident %.0f KiB, anonymous %.0f KiB\n", i + kWarmPlays,
+                             now.totalKiB, now.anonymousKiB);
+            }
+        }
+        const auto last = vd::bench::Resident::of(pid);
+        if (!ok) {
+            state.SkipWithError(("a play did not end: " + player.said()).c_str());
+            break;
+        }
+        double startTotal = 0;
+        for (const auto& [kind, kib] : start.byKind) startTotal += kib;
+        state.counters["startup_resident_MiB"] = startTotal / 1024;
+        state.counters["resident_MiB"] = last.totalKiB / 1024;
+        state.counters["rss_growth_bytes_per_play"] = (last.totalKiB - first.totalKiB) * 1024 / plays;  // goal: flat
+        state.counters["anonymous_growth_bytes_per_play"] = (last.anonymousKiB - first.anonymousKiB) * 1024 / plays;
+    }
+}
+
+BENCHMARK(PlayMp3InRealPlayer)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(6)->UseRealTime();
 BENCHMARK(IdleAfterStartUp)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(IdleAfterSong)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(ReplayMp3InRealPlayer)->Arg(40)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) { return vd::bench::runSupervised(argc, argv); }
