@@ -7,6 +7,7 @@
 #include "platform/ui/qt/skin.h"
 #include "platform/ui/qt/translations.h"
 #include "platform/ui/qt/view_factory.h"
+#include "platform/ui/qt/x11_painting.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ LauncherProgram* program = nullptr;
 
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
+    vd::ui::paintWithoutSharedMemory();
     QApplication app(argc, argv);
     vd::ui::installQtTranslations(app);
     vd::ui::applySkin(app);

@@ -10,6 +10,7 @@
 #include "platform/ui/qt/skin.h"
 #include "platform/ui/qt/translations.h"
 #include "platform/ui/qt/view_factory.h"
+#include "platform/ui/qt/x11_painting.h"
 #include "player/shell/player.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ PlayerProgram* program = nullptr;
 
 int main(int argc, char** argv) {
     vd::loadSettingsOrWarn();
+    vd::ui::paintWithoutSharedMemory();
     QApplication app(argc, argv);
     vd::ui::installQtTranslations(app);
     vd::ui::applySkin(app);

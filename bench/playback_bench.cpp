@@ -11,7 +11,7 @@
 //   repetitions. Goal: under 1 % of a core, below ffplay.
 // - IdleAfterStartUp, IdleAfterSong: the shown player with nothing playing,
 //   after start-up and after a song has ended. Goal: under 0.1 % of a core.
-// - ReplayMp3InRealPlayer: a 5 s MP3 played to its end again and again;
+// - ReplayMp3InRealPlayer: a 5 s MP3 on repeat (the repeat button clicked once);
 //   resident memory per play after the first plays (goal: flat), and where the
 //   memory after start-up goes, by the kind of mapping.
 // CPU comes from /proc/<pid>/stat (every thread, those ended too), the UI
@@ -187,13 +187,13 @@ void ReplayMp3InRealPlayer(benchmark::State& state) {
             state.SkipWithError(player.failure().c_str());
             break;
         }
-        // One play: the entry clicked, the output opened, and closed after the song's end.
+        // On repeat, as a listener leaves it: the song plays again a second after
+        // its end, and the output closes in between. One play: opened, then closed.
+        bool ok = player.clickRepeat() && player.clickFirstEntry();
         auto play = [&] {
-            return player.clickFirstEntry() &&
-                   vd::bench::waitFor([pid] { return vd::bench::audioRunning(pid); }, kStartTimeout) &&
+            return vd::bench::waitFor([pid] { return vd::bench::audioRunning(pid); }, kStartTimeout) &&
                    vd::bench::waitFor([pid] { return !vd::bench::audioRunning(pid); }, kStartTimeout);
         };
-        bool ok = true;
         for (int i = 0; ok && i < kWarmPlays; ++i) ok = play();
         const auto first = vd::bench::Resident::of(pid);
         for (int i = 1; ok && i <= plays; ++i) {

@@ -33,6 +33,7 @@ constexpr auto kTimeout = 60s;
 // The open button and the first row of the playlist tree, in the main window.
 constexpr int kOpenButtonX = 293, kOpenButtonY = 122;
 constexpr int kFirstEntryX = 110, kFirstEntryY = 258;
+constexpr int kRepeatButtonX = 44, kRepeatButtonY = 118;
 
 pid_t benchGroup = 0;
 
@@ -232,6 +233,8 @@ bool RealPlayer::addLocalFile(const std::string& path) {
 }
 
 bool RealPlayer::clickFirstEntry() { return click(kFirstEntryX, kFirstEntryY); }
+
+bool RealPlayer::clickRepeat() { return click(kRepeatButtonX, kRepeatButtonY); }
 
 pid_t startFfplay(const std::string& file, const std::string& log) {
     return test::spawnIn({"/usr/bin/ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet", file}, "/",

@@ -90,6 +90,8 @@ public:
     bool addLocalFile(const std::string& path);
     // Clicks the first playlist entry, which plays it.
     bool clickFirstEntry();
+    // Clicks the repeat button once: from the first mode, a song that ends plays again.
+    bool clickRepeat();
     std::string said() const { return test::readAll(folder_.log); }
 
 private:

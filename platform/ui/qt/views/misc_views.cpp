@@ -128,9 +128,9 @@ public:
     QWidget* container(int) const override { return widget_.data(); }
     void apply() override {
         widget_->image = model_.image();  // shared: the board draws its next picture in another buffer
-        // Painted now rather than on a later pass of the loop: a board that changes
-        // does so about every frame.
-        widget_->repaint();
+        // Painted on the loop's next pass with whatever else changed: a painting
+        // forced here waits each frame for the X server to answer before it draws.
+        widget_->update();
     }
 };
 
