@@ -196,6 +196,8 @@ void ReplayMp3InRealPlayer(benchmark::State& state) {
         };
         for (int i = 0; ok && i < kWarmPlays; ++i) ok = play();
         const auto first = vd::bench::Resident::of(pid);
+        std::fprintf(stderr, "after %3d plays: resident %.0f KiB, anonymous %.0f KiB\n", kWarmPlays, first.totalKiB,
+                     first.anonymousKiB);
         for (int i = 1; ok && i <= plays; ++i) {
             ok = play();
             if (i % 10 == 0) {

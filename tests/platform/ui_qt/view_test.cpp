@@ -82,6 +82,31 @@ TEST_F(ViewTest, ButtonClickedInQtReachesItsHandlerOnTheUiThread) {
     EXPECT_EQ(q->iconSize(), QSize(25, 25));
 }
 
+// A button that goes back and forth between its pictures (play and pause, on
+// every song) shows the icon it made before: Qt caches the drawn copy of each
+// icon under that icon's key, and a new icon each time filled the cache.
+TEST_F(ViewTest, AButtonShowsAPictureAgainWithTheIconItHadBefore) {
+    Button button(window_, "按钮播放", Rect{10, 10, 20, 20});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* q = qobject_cast<QPushButton*>(widgetOf(button));
+    ASSERT_NE(q, nullptr);
+    const Picture play(solid(25, 25, Qt::green)), pause(solid(25, 25, Qt::red));
+    auto shown = [&](const Picture& p) {
+        button.setPicture(p);
+        settle();
+        return q->icon().cacheKey();
+    };
+    const qint64 first = shown(play), second = shown(pause);
+    EXPECT_NE(first, second);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown(play), first);
+        EXPECT_EQ(shown(pause), second);
+    }
+    EXPECT_EQ(q->iconSize(), QSize(20, 20));  // larger than the button: scaled down to fit
+}
+
 // Captions stay readable where the button leaves no room for them on one line.
 TEST_F(ViewTest, ACaptionWithNoRoomBesideItsPictureOrOnOneLineIsStacked) {
     Button tool(window_, "图形按钮_新建", Rect{4, 369, 41, 44}, "新建");
@@ -281,6 +306,37 @@ TEST_F(ViewTest, DrawingBoardShowsEveryBatchOfStrokes) {
     bar(9);
     EXPECT_TRUE(red(9));
     EXPECT_FALSE(red(7));
+}
+
+// A frame drawn on the UI thread is painted with the loop's next pass, not at
+// once: a forced paint waits for the display server each frame. Frames drawn
+// within one pass cost one paint.
+TEST_F(ViewTest, DrawingBoardFramesOfOnePassArePaintedOnce) {
+    DrawingBoard board(window_, "画板频谱", Rect{10, 10, 40, 20});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    QWidget* widget = widgetOf(board);
+    ASSERT_NE(widget, nullptr);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    widget->installEventFilter(&count);
+    for (int x : {3, 6, 9})
+        board.draw([&](DrawingBoard::Steps& steps) {
+            steps.clear();
+            steps.setPen(rgb(0, 0, 255));
+            steps.line(x, 0, x, 20);
+        });
+    EXPECT_EQ(count.paints, 0);
+    settle();
+    EXPECT_EQ(count.paints, 1);
+    EXPECT_EQ(widget->grab().toImage().pixelColor(9, 10), QColor(0, 0, 255));
+    widget->removeEventFilter(&count);
 }
 
 TEST_F(ViewTest, ListViewFollowsWrittenCellsNewRowsRemovalsAndNewColumns) {

@@ -13,6 +13,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vd::ui {
 namespace {
@@ -90,15 +92,33 @@ private:
             widget_->setIcon(QIcon());
             return;
         }
-        // The disabled picture is drawn as it is, not greyed by the style.
+        QPixmap pixmap = stacked_ ? withCaptionBelow(*p, toQt(s.caption)) : QPixmap();
+        widget_->setIcon(stacked_ ? iconOf(pixmap) : iconFor(*p));
+        // A picture larger than its button is scaled down to fit it.
+        const QSize size = stacked_ ? pixmap.size() : QSize(p->width(), p->height());
+        widget_->setIconSize(size.boundedTo(widget_->size()));
+    }
+    // The disabled picture is drawn as it is, not greyed by the style.
+    static QIcon iconOf(const QPixmap& pixmap) {
         QIcon icon;
-        QPixmap pixmap = stacked_ ? withCaptionBelow(*p, toQt(s.caption)) : toPixmap(*p);
         icon.addPixmap(pixmap, QIcon::Normal);
         icon.addPixmap(pixmap, QIcon::Disabled);
-        widget_->setIcon(icon);
-        // A picture larger than its button is scaled down to fit it.
-        widget_->setIconSize(pixmap.size().boundedTo(widget_->size()));
+        return icon;
     }
+    // A picture shown again gets the icon it had: Qt keeps the copy it draws of
+    // each icon in its pixmap cache by that icon's own key, so a new icon for
+    // every change (play, pause, hover) would add copies of the same pictures
+    // until the cache is full.
+    QIcon iconFor(const Picture& picture) {
+        const qint64 key = picture.image().cacheKey();
+        for (const auto& [shown, icon] : icons_)
+            if (shown == key) return icon;
+        icons_.emplace_back(key, iconOf(toPixmap(picture)));
+        if (icons_.size() > kKeptIcons) icons_.erase(icons_.begin());
+        return icons_.back().second;
+    }
+    static constexpr std::size_t kKeptIcons = 8;  // a button's pictures: normal, hovered, pressed, disabled, and a second set
+    std::vector<std::pair<qint64, QIcon>> icons_;
     // Whether the picture and the caption fit beside each other.
     bool sideBySide(const Button::State& s) const {
         const Picture& p = s.normal.empty() ? s.disabled : s.normal;
