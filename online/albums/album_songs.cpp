@@ -29,11 +29,11 @@ void AlbumSongs::fillAlbumSongs(const FieldsReply& reply) {
     list.clearRows();
     player_.state.albumSongs.set(songs);
     for (const SongRecord& song : songs) {
-        int row = list.addRow({song.f3, song.f4});
+        int row = list.addRow({song.title(), song.duration()});
         list.setCellIcon(row, 3, kAuditionIcon);
     }
     // The album of the last line tells; with no line nothing is collected.
-    std::string albumId = songs.empty() ? std::string() : songs.back().f1;
+    std::string albumId = songs.empty() ? std::string() : songs.back().albumId();
     bool collected = player_.playlists.isAlbumNotCollected(static_cast<std::int32_t>(parseInteger(albumId))) == 0;
     w.图片框收藏.setPicture(artwork::listIcon(collected ? kCollectedIcon : kNotCollectedIcon));
 }

@@ -50,20 +50,20 @@ ui::ListView* CataloguePages::listView(int list) const {
 
 int CataloguePages::isIdNotInPlaylist(const std::string& id) const {
     return player_.playlists.playlist.read([&](const std::vector<SongRecord>& songs) {
-        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f0 == id; }) ? 0 : 1;
+        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.id() == id; }) ? 0 : 1;
     });
 }
 
 void CataloguePages::fillCatalogueRow(ui::ListView& view, int list, int row, const SongRecord& song) {
     if (list != kTrendList) {
-        view.setCellText(row, 1, song.f3);
-        view.setCellText(row, 2, song.f4);
+        view.setCellText(row, 1, song.title());
+        view.setCellText(row, 2, song.duration());
         view.setCellIcon(row, 3, 1);
         view.setCellIcon(row, 4, 3);
-        view.setCellIcon(row, 5, isIdNotInPlaylist(song.f0) ? 5 : 6);
+        view.setCellIcon(row, 5, isIdNotInPlaylist(song.id()) ? 5 : 6);
     } else {
         view.setCellIcon(row, 1, 7);
-        view.setCellText(row, 2, song.f3);
+        view.setCellText(row, 2, song.title());
     }
 }
 
@@ -92,7 +92,7 @@ void CataloguePages::addPage(const FieldsReply& reply) {
 }
 
 void CataloguePages::addCatalogueSong(const SongRecord& song) {
-    int list = static_cast<int>(song.f2[0] - '0');
+    int list = static_cast<int>(song.listNumber()[0] - '0');
     cache_.add(song);
     appendRow(list, song);
 }

@@ -55,11 +55,11 @@ void RowActions::handleSongListClick(int list, int row, int column) {
         if (!found) return;
         song = *found;
         if (list == kTrendList) {
-            player_.transport.play(song, song.f3);
+            player_.transport.play(song, song.title());
         } else if (column <= 3) {
             markAuditionRow(list, row);
             countUsage("试听", song);
-            player_.transport.play(song, song.f3);
+            player_.transport.play(song, song.title());
         } else if (column == 4) {
             then = markDownloadRow(list, row, song) ? Then::Buy : Then::AskToLogIn;
         } else if (column == 5) {
@@ -88,7 +88,7 @@ bool RowActions::markDownloadRow(int list, int row, const SongRecord& song) {
     if (view && downloadRow_ >= 1 && downloadRow_ <= view->rowCount()) view->setCellIcon(downloadRow_, 4, 3);
     downloadRow_ = row;
     if (view) view->setCellIcon(row, 4, 4);
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.f3; });
+    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.title(); });
     return true;
 }
 
@@ -106,7 +106,7 @@ void RowActions::addToPlaylist(const SongRecord& song) {
     {
         std::lock_guard hold(player_.playlists.playlistLock);
         player_.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
-        player_.playlists.addPlaylistRow(song.f3, 1);
+        player_.playlists.addPlaylistRow(song.title(), 1);
     }
     player_.windows.mainWindow.选择夹主.setCurrent(kPlaylistTab);
     countUsage("收藏", song);
@@ -117,7 +117,7 @@ void RowActions::collectSong(const SongRecord& song) {
     player_.playlists.savePlaylists(0);
 }
 
-void RowActions::countUsage(const std::string& action, const SongRecord& song) { counters_.count(action, song.f0); }
+void RowActions::countUsage(const std::string& action, const SongRecord& song) { counters_.count(action, song.id()); }
 
 // The counts go only once they were sent; the report itself goes out every tick.
 void RowActions::uploadStatistics() {

@@ -172,7 +172,7 @@ void Search::fillSearchResults(const FieldsReply& reply) {
     }
     results_.set(found);
     list.clear();
-    for (const SongRecord& song : found) list.addItem(song.f3, 1);
+    for (const SongRecord& song : found) list.addItem(song.title(), 1);
     hooks::spawn([this] { showSearchResults(); });
 }
 
@@ -198,7 +198,7 @@ void Search::playSearchResult(int item) {
     int previous = resultRow_.exchange(item);
     if (previous >= 1 && previous <= list.count()) list.setItemIcon(previous, 1);
     list.setItemIcon(item, 2);
-    player_.transport.play(*song, song->f3);
+    player_.transport.play(*song, song->title());
 }
 
 // A menu item acts on the item right-clicked, while the results still have it.
@@ -209,15 +209,15 @@ void Search::downloadMenuSong() {
         ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
         return;
     }
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->f3; });
+    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->title(); });
     purchases_.buyOrDownloadSong(*song);
 }
 
 void Search::collectMenuSong() {
     std::optional<SongRecord> song = result(menuRow_.load());
     if (!song) return;
-    if (pages_.isIdNotInPlaylist(song->f0) == 1) rows_.collectSong(*song);
-    else ui::skinnedQuestionBox(song->f3 + " 已经收藏", "温馨提示：", {"确认"});
+    if (pages_.isIdNotInPlaylist(song->id()) == 1) rows_.collectSong(*song);
+    else ui::skinnedQuestionBox(song->title() + " 已经收藏", "温馨提示：", {"确认"});
 }
 
 }  // namespace vd::online

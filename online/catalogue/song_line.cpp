@@ -12,20 +12,20 @@ void parseSongLine(SongRecord& r, const std::vector<std::string>& parts, int var
     auto part = [&](std::size_t i, std::string& field) {
         if (i <= parts.size()) field = parts[i - 1];
     };
-    part(1, r.f0);
-    part(3, r.f3);
-    part(4, r.f4);
-    part(5, r.f5);
-    part(6, r.f6);
-    part(7, r.f7);
-    part(8, r.f8);
+    part(1, r.id());
+    part(3, r.title());
+    part(4, r.duration());
+    part(5, r.extra1());
+    part(6, r.extra2());
+    part(7, r.extra3());
+    part(8, r.url());
     if (variant == 0) {
-        part(2, r.f2);
-        part(9, r.f9);
-        part(10, r.f10);
+        part(2, r.listNumber());
+        part(9, r.altUrl());
+        part(10, r.price());
     } else {
-        part(2, r.f1);
-        part(9, r.f10);
+        part(2, r.albumId());
+        part(9, r.price());
     }
 }
 

@@ -32,11 +32,11 @@ void AlbumWindowPlays::playAlbumWindowTrack(int row, int column) {
     list.setCellIcon(row, 3, 2);
     std::optional<std::string> albumName = state_.albumChart.read([&](const auto& chart) -> std::optional<std::string> {
         for (const AlbumRecord& album : chart)
-            if (album.key == song->f1) return album.name;
+            if (album.key == song->albumId()) return album.name;
         return std::nullopt;
     });
     if (!albumName) return;
-    transport_.play(*song, *albumName + "—" + song->f3);
+    transport_.play(*song, *albumName + "—" + song->title());
 }
 
 }  // namespace vd

@@ -25,7 +25,7 @@ void Transport::play(SongRecord song, std::string title) {
 void Transport::playPlaylistEntry(int index, SongRecord song) {
     switchInProgress = 1;
     currentIndex = index;
-    std::string title = song.f3;
+    std::string title = song.title();
     play(std::move(song), std::move(title));
 }
 
@@ -50,7 +50,7 @@ void Transport::takeFromPlaylist(int index) {
     });
     if (!song) return;
     currentIndex = index;
-    std::string title = song->f3;
+    std::string title = song->title();
     observer_->titleChanged(title);
     title_.set(title);
     currentSong.set(*song);
@@ -105,7 +105,7 @@ void Transport::playNextTrack() {
 }
 
 void Transport::pressPlay() {
-    if (currentSong.get().f8.empty()) {
+    if (currentSong.get().url().empty()) {
         bool empty = playlist_.read([](const auto& list) { return list.empty(); });
         if (empty) {
             observer_->message("请选择聆听的DJ音乐");

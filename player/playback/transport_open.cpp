@@ -36,7 +36,7 @@ void Transport::stopStream(AudioPlayer::Handle stream) {
 void Transport::open(std::uint64_t serial) {
     PlayRequest r = requests_.latest();
     if (r.serial != serial) return;
-    bool flv = endsInFlv(r.song.f8);
+    bool flv = endsInFlv(r.song.url());
     {
         std::lock_guard hold(playLock_);
         if (requests_.overtaken(serial)) return;
@@ -79,17 +79,17 @@ void Transport::open(std::uint64_t serial) {
 std::optional<Transport::Opened> Transport::openAudio(const PlayRequest& r) {
     const SongRecord& song = r.song;
     AudioPlayer::Handle stream = 0;
-    if (!paths::isNetworkPath(song.f8)) {
-        stream = audio_.createStream(song.f8, {}, song.f8);
+    if (!paths::isNetworkPath(song.url())) {
+        stream = audio_.createStream(song.url(), {}, song.url());
         hooks::sleepMs(kAudioAttemptMs);
     } else {
         // Server addresses are opened as URLs only, never as local files.
-        std::string url = song.f9;
+        std::string url = song.altUrl();
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (paths::isNetworkPath(url)) stream = audio_.createStream({}, {}, url);
             hooks::sleepMs(kAudioAttemptMs);
             if (stream != 0 || requests_.overtaken(r.serial)) break;
-            url = song.f8 + makeStreamToken();
+            url = song.url() + makeStreamToken();
         }
     }
     if (requests_.overtaken(r.serial)) {
@@ -114,11 +114,11 @@ std::optional<Transport::Opened> Transport::openVideo(const PlayRequest& r) {
         video_.setUrl(url);
         return true;
     };
-    if (!paths::isNetworkPath(song.f8)) {
-        if (!setUrl(song.f8)) return std::nullopt;
+    if (!paths::isNetworkPath(song.url())) {
+        if (!setUrl(song.url())) return std::nullopt;
         hooks::sleepMs(kVideoAttemptMs);
     } else {
-        std::string url = song.f9;
+        std::string url = song.altUrl();
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (paths::isNetworkPath(url) && !setUrl(url)) return std::nullopt;
             hooks::sleepMs(kVideoAttemptMs);
@@ -126,7 +126,7 @@ std::optional<Transport::Opened> Transport::openVideo(const PlayRequest& r) {
             int state = video_.state();
             // "Not found" is a failed attempt like "nothing open".
             if (paths::isNetworkPath(url) && state != 0 && state != 4) break;
-            url = song.f8 + makeStreamToken();
+            url = song.url() + makeStreamToken();
         }
     }
     if (requests_.overtaken(r.serial)) return std::nullopt;

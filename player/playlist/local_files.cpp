@@ -52,9 +52,9 @@ void LocalPlaylists::addLocalFiles() {
             continue;
         }
         SongRecord song;
-        song.f3 = title;
-        song.f4 = localFileLength(path);
-        song.f8 = path;
+        song.title() = title;
+        song.duration() = localFileLength(path);
+        song.url() = path;
         std::lock_guard lists(playlistLock);
         playlist.update([&](auto& songs) { songs.push_back(song); });
         addPlaylistRow(title, paths::isNetworkPath(path) ? 1 : 0);

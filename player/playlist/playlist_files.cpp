@@ -116,8 +116,8 @@ void LocalPlaylists::loadPlaylists() {
         std::lock_guard lists(playlistLock);
         if (songsText) {
             for (SongRecord& song : parsePlaylistText(*songsText)) {
-                std::string title = song.f3;
-                int isNet = paths::isNetworkPath(song.f9) ? 1 : 0;
+                std::string title = song.title();
+                int isNet = paths::isNetworkPath(song.altUrl()) ? 1 : 0;
                 playlist.update([&](auto& songs) { songs.push_back(std::move(song)); });
                 addPlaylistRow(title, isNet);
             }

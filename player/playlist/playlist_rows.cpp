@@ -57,7 +57,7 @@ void LocalPlaylists::addCollectedAlbum(std::int32_t albumId, const std::string& 
 
 int LocalPlaylists::isTitleNotInPlaylist(const std::string& title) {
     return playlist.read([&](const auto& songs) {
-        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f3 == title; }) ? 0 : 1;
+        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.title() == title; }) ? 0 : 1;
     });
 }
 

@@ -48,7 +48,7 @@ void MainWindowShell::hideToTray() {
     if (!ui::hasSystemTray()) return;
     main.setOnTaskbar(false);
     main.hide();
-    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().f3);
+    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().title());
 }
 
 void MainWindowShell::restoreFromTray(int operation) {
