@@ -42,10 +42,10 @@ void Transport::open(std::uint64_t serial) {
         if (requests_.overtaken(serial)) return;
         opening_ = true;
         observer_->opening(r.title);
-        // States 1, 3 and 5 all sound: ask the movie itself whether it plays.
-        if (video_.playState() == 1) video_.play();
+        // Playing, Buffering and PlayingOther all sound: ask the movie itself whether it plays.
+        if (video_.playState() == FlvState::Playing) video_.play();
         stopStream(audioStream_.exchange(0));
-        mediaKind_ = flv ? 2 : 1;
+        mediaKind_ = flv ? MediaKind::Flv : MediaKind::Audio;
     }
     std::optional<Opened> opened = flv ? openVideo(r) : openAudio(r);
     if (!opened) return;
@@ -73,7 +73,7 @@ void Transport::open(std::uint64_t serial) {
     }
     observer_->opened(ok);
     opening_ = false;
-    switchInProgress = 0;
+    switchInProgress = false;
 }
 
 std::optional<Transport::Opened> Transport::openAudio(const PlayRequest& r) {
@@ -123,9 +123,9 @@ std::optional<Transport::Opened> Transport::openVideo(const PlayRequest& r) {
             if (paths::isNetworkPath(url) && !setUrl(url)) return std::nullopt;
             hooks::sleepMs(kVideoAttemptMs);
             if (requests_.overtaken(r.serial)) return std::nullopt;
-            int state = video_.state();
+            FlvState state = video_.state();
             // "Not found" is a failed attempt like "nothing open".
-            if (paths::isNetworkPath(url) && state != 0 && state != 4) break;
+            if (paths::isNetworkPath(url) && state != FlvState::Stopped && state != FlvState::NotFound) break;
             url = song.url() + makeStreamToken();
         }
     }
@@ -133,8 +133,9 @@ std::optional<Transport::Opened> Transport::openVideo(const PlayRequest& r) {
     // The movie keeps the last track's total time: an open that left nothing
     // playing, or "not found", must not pass for a success with it.
     Opened opened;
-    int state = video_.state();
-    opened.length = state == 0 || state == 4 ? std::string() : video_.totalTimeText();
+    FlvState state = video_.state();
+    bool nothing = state == FlvState::Stopped || state == FlvState::NotFound;
+    opened.length = nothing ? std::string() : video_.totalTimeText();
     opened.seconds = video_.totalSeconds();
     return opened;
 }
