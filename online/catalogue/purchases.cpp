@@ -62,15 +62,15 @@ void Purchases::addReplyHandlers() {
     });
 }
 
-int Purchases::isSongBought(const std::string& songId) const {
+bool Purchases::isSongBought(const std::string& songId) const {
     return player_.state.currentUser.read([&](const UserRecord& u) {
-        return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end() ? 1 : 0;
+        return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end();
     });
 }
 
 void Purchases::buyOrDownloadSong(const SongRecord& song) {
     MainWindow& main = player_.windows.mainWindow;
-    if (isSongBought(song.id()) == 1) {
+    if (isSongBought(song.id())) {
         openDownloadDialog(song.url());
         return;
     }

@@ -8,7 +8,7 @@ constexpr std::size_t kCatalogueParts = 10;
 constexpr std::size_t kAlbumParts = 9;
 }  // namespace
 
-void parseSongLine(SongRecord& r, const std::vector<std::string>& parts, int variant) {
+void parseSongLine(SongRecord& r, const std::vector<std::string>& parts, SongLineKind kind) {
     auto part = [&](std::size_t i, std::string& field) {
         if (i <= parts.size()) field = parts[i - 1];
     };
@@ -19,7 +19,7 @@ void parseSongLine(SongRecord& r, const std::vector<std::string>& parts, int var
     part(6, r.extra2());
     part(7, r.extra3());
     part(8, r.url());
-    if (variant == 0) {
+    if (kind == SongLineKind::Catalogue) {
         part(2, r.listNumber());
         part(9, r.altUrl());
         part(10, r.price());
@@ -35,7 +35,7 @@ std::optional<SongRecord> catalogueSong(const std::string& line) {
     const std::string& list = parts[1];
     if (list.size() != 1 || list[0] < '1' || list[0] > '6') return std::nullopt;
     SongRecord record;
-    parseSongLine(record, parts, 0);
+    parseSongLine(record, parts, SongLineKind::Catalogue);
     return record;
 }
 
@@ -43,7 +43,7 @@ std::optional<SongRecord> albumSong(const std::string& line) {
     std::vector<std::string> parts = splitText(line, "|");
     if (parts.size() < kAlbumParts) return std::nullopt;
     SongRecord record;
-    parseSongLine(record, parts, 1);
+    parseSongLine(record, parts, SongLineKind::Album);
     return record;
 }
 
