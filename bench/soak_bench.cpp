@@ -158,7 +158,7 @@ struct Soak {
         windows.mainWindow.树形列表框歌曲专辑.clickCell(entry + 2, player->catalogue.treeColumns[3]);
         if (!waitFor([&] {
                 loop.advance(40);  // the request waits a second before it opens the song
-                return player->transport.playbackActive() && player->transport.mediaKind() == 1;
+                return player->transport.playbackActive() && player->transport.mediaKind() == vd::MediaKind::Audio;
             }))
             return fail("song " + std::to_string(entry) + " did not play");
         return true;

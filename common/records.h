@@ -28,6 +28,32 @@ struct SongRecord {
     std::string f9;   // alternative URL, tried first when a stream opens
     std::string f10;  // price in coins
     bool operator==(const SongRecord&) const = default;
+
+    // The fields by what they hold. The numbered names stay because the server's
+    // lines and the playlist file are described by them.
+    const std::string& id() const { return f0; }
+    std::string& id() { return f0; }
+    const std::string& albumId() const { return f1; }
+    std::string& albumId() { return f1; }
+    const std::string& listNumber() const { return f2; }
+    std::string& listNumber() { return f2; }
+    const std::string& title() const { return f3; }
+    std::string& title() { return f3; }
+    const std::string& duration() const { return f4; }
+    std::string& duration() { return f4; }
+    // The server's three further fields, stored and never read.
+    const std::string& extra1() const { return f5; }
+    std::string& extra1() { return f5; }
+    const std::string& extra2() const { return f6; }
+    std::string& extra2() { return f6; }
+    const std::string& extra3() const { return f7; }
+    std::string& extra3() { return f7; }
+    const std::string& url() const { return f8; }
+    std::string& url() { return f8; }
+    const std::string& altUrl() const { return f9; }
+    std::string& altUrl() { return f9; }
+    const std::string& price() const { return f10; }
+    std::string& price() { return f10; }
 };
 
 // An album of the chart or of the album window.

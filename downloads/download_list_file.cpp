@@ -69,9 +69,9 @@ std::string DownloadListFile::resumeFile(int objectId) const {
     return paths::join(dataFolder_, std::to_string(objectId));
 }
 
-int DownloadListFile::saveOrLoadDownloadTasks(int mode) {
+int DownloadListFile::saveOrLoadDownloadTasks(Mode mode) {
     ensureFolder(dataFolder_);
-    if (mode == 0) save();
+    if (mode == Mode::Save) save();
     else load();
     return 1;
 }
@@ -169,7 +169,7 @@ void DownloadListFile::load() {
         task.文件名称 = list.text(section, "文件名称");
         task.下载进度 = list.text(section, "下载进度");
         task.对象信息 = static_cast<int>(list.integer(section, "对象信息"));
-        task.下载状态 = static_cast<int>(list.integer(section, "下载状态"));
+        task.下载状态 = static_cast<TaskState>(list.integer(section, "下载状态"));
         task.文件大小 = list.integer(section, "文件大小");
         task.已下大小 = list.integer(section, "已下大小");
         task.已用时间 = list.integer(section, "已用时间");

@@ -20,8 +20,12 @@ public:
     // `dataFolder` is "Data" for the program: relative to the current directory.
     DownloadListFile(DownloadManager& manager, std::string dataFolder);
 
-    // Mode 0 saves (running tasks are stopped first), mode 1 loads. Returns 1.
-    int saveOrLoadDownloadTasks(int mode);
+    enum class Mode : int {
+        Save = 0,  // running tasks are stopped first
+        Load = 1,
+    };
+    // Saves or loads the list. Returns 1.
+    int saveOrLoadDownloadTasks(Mode mode);
     // Writes the list as it stands, running tasks as a save at the end would
     // leave them (paused, with the resume state they have now) but not stopped.
     void write();

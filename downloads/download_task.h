@@ -8,6 +8,7 @@
 
 namespace vd::downloads {
 
+// The numbers are what the list file stores and the task's row picture shows.
 enum TaskState : int {
     kRunning = 0,
     kPaused = 1,
@@ -18,7 +19,7 @@ enum TaskState : int {
 struct DownloadTask {
     std::string 下载地址;
     int 对象信息 = 0;           // the downloader id of the size event; names the resume file
-    int 下载状态 = kRunning;
+    TaskState 下载状态 = kRunning;
     std::string 保存路径;       // ends in "/"
     std::string 文件名称;
     std::int64_t 文件大小 = 0;  // 0 until the size event

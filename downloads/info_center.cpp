@@ -41,7 +41,9 @@ void InfoCenter::initInfoCenter() {
     manager_.engine().startEngine(20480, 0, 0);
     driveRoots_ = process::mountPoints();
     std::error_code ignored;
-    if (std::filesystem::exists(listFile_.listFile(), ignored)) listFile_.saveOrLoadDownloadTasks(1);
+    if (std::filesystem::exists(listFile_.listFile(), ignored)) {
+        listFile_.saveOrLoadDownloadTasks(DownloadListFile::Mode::Load);
+    }
     writePrivateFile(paths::join(data, "hwnd"), std::to_string(player_.windows.infoCenterWindow.id()));
 }
 
@@ -81,7 +83,7 @@ void InfoCenter::toggleAlbumPanel() {
 }
 
 void InfoCenter::saveDownloads() {
-    listFile_.saveOrLoadDownloadTasks(0);
+    listFile_.saveOrLoadDownloadTasks(DownloadListFile::Mode::Save);
     player_.windows.infoCenterWindow.时钟更新进度.setInterval(0);
 }
 

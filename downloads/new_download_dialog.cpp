@@ -45,24 +45,24 @@ void NewDownloadDialog::prepareDownloadDialog() {
     }
     showDiskSpace(w.组合框_储存路径.text(), w.标签_磁盘空间);
     if (!url.empty()) {
-        if (validateDownloadInput(1, url, &w.标签_错误提示)) w.编辑框_下载地址.setText(url);
+        if (validateDownloadInput(InputCheck::Url, url, &w.标签_错误提示)) w.编辑框_下载地址.setText(url);
         w.编辑框_文件名称.takeFocus();
     }
     fileNameFromUrl();
 }
 
-int NewDownloadDialog::validateDownloadInput(int mode, const std::string& url, ui::Label* label) {
+bool NewDownloadDialog::validateDownloadInput(InputCheck mode, const std::string& url, ui::Label* label) {
     NewDownloadWindow& w = player_.windows.newDownloadWindow;
-    if (mode == 3) return w.标签_磁盘空间.text() != kBadPath && w.标签_错误提示.text().empty() ? 1 : 0;
+    if (mode == InputCheck::VerdictLabels) return w.标签_磁盘空间.text() != kBadPath && w.标签_错误提示.text().empty();
     std::string verdict = urlVerdict(url);
     if (label) label->setText(verdict);
-    return verdict.empty() ? 1 : 0;
+    return verdict.empty();
 }
 
 void NewDownloadDialog::fileNameFromUrl() {
     NewDownloadWindow& w = player_.windows.newDownloadWindow;
     std::string url = w.编辑框_下载地址.text();
-    if (!validateDownloadInput(1, url, &w.标签_错误提示)) return;
+    if (!validateDownloadInput(InputCheck::Url, url, &w.标签_错误提示)) return;
     UserRecord user = player_.state.currentUser.get();
     w.编辑框_文件名称.setText(downloads::fileNameFromUrl(url, user.nextDownloadTitle, user.streamToken));
 }
@@ -94,9 +94,9 @@ void NewDownloadDialog::startDownloadFromDialog() {
     ini::writeText(player_.settingsFile(), "个人信息", "目录", folder);
     // What was typed since the window was shown is checked here too.
     std::string url = w.编辑框_下载地址.text();
-    validateDownloadInput(1, url, &w.标签_错误提示);
+    validateDownloadInput(InputCheck::Url, url, &w.标签_错误提示);
     showDiskSpace(folder, w.标签_磁盘空间);
-    if (!validateDownloadInput(3, url, nullptr)) return;
+    if (!validateDownloadInput(InputCheck::VerdictLabels, url, nullptr)) return;
     std::string name = w.编辑框_文件名称.text();
     if (std::string verdict = fileNameVerdict(name); !verdict.empty()) {
         w.标签_错误提示.setText(verdict);

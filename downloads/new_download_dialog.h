@@ -32,8 +32,12 @@ public:
     // Hides the window and refuses the close.
     bool onDownloadDialogClose();
 
-    // Mode 1: checks `url` and writes the verdict into `label`; mode 3: reads the two verdict labels.
-    int validateDownloadInput(int mode, const std::string& url, ui::Label* label);
+    enum class InputCheck : int {
+        Url = 1,            // checks `url` and writes the verdict into `label`
+        VerdictLabels = 3,  // reads the two verdict labels
+    };
+    // True when the input passes.
+    bool validateDownloadInput(InputCheck mode, const std::string& url, ui::Label* label);
     void fileNameFromUrl();
     void showDiskSpace(const std::string& path, ui::Label& label);
     int resolveSameName(const std::string& folder, const std::string& name);

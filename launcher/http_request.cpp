@@ -93,11 +93,11 @@ std::string httpRequest(const std::string& url, HttpRequestParams& p, const Requ
         request->setTimeouts(ms, ms, ms, ms);
     }
     if (!p.proxy.empty()) {
-        request->setProxy(2, p.proxy);
+        request->setProxy(http::RequestObject::kNamedProxy, p.proxy);
         if (!p.proxyUser.empty()) request->setCredentials(p.proxyUser, p.proxyPassword, p.credentialFlags);
     }
     request->open(p.method == 1 ? "POST" : "GET", url);
-    if (p.noRedirect != 0) request->setOption(6, 0);
+    if (p.noRedirect != 0) request->setOption(http::RequestObject::kRedirectsOption, 0);
     if (p.headers.empty()) p.headers = defaultHeaderBlock(url);
     if (!p.cookies.empty()) request->setRequestHeader("Cookie", p.cookies);
     if (p.headers.find(kCrlf) == std::string::npos) {

@@ -27,7 +27,7 @@ struct HttpRequestParams {
     int timeout = 0;             // seconds; less than 1: 15; -1: the object's own time-outs
     std::string proxyUser;
     std::string proxyPassword;
-    int credentialFlags = 1;     // 1: the credentials are the proxy's
+    int credentialFlags = http::RequestObject::kProxyCredentials;
 };
 
 using RequestObjectFactory = std::function<std::unique_ptr<http::RequestObject>()>;

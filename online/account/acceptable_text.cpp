@@ -16,12 +16,12 @@ constexpr std::array<std::string_view, 38> kForbidden = {
 
 }  // namespace
 
-int isAcceptableText(const std::string& text) {
-    if (text.empty() || !gbk::fromUtf8(text)) return 0;
+bool isAcceptableText(const std::string& text) {
+    if (text.empty() || !gbk::fromUtf8(text)) return false;
     // The text is UTF-8 here: a search for a whole character only matches whole characters.
     for (std::string_view token : kForbidden)
-        if (text.find(token) != std::string::npos) return 0;
-    return 1;
+        if (text.find(token) != std::string::npos) return false;
+    return true;
 }
 
 std::optional<std::size_t> gbkLength(const std::string& text) { return gbk::byteLength(text); }

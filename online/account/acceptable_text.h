@@ -6,11 +6,11 @@
 
 namespace vd::online {
 
-// 1 when the text is not empty, has a GBK form and holds none of the forbidden
-// characters (punctuation and symbols that the server's records cannot carry);
-// otherwise 0. The test runs character by character, so the trail byte of a
+// True when the text is not empty, has a GBK form and holds none of the forbidden
+// characters (punctuation and symbols that the server's records cannot carry).
+// The test runs character by character, so the trail byte of a
 // double-byte character never counts as "|" or "\\".
-int isAcceptableText(const std::string& text);
+bool isAcceptableText(const std::string& text);
 
 // Length in GBK bytes; nothing when the text has no GBK form.
 std::optional<std::size_t> gbkLength(const std::string& text);

@@ -168,7 +168,7 @@ void Account::submitLogin() {
     MainWindow& main = player_.windows.mainWindow;
     std::string account = typedText(main.编辑框帐号, kAccountHint);
     std::string password = typedText(main.编辑框密码, kPasswordHint);
-    if (isAcceptableText(account) == 0 || isAcceptableText(password) == 0) {
+    if (!isAcceptableText(account) || !isAcceptableText(password)) {
         tell("请输入正确的用户名或密码！");
         return;
     }
@@ -202,11 +202,11 @@ void Account::sendRegistration() {
     std::string password = typedText(main.编辑框注册密码, kRegPasswordHint);
     std::string confirmation = typedText(main.编辑框注册密码2, kRegConfirmHint);
     std::string mail = typedText(main.编辑框注册邮箱, kRegMailHint);
-    if (isAcceptableText(account) == 0) return tell("帐号请不要输入特殊字符");
+    if (!isAcceptableText(account)) return tell("帐号请不要输入特殊字符");
     if (!hasAccountLength(account)) return tell("帐号请输入：3~8个中文、数字 或 6~16个英文、数字！");
-    if (isAcceptableText(password) == 0) return tell("密码请不要输入特殊字符");
+    if (!isAcceptableText(password)) return tell("密码请不要输入特殊字符");
     if (!hasAccountLength(password)) return tell("密码请输入：6~16个英文、数字！");
-    if (isAcceptableText(mail) == 0) return tell("邮箱请不要输入特殊字符");
+    if (!isAcceptableText(mail)) return tell("邮箱请不要输入特殊字符");
     if (password != confirmation) return tell("密码 与 确认密码 不一致");
     if (mail.find('@') == std::string::npos || mail.find('.') == std::string::npos) return tell("邮箱格式不正确");
     registeringPassword_.set(password);

@@ -4,15 +4,10 @@
 #include "online/catalogue/song_line.h"
 #include "online/session/server_session.h"
 #include "player/artwork.h"
+#include "player/list_cells.h"
 #include "player/shell/player.h"
 
 namespace vd::online {
-namespace {
-constexpr int kAuditionIcon = 1;
-constexpr int kNotCollectedIcon = 5;
-constexpr int kCollectedIcon = 6;
-}  // namespace
-
 AlbumSongs::AlbumSongs(Player& player, ServerSession& session) : player_(player), session_(session) {}
 
 void AlbumSongs::addReplyHandlers() {
@@ -29,13 +24,13 @@ void AlbumSongs::fillAlbumSongs(const FieldsReply& reply) {
     list.clearRows();
     player_.state.albumSongs.set(songs);
     for (const SongRecord& song : songs) {
-        int row = list.addRow({song.f3, song.f4});
-        list.setCellIcon(row, 3, kAuditionIcon);
+        int row = list.addRow({song.title(), song.duration()});
+        list.setCellIcon(row, song_column::kAudition, list_icon::kAudition);
     }
     // The album of the last line tells; with no line nothing is collected.
-    std::string albumId = songs.empty() ? std::string() : songs.back().f1;
-    bool collected = player_.playlists.isAlbumNotCollected(static_cast<std::int32_t>(parseInteger(albumId))) == 0;
-    w.图片框收藏.setPicture(artwork::listIcon(collected ? kCollectedIcon : kNotCollectedIcon));
+    std::string albumId = songs.empty() ? std::string() : songs.back().albumId();
+    bool collected = !player_.playlists.isAlbumNotCollected(static_cast<std::int32_t>(parseInteger(albumId)));
+    w.图片框收藏.setPicture(artwork::listIcon(collected ? list_icon::kCollected : list_icon::kCollect));
 }
 
 }  // namespace vd::online

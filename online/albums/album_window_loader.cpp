@@ -6,6 +6,7 @@
 #include "online/session/server_session.h"
 #include "platform/ui/effects/flip_animation.h"
 #include "player/artwork.h"
+#include "player/list_cells.h"
 #include "player/shell/player.h"
 
 #include <mutex>
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kRelatedBoxCount = 3;
 constexpr int kRelatedSpacing = 100;
-constexpr int kNotCollectedIcon = 5;
-constexpr int kCollectedIcon = 6;
 
 ui::Picture pictureOr(const std::string& bytes, const ui::Picture& fallback) {
     ui::Picture picture = ui::Picture::fromBytes(bytes);
@@ -102,14 +101,14 @@ void AlbumWindowLoader::openRelatedAlbum(int box) {
 void AlbumWindowLoader::collectAlbum() {
     std::optional<AlbumRecord> a = album(shownAlbumIndex_.load());
     if (!a) return;
-    player_.windows.albumWindow.图片框收藏.setPicture(artwork::listIcon(kCollectedIcon));
+    player_.windows.albumWindow.图片框收藏.setPicture(artwork::listIcon(list_icon::kCollected));
     player_.playlists.addCollectedAlbum(static_cast<std::int32_t>(parseInteger(a->key)), a->name);
-    player_.playlists.savePlaylists(0);
+    player_.playlists.savePlaylists(false);
 }
 
 void AlbumWindowLoader::initAlbumWindow() {
     AlbumWindow& w = player_.windows.albumWindow;
-    w.图片框收藏.setPicture(artwork::listIcon(kNotCollectedIcon));
+    w.图片框收藏.setPicture(artwork::listIcon(list_icon::kCollect));
     ui::Rect first = w.图片框相关EX.rect();
     relatedBoxes_.clear();
     for (int k = 1; k <= kRelatedBoxCount; ++k) {

@@ -5,6 +5,7 @@
 #include "online/catalogue/song_line.h"
 #include "online/session/server_session.h"
 #include "player/artwork.h"
+#include "player/list_cells.h"
 #include "player/shell/player.h"
 
 #include <algorithm>
@@ -48,22 +49,23 @@ ui::ListView* CataloguePages::listView(int list) const {
     return dynamic_cast<ui::ListView*>(ui::findControl(ref));
 }
 
-int CataloguePages::isIdNotInPlaylist(const std::string& id) const {
+bool CataloguePages::isIdNotInPlaylist(const std::string& id) const {
     return player_.playlists.playlist.read([&](const std::vector<SongRecord>& songs) {
-        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f0 == id; }) ? 0 : 1;
+        return std::none_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.id() == id; });
     });
 }
 
 void CataloguePages::fillCatalogueRow(ui::ListView& view, int list, int row, const SongRecord& song) {
     if (list != kTrendList) {
-        view.setCellText(row, 1, song.f3);
-        view.setCellText(row, 2, song.f4);
-        view.setCellIcon(row, 3, 1);
-        view.setCellIcon(row, 4, 3);
-        view.setCellIcon(row, 5, isIdNotInPlaylist(song.f0) ? 5 : 6);
+        view.setCellText(row, song_column::kTitle, song.title());
+        view.setCellText(row, song_column::kDuration, song.duration());
+        view.setCellIcon(row, song_column::kAudition, list_icon::kAudition);
+        view.setCellIcon(row, song_column::kDownload, list_icon::kDownload);
+        view.setCellIcon(row, song_column::kCollect,
+                         isIdNotInPlaylist(song.id()) ? list_icon::kCollect : list_icon::kCollected);
     } else {
-        view.setCellIcon(row, 1, 7);
-        view.setCellText(row, 2, song.f3);
+        view.setCellIcon(row, trend_column::kBadge, list_icon::kTrend);
+        view.setCellText(row, trend_column::kTitle, song.title());
     }
 }
 
@@ -92,7 +94,7 @@ void CataloguePages::addPage(const FieldsReply& reply) {
 }
 
 void CataloguePages::addCatalogueSong(const SongRecord& song) {
-    int list = static_cast<int>(song.f2[0] - '0');
+    int list = static_cast<int>(song.listNumber()[0] - '0');
     cache_.add(song);
     appendRow(list, song);
 }

@@ -54,8 +54,8 @@ public:
     // The record of a row of list 1..6; nothing for a row it does not have.
     std::optional<SongRecord> rowSong(int list, int row) const;
     ui::ListView* listView(int list) const;
-    // 1 when no playlist entry has this song id, else 0.
-    int isIdNotInPlaylist(const std::string& id) const;
+    // True when no playlist entry has this song id.
+    bool isIdNotInPlaylist(const std::string& id) const;
 
 private:
     void fillCatalogueRow(ui::ListView& view, int list, int row, const SongRecord& song);

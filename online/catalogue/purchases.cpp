@@ -62,29 +62,29 @@ void Purchases::addReplyHandlers() {
     });
 }
 
-int Purchases::isSongBought(const std::string& songId) const {
+bool Purchases::isSongBought(const std::string& songId) const {
     return player_.state.currentUser.read([&](const UserRecord& u) {
-        return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end() ? 1 : 0;
+        return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end();
     });
 }
 
 void Purchases::buyOrDownloadSong(const SongRecord& song) {
     MainWindow& main = player_.windows.mainWindow;
-    if (isSongBought(song.f0) == 1) {
-        openDownloadDialog(song.f8);
+    if (isSongBought(song.id())) {
+        openDownloadDialog(song.url());
         return;
     }
     pending_.set(song);
-    player_.state.currentUser.update([&](UserRecord& u) { u.pendingPurchaseId = song.f0; });
+    player_.state.currentUser.update([&](UserRecord& u) { u.pendingPurchaseId = song.id(); });
     if (main.选择框不提示购买.checked()) {
         sendPurchaseRequest();
         return;
     }
     std::string coins = player_.state.currentUser.get().coins;
-    main.透明标签购买名称.setText(song.f3);
-    main.透明标签所需DJ币.setText(song.f10);
+    main.透明标签购买名称.setText(song.title());
+    main.透明标签所需DJ币.setText(song.price());
     main.透明标签拥有DJ币.setText(coins);
-    long long rest = parseInteger(coins) - parseInteger(song.f10);
+    long long rest = parseInteger(coins) - parseInteger(song.price());
     // The top-up link belongs to a shortfall only.
     main.透明标签剩余DJ币.setText(rest < 0 ? "DJ币不足，请" : std::to_string(rest));
     main.超级充值.setVisible(rest < 0);
@@ -109,8 +109,8 @@ void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string
     player_.windows.mainWindow.标签注册信息.setText(accountLine(user.account, coins, user.onlineHours));
     // A song the cache lacks is still the one just offered.
     std::string url;
-    if (std::optional<SongRecord> cached = cache_.byId(songId)) url = cached->f8;
-    else if (SongRecord pending = pending_.get(); pending.f0 == songId) url = pending.f8;
+    if (std::optional<SongRecord> cached = cache_.byId(songId)) url = cached->url();
+    else if (SongRecord pending = pending_.get(); pending.id() == songId) url = pending.url();
     openDownloadDialog(url);
 }
 

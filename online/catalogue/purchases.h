@@ -29,7 +29,7 @@ public:
     // A download asked for by a logged-in user: a bought song goes straight to
     // the download dialog, any other is offered (or bought at once).
     void buyOrDownloadSong(const SongRecord& song);
-    int isSongBought(const std::string& songId) const;
+    bool isSongBought(const std::string& songId) const;
     void sendPurchaseRequest();
     void applyPurchaseSuccess(const std::string& coins, const std::string& songId);
     void offerTopUp();

@@ -5,6 +5,7 @@
 #include "online/catalogue/usage_counters.h"
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
+#include "player/list_cells.h"
 #include "player/shell/player.h"
 
 #include <mutex>
@@ -55,11 +56,11 @@ void RowActions::handleSongListClick(int list, int row, int column) {
         if (!found) return;
         song = *found;
         if (list == kTrendList) {
-            player_.transport.play(song, song.f3);
+            player_.transport.play(song, song.title());
         } else if (column <= 3) {
             markAuditionRow(list, row);
             countUsage("试听", song);
-            player_.transport.play(song, song.f3);
+            player_.transport.play(song, song.title());
         } else if (column == 4) {
             then = markDownloadRow(list, row, song) ? Then::Buy : Then::AskToLogIn;
         } else if (column == 5) {
@@ -69,26 +70,30 @@ void RowActions::handleSongListClick(int list, int row, int column) {
     // Boxes, panels and saving wait until the lock is let go.
     if (then == Then::AskToLogIn) ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
     else if (then == Then::Buy) purchases_.buyOrDownloadSong(song);
-    else if (then == Then::Save) player_.playlists.savePlaylists(0);
+    else if (then == Then::Save) player_.playlists.savePlaylists(false);
 }
 
 void RowActions::markAuditionRow(int list, int row) {
-    player_.transport.loopMode = 0;
+    player_.transport.loopMode = LoopMode::Off;
     if (auditionList_ != 0)
         if (ui::ListView* previous = pages_.listView(auditionList_); previous && auditionRow_ <= previous->rowCount())
-            previous->setCellIcon(auditionRow_, 3, 1);
+            previous->setCellIcon(auditionRow_, song_column::kAudition, list_icon::kAudition);
     auditionList_ = list;
     auditionRow_ = row;
-    if (ui::ListView* view = pages_.listView(list)) view->setCellIcon(row, 3, 2);
+    if (ui::ListView* view = pages_.listView(list)) {
+        view->setCellIcon(row, song_column::kAudition, list_icon::kAuditionPlaying);
+    }
 }
 
 bool RowActions::markDownloadRow(int list, int row, const SongRecord& song) {
     if (player_.state.loggedIn.load() != 1) return false;
     ui::ListView* view = pages_.listView(list);
-    if (view && downloadRow_ >= 1 && downloadRow_ <= view->rowCount()) view->setCellIcon(downloadRow_, 4, 3);
+    if (view && downloadRow_ >= 1 && downloadRow_ <= view->rowCount()) {
+        view->setCellIcon(downloadRow_, song_column::kDownload, list_icon::kDownload);
+    }
     downloadRow_ = row;
-    if (view) view->setCellIcon(row, 4, 4);
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.f3; });
+    if (view) view->setCellIcon(row, song_column::kDownload, list_icon::kDownloadStarted);
+    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.title(); });
     return true;
 }
 
@@ -96,8 +101,8 @@ bool RowActions::markDownloadRow(int list, int row, const SongRecord& song) {
 bool RowActions::collectFromList(int list, int row, const SongRecord& song) {
     ui::ListView* view = pages_.listView(list);
     if (!view) return false;
-    view->setCellIcon(row, 5, 6);
-    if (player_.playlists.isTitleNotInPlaylist(view->cellText(row, 1)) != 1) return false;
+    view->setCellIcon(row, song_column::kCollect, list_icon::kCollected);
+    if (!player_.playlists.isTitleNotInPlaylist(view->cellText(row, song_column::kTitle))) return false;
     addToPlaylist(song);
     return true;
 }
@@ -106,7 +111,7 @@ void RowActions::addToPlaylist(const SongRecord& song) {
     {
         std::lock_guard hold(player_.playlists.playlistLock);
         player_.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
-        player_.playlists.addPlaylistRow(song.f3, 1);
+        player_.playlists.addPlaylistRow(song.title(), true);
     }
     player_.windows.mainWindow.选择夹主.setCurrent(kPlaylistTab);
     countUsage("收藏", song);
@@ -114,10 +119,10 @@ void RowActions::addToPlaylist(const SongRecord& song) {
 
 void RowActions::collectSong(const SongRecord& song) {
     addToPlaylist(song);
-    player_.playlists.savePlaylists(0);
+    player_.playlists.savePlaylists(false);
 }
 
-void RowActions::countUsage(const std::string& action, const SongRecord& song) { counters_.count(action, song.f0); }
+void RowActions::countUsage(const std::string& action, const SongRecord& song) { counters_.count(action, song.id()); }
 
 // The counts go only once they were sent; the report itself goes out every tick.
 void RowActions::uploadStatistics() {

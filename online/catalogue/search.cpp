@@ -12,6 +12,7 @@
 #include "platform/ui/effects/flip_animation.h"
 #include "platform/ui/loop.h"
 #include "player/artwork.h"
+#include "player/list_cells.h"
 #include "player/shell/player.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ void Search::requestSuggestions() {
         return;
     }
     suggestions.setVisible(true);
-    if (isAcceptableText(text) == 1) session_.sendFields({"输入", text});
+    if (isAcceptableText(text)) session_.sendFields({"输入", text});
 }
 
 void Search::fillSuggestions(const FieldsReply& reply) {
@@ -143,7 +144,7 @@ void Search::startSearch() {
     MainWindow& main = player_.windows.mainWindow;
     SearchResultsWindow& results = player_.windows.searchResultsWindow;
     std::string text = typedSearchText();
-    if (isAcceptableText(text) == 0) return;
+    if (!isAcceptableText(text)) return;
     main.按钮搜索.setEnabled(false);
     main.编辑框搜索.setEnabled(false);
     main.选择夹副.setCurrent(1);
@@ -172,7 +173,7 @@ void Search::fillSearchResults(const FieldsReply& reply) {
     }
     results_.set(found);
     list.clear();
-    for (const SongRecord& song : found) list.addItem(song.f3, 1);
+    for (const SongRecord& song : found) list.addItem(song.title(), list_icon::kAudition);
     hooks::spawn([this] { showSearchResults(); });
 }
 
@@ -196,9 +197,9 @@ void Search::playSearchResult(int item) {
     if (!song) return;
     auto& list = player_.windows.searchResultsWindow.列表框搜索;
     int previous = resultRow_.exchange(item);
-    if (previous >= 1 && previous <= list.count()) list.setItemIcon(previous, 1);
-    list.setItemIcon(item, 2);
-    player_.transport.play(*song, song->f3);
+    if (previous >= 1 && previous <= list.count()) list.setItemIcon(previous, list_icon::kAudition);
+    list.setItemIcon(item, list_icon::kAuditionPlaying);
+    player_.transport.play(*song, song->title());
 }
 
 // A menu item acts on the item right-clicked, while the results still have it.
@@ -209,15 +210,15 @@ void Search::downloadMenuSong() {
         ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
         return;
     }
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->f3; });
+    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->title(); });
     purchases_.buyOrDownloadSong(*song);
 }
 
 void Search::collectMenuSong() {
     std::optional<SongRecord> song = result(menuRow_.load());
     if (!song) return;
-    if (pages_.isIdNotInPlaylist(song->f0) == 1) rows_.collectSong(*song);
-    else ui::skinnedQuestionBox(song->f3 + " 已经收藏", "温馨提示：", {"确认"});
+    if (pages_.isIdNotInPlaylist(song->id())) rows_.collectSong(*song);
+    else ui::skinnedQuestionBox(song->title() + " 已经收藏", "温馨提示：", {"确认"});
 }
 
 }  // namespace vd::online

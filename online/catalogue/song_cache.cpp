@@ -7,8 +7,8 @@ namespace vd::online {
 
 bool SongCache::add(const SongRecord& song) {
     return songs_.update([&](Songs& songs) {
-        if (!songs.byId.emplace(song.f0, songs.all.size()).second) return false;
-        songs.byList[song.f2].push_back(songs.all.size());
+        if (!songs.byId.emplace(song.id(), songs.all.size()).second) return false;
+        songs.byList[song.listNumber()].push_back(songs.all.size());
         songs.all.push_back(song);
         return true;
     });

@@ -11,9 +11,14 @@
 
 namespace vd::online {
 
-// Fills the record from the parts of one line: variant 0 a catalogue line, any
-// other an album song line. Fields the line does not carry keep their values.
-void parseSongLine(SongRecord& record, const std::vector<std::string>& parts, int variant);
+enum class SongLineKind : int {
+    Catalogue = 0,  // a catalogue or search line
+    Album = 1,      // an album song line
+};
+
+// Fills the record from the parts of one line. Fields the line does not carry
+// keep their values.
+void parseSongLine(SongRecord& record, const std::vector<std::string>& parts, SongLineKind kind);
 
 // A fresh record from one catalogue line; nothing when the line is short or its
 // list number is not 1 to 6.

@@ -45,16 +45,16 @@ void FlvPlayerMovie::setVariable(const std::string& name, const std::string& val
         takeStatusLocked(reRequests);
         if (name == "playkz") {
             if (value != "play") {
-                playState_ = "0";
+                playState_ = PlayState::Stopped;
                 closed = std::move(stream_);
                 ++ticket_;  // an open still under way is dropped when it finishes
-            } else if (playState_ == "1") {
+            } else if (playState_ == PlayState::Playing) {
                 if (stream_) stream_->pause();
-                playState_ = "2";
-            } else if (playState_ == "2") {
+                playState_ = PlayState::Paused;
+            } else if (playState_ == PlayState::Paused) {
                 if (stream_) stream_->play();
-                playState_ = "1";
-            } else if (playState_ == "0") {
+                playState_ = PlayState::Playing;
+            } else if (playState_ == PlayState::Stopped) {
                 replay = fileName_;
             }
         } else if (name == "playvolume") {
@@ -81,7 +81,7 @@ std::optional<std::string> FlvPlayerMovie::call(const std::string& function) {
         takeStatusLocked(reRequests);
         ticket = ticket_;
         if (function == "qbfzt") {
-            reply = stringReply(playState_);
+            reply = stringReply(std::to_string(static_cast<int>(playState_)));
         } else if (function == "qurl") {
             reply = stringReply(fileName_);
         } else if (function == "qbfzsj") {
@@ -110,7 +110,7 @@ void FlvPlayerMovie::play(const std::string& name, PlayKind kind, std::uint64_t 
         previous = std::move(stream_);
         if (kind != PlayKind::ReRequest) {
             reRequestsLeft_ = reRequestBudget();
-            playState_ = "1";
+            playState_ = PlayState::Playing;
         }
         if (kind == PlayKind::Open) fileName_ = name;
     }
@@ -149,13 +149,13 @@ void FlvPlayerMovie::onStatusLocked(std::string_view code, ReRequests& reRequest
     status_ = code;
     auto atTheEnd = [&] { return totalTime_ && currentTimeLocked() == *totalTime_; };
     if (code == status::kBufferEmpty || code == status::kBufferFull) {
-        playState_ = "1";  // an empty buffer shows as "3" only for that moment
+        playState_ = PlayState::Playing;  // an empty buffer shows as "3" only for that moment
     } else if (code == status::kPlayStart) {
-        playState_ = atTheEnd() ? "0" : "1";
+        playState_ = atTheEnd() ? PlayState::Stopped : PlayState::Playing;
     } else if (code == status::kPlayStop) {
-        if (atTheEnd()) playState_ = "0";
+        if (atTheEnd()) playState_ = PlayState::Stopped;
     } else if (code == status::kStreamNotFound) {
-        playState_ = "4";
+        playState_ = PlayState::NotFound;
         // Asked for again from where it stood, a few times only: a missing stream is
         // not hammered for ever.
         if (reRequestsLeft_ > 0) {

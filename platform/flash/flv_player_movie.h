@@ -40,6 +40,13 @@ private:
         ReRequest,  // "?start=" after a missing stream or an invalid seek
     };
     using ReRequests = std::vector<std::string>;
+    // The numbers are what "qbfzt" answers; buffering (3) is never held.
+    enum class PlayState : int {
+        Stopped = 0,
+        Playing = 1,
+        Paused = 2,
+        NotFound = 4,
+    };
 
     explicit FlvPlayerMovie(StreamOpener opener);
 
@@ -61,10 +68,10 @@ private:
     std::unique_ptr<NetStream> stream_;
     std::uint64_t ticket_ = 0;  // counts the plays; a finished open only lands when it is the latest
     // After "NetStream.Play.StreamNotFound" the stream is asked for again only this
-    // often more (the setting "flash.max_rerequests") before the state stays at 4.
+    // often more (the setting "flash.max_rerequests") before the state stays NotFound.
     int reRequestsLeft_ = 0;
     double volume_ = 100;
-    std::string playState_ = "0";
+    PlayState playState_ = PlayState::Stopped;
     std::string status_;
     std::string fileName_;
     std::optional<std::string> totalTime_;  // unset until a stream's metadata arrived

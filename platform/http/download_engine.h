@@ -32,10 +32,14 @@ using DownloadInfoCallback =
     std::function<void(std::int64_t, const std::string&, const std::string&, std::int64_t, std::int64_t)>;
 
 // What a transfer is started with. The numbered settings are passed through as
-// the callers have always set them; the engine reads two of them:
-// setting8, the connect time-out in ms, and setting10, how long (ms) a transfer
-// may go without receiving a byte before it fails.
+// the callers have always set them; the engine reads two of them, through the
+// names below.
 struct DownloadParams {
+    // Milliseconds a connection may take to open; 0: no bound.
+    int connectTimeoutMs() const { return setting8; }
+    // Milliseconds a transfer may go without receiving a byte before it fails; 0: no bound.
+    int stallTimeoutMs() const { return setting10; }
+
     int setting1 = 1;
     std::string url;                 // http://, https:// or ftp://
     // A file path, or a folder ending in "/": the file then takes the last

@@ -109,10 +109,12 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
     curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
-    if (params.setting8 > 0) curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(params.setting8));
-    if (params.setting10 > 0) {
+    if (params.connectTimeoutMs() > 0) {
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(params.connectTimeoutMs()));
+    }
+    if (params.stallTimeoutMs() > 0) {
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(params.setting10) / 1000));
+        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(params.stallTimeoutMs()) / 1000));
     }
     if (startsWithIgnoringCase(params.url, "ftp://")) {
         curl_easy_setopt(curl_, CURLOPT_USERNAME, params.userName.c_str());

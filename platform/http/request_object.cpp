@@ -24,16 +24,16 @@ public:
         sendMs_ = sendMs;
         receiveMs_ = receiveMs;
     }
-    void setProxy(int setting, const std::string& proxy) override { proxy_ = setting == 2 ? proxy : std::string(); }
+    void setProxy(int setting, const std::string& proxy) override { proxy_ = setting == kNamedProxy ? proxy : std::string(); }
     void setCredentials(const std::string& user, const std::string& password, int flags) override {
-        (flags == 1 ? proxyCredentials_ : serverCredentials_) = {user, password};
+        (flags == kProxyCredentials ? proxyCredentials_ : serverCredentials_) = {user, password};
     }
     void open(const std::string& verb, const std::string& url) override {
         verb_ = verb;
         url_ = url;
     }
     void setOption(int option, int value) override {
-        if (option == 6) redirects_ = value != 0;
+        if (option == kRedirectsOption) redirects_ = value != 0;
     }
     void setRequestHeader(const std::string& name, const std::string& value) override {
         if (name.empty()) return;

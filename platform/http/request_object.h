@@ -19,15 +19,21 @@ public:
     static constexpr int kDefaultSendMs = 30000;
     static constexpr int kDefaultReceiveMs = 30000;
 
+    // The numbered arguments below, by name.
+    static constexpr int kNamedProxy = 2;          // setProxy: use the proxy given
+    static constexpr int kServerCredentials = 0;   // setCredentials
+    static constexpr int kProxyCredentials = 1;    // setCredentials
+    static constexpr int kRedirectsOption = 6;     // setOption
+
     virtual ~RequestObject() = default;
     virtual void setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) = 0;
-    // setting 2 names a proxy; any other setting leaves none.
+    // kNamedProxy names a proxy; any other setting leaves none.
     virtual void setProxy(int setting, const std::string& proxy) = 0;
-    // flags 1: the proxy's credentials; 0: the server's.
+    // flags kProxyCredentials: the proxy's credentials; any other: the server's.
     virtual void setCredentials(const std::string& user, const std::string& password, int flags) = 0;
     // verb "GET" or "POST"; the request is sent synchronously.
     virtual void open(const std::string& verb, const std::string& url) = 0;
-    // option 6: automatic redirects (value 0 switches them off). Others are ignored.
+    // kRedirectsOption: automatic redirects (value 0 switches them off). Others are ignored.
     virtual void setOption(int option, int value) = 0;
     // Sets (or replaces) one request header; an empty name is ignored.
     virtual void setRequestHeader(const std::string& name, const std::string& value) = 0;

@@ -23,6 +23,13 @@ class WindowView;
 enum class WindowState { Normal, Minimised };
 enum class ButtonAction { Press, Release };
 
+// What the user did to a window's tray icon, as its tray event reports it.
+namespace tray_operation {
+inline constexpr int kClick = 1;
+inline constexpr int kDoubleClick = 2;
+inline constexpr int kContextClick = 3;
+}  // namespace tray_operation
+
 struct WindowSpec {
     std::string caption;
     Rect rect;

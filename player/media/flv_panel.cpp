@@ -63,7 +63,7 @@ std::string FlvPanel::ask(std::string_view function) {
 
 int FlvPanel::askInteger(std::string_view function) { return toInteger(ask(function)); }
 
-int FlvPanel::playState() { return askInteger("qbfzt"); }
+FlvState FlvPanel::playState() { return static_cast<FlvState>(askInteger("qbfzt")); }
 std::string FlvPanel::url() { return ask("qurl"); }
 std::string FlvPanel::totalTimeText() { return ask("qbfzsj"); }
 std::string FlvPanel::playTimeText() { return ask("qbfsj"); }
@@ -75,17 +75,15 @@ int FlvPanel::bufferPercent() { return askInteger("huanchong"); }
 
 // Each step asks the movie again; a later match overrides an earlier one. Buffering
 // shows only in the status text: the play state itself is back at 1 at once.
-int FlvPanel::state() {
-    int result = 0;
-    if (playState() == 1) {
-        if (streamStatus() == "NetStream.Buffer.Full") result = 1;
-        else if (streamStatus() == "NetStream.Buffer.Empty") result = 3;
-        else result = 5;
+FlvState FlvPanel::state() {
+    FlvState result = FlvState::Stopped;
+    if (playState() == FlvState::Playing) {
+        if (streamStatus() == "NetStream.Buffer.Full") result = FlvState::Playing;
+        else if (streamStatus() == "NetStream.Buffer.Empty") result = FlvState::Buffering;
+        else result = FlvState::PlayingOther;
     }
-    int again = playState();
-    if (again == 2) result = 2;
-    if (again == 3) result = 3;
-    if (again == 4) result = 4;
+    FlvState again = playState();
+    if (again == FlvState::Paused || again == FlvState::Buffering || again == FlvState::NotFound) result = again;
     return result;
 }
 

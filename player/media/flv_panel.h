@@ -13,6 +13,17 @@
 
 namespace vd {
 
+// The movie's play states; the numbers are its answers to "qbfzt". Only
+// FlvPanel::state() gives PlayingOther.
+enum class FlvState : int {
+    Stopped = 0,       // stopped, or nothing open
+    Playing = 1,       // playing (with a full buffer, for state())
+    Paused = 2,
+    Buffering = 3,
+    NotFound = 4,      // the stream was not found
+    PlayingOther = 5,  // playing in any other stream status
+};
+
 class FlvPanel {
 public:
     // Loads the movie into a host area of parent and swallows right clicks on parent
@@ -32,8 +43,8 @@ public:
     // regard to case and cut from text as it is; empty when either is missing.
     static std::string textBetween(std::string_view text, std::string_view begin, std::string_view end);
 
-    // 0 stopped, 1 playing, 2 paused, 3 (for a moment), 4 stream not found.
-    int playState();
+    // As the movie reports it: Buffering only for a moment, never PlayingOther.
+    FlvState playState();
     std::string url();
     std::string totalTimeText();
     std::string playTimeText();
@@ -42,9 +53,8 @@ public:
     int totalSeconds();
     int playSeconds();
     std::string streamStatus();
-    // 0 stopped or nothing open, 1 playing with a full buffer, 2 paused, 3 buffering,
-    // 4 stream not found, 5 playing in any other stream status.
-    int state();
+    // The play state told apart by the stream status while it plays.
+    FlvState state();
     // The movie answers with a number, not a text, so this reads 0.
     int bufferPercent();
 

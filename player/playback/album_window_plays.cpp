@@ -1,5 +1,6 @@
 #include "player/playback/album_window_plays.h"
 
+#include "player/list_cells.h"
 #include "player/playback/list_plays.h"
 #include "player/playback/transport.h"
 #include "player/shared_state.h"
@@ -27,16 +28,16 @@ void AlbumWindowPlays::playAlbumWindowTrack(int row, int column) {
     });
     if (!song) return;
     auto& list = window_.超级列表框专辑;
-    list.setCellIcon(albumSongRow_, 3, 1);
+    list.setCellIcon(albumSongRow_, song_column::kAudition, list_icon::kAudition);
     albumSongRow_ = row;
-    list.setCellIcon(row, 3, 2);
+    list.setCellIcon(row, song_column::kAudition, list_icon::kAuditionPlaying);
     std::optional<std::string> albumName = state_.albumChart.read([&](const auto& chart) -> std::optional<std::string> {
         for (const AlbumRecord& album : chart)
-            if (album.key == song->f1) return album.name;
+            if (album.key == song->albumId()) return album.name;
         return std::nullopt;
     });
     if (!albumName) return;
-    transport_.play(*song, *albumName + "—" + song->f3);
+    transport_.play(*song, *albumName + "—" + song->title());
 }
 
 }  // namespace vd

@@ -9,7 +9,23 @@
 namespace vd {
 namespace {
 constexpr const char* kModeHint = "请点击单曲循环 或 循环播放曲目";
+
+// What the play button does to the current track.
+enum class Toggle { Resume, Pause, Start, Nothing };
+
+Toggle audioToggle(int activity) {
+    if (activity == audio::Stalled || activity == audio::Paused) return Toggle::Resume;
+    if (activity == audio::Playing) return Toggle::Pause;
+    return activity == audio::Stopped ? Toggle::Start : Toggle::Nothing;
 }
+
+// A movie caught buffering counts as stopped: its track is started again.
+Toggle videoToggle(FlvState state) {
+    if (state == FlvState::Paused) return Toggle::Resume;
+    if (state == FlvState::Playing) return Toggle::Pause;
+    return state == FlvState::Stopped || state == FlvState::Buffering ? Toggle::Start : Toggle::Nothing;
+}
+}  // namespace
 
 Transport::Transport(AudioPlayer& audio, FlvPanel& video, Guarded<std::vector<SongRecord>>& playlist,
                      Guarded<UserRecord>& user)
@@ -23,9 +39,9 @@ void Transport::play(SongRecord song, std::string title) {
 }
 
 void Transport::playPlaylistEntry(int index, SongRecord song) {
-    switchInProgress = 1;
+    switchInProgress = true;
     currentIndex = index;
-    std::string title = song.f3;
+    std::string title = song.title();
     play(std::move(song), std::move(title));
 }
 
@@ -50,7 +66,7 @@ void Transport::takeFromPlaylist(int index) {
     });
     if (!song) return;
     currentIndex = index;
-    std::string title = song->f3;
+    std::string title = song->title();
     observer_->titleChanged(title);
     title_.set(title);
     currentSong.set(*song);
@@ -62,10 +78,10 @@ void Transport::showPlayPicture(bool pause) {
 }
 
 void Transport::requestPreviousTrack() {
-    int mode = loopMode.load();
-    if (mode == 0) {
+    LoopMode mode = loopMode.load();
+    if (mode == LoopMode::Off) {
         observer_->message(kModeHint);
-    } else if (mode == 2) {
+    } else if (mode == LoopMode::Playlist) {
         playPreviousTrack();
     }
 }
@@ -75,7 +91,7 @@ void Transport::requestNextTrack() {
     if (empty) {
         observer_->nextEnabled(false);
         observer_->message("我的播放DJ暂无音乐播放");
-    } else if (loopMode.load() == 2) {
+    } else if (loopMode.load() == LoopMode::Playlist) {
         playNextTrack();
     } else {
         observer_->message(kModeHint);
@@ -89,7 +105,7 @@ void Transport::playPreviousTrack() {
     if (n == 0) return;
     int index = currentIndex.load() - 1;
     if (index < 1 || index > n) index = n;
-    switchInProgress = 1;
+    switchInProgress = true;
     takeFromPlaylist(index);
     startPlaybackDebounced();
 }
@@ -99,13 +115,13 @@ void Transport::playNextTrack() {
     if (n == 0) return;
     int index = currentIndex.load() + 1;
     if (index > n || index < 1) index = 1;
-    switchInProgress = 1;
+    switchInProgress = true;
     takeFromPlaylist(index);
     startPlaybackDebounced();
 }
 
 void Transport::pressPlay() {
-    if (currentSong.get().f8.empty()) {
+    if (currentSong.get().url().empty()) {
         bool empty = playlist_.read([](const auto& list) { return list.empty(); });
         if (empty) {
             observer_->message("请选择聆听的DJ音乐");
@@ -117,10 +133,9 @@ void Transport::pressPlay() {
 }
 
 void Transport::togglePlayPause() {
-    bool isAudio = mediaKind_.load() == 1;
-    int s = isAudio ? audio_.isActive(audioStream_.load()) : video_.state();
-    if (!isAudio && s == 3) s = 0;
-    if (s == 2 || s == 3) {
+    bool isAudio = mediaKind_.load() == MediaKind::Audio;
+    Toggle toggle = isAudio ? audioToggle(audio_.isActive(audioStream_.load())) : videoToggle(video_.state());
+    if (toggle == Toggle::Resume) {
         showPlayPicture(true);
         if (isAudio) {
             audio_.play(audioStream_.load(), false);
@@ -129,12 +144,12 @@ void Transport::togglePlayPause() {
         } else {
             video_.play();
         }
-    } else if (s == 1) {
+    } else if (toggle == Toggle::Pause) {
         showPlayPicture(false);
         if (isAudio) audio_.pause(audioStream_.load());
         else video_.play();
-    } else if (s == 0 && switchInProgress.load() == 0) {
-        switchInProgress = 1;
+    } else if (toggle == Toggle::Start && !switchInProgress.load()) {
+        switchInProgress = true;
         showPlayPicture(false);
         startPlaybackDebounced();
     }
@@ -142,29 +157,29 @@ void Transport::togglePlayPause() {
 
 void Transport::cycleLoopMode() {
     observer_->nextEnabled(false);
-    int mode = loopMode.load();
-    if (mode == 0) {
-        loopMode = 1;
-        observer_->repeatPicture(1);
-    } else if (mode == 1) {
-        observer_->repeatPicture(2);
+    LoopMode mode = loopMode.load();
+    if (mode == LoopMode::Off) {
+        loopMode = LoopMode::Song;
+        observer_->repeatPicture(LoopMode::Song);
+    } else if (mode == LoopMode::Song) {
+        observer_->repeatPicture(LoopMode::Playlist);
         bool empty = playlist_.read([](const auto& list) { return list.empty(); });
         if (!empty) {
-            loopMode = 2;
+            loopMode = LoopMode::Playlist;
             observer_->nextEnabled(true);
         } else {
             observer_->message("暂无我的播放DJ，请添加本地 或 收藏DJ音乐");
-            observer_->repeatPicture(1);
+            observer_->repeatPicture(LoopMode::Song);
         }
     } else {
-        loopMode = 0;
-        observer_->repeatPicture(0);
+        loopMode = LoopMode::Off;
+        observer_->repeatPicture(LoopMode::Off);
     }
 }
 
 void Transport::seekTo(int p) {
     if (p == lastProgress_.load() || p == 0) return;
-    if (mediaKind_.load() == 1) {
+    if (mediaKind_.load() == MediaKind::Audio) {
         std::int64_t bytes = seekTable_.read([&](const std::vector<std::int64_t>& table) -> std::int64_t {
             return p >= 1 && p <= static_cast<int>(table.size()) ? table[p - 1] : -1;
         });
@@ -194,13 +209,13 @@ void Transport::updatePlaybackProgress() {
         observer_->progressChanged(0, "00:00");
         return;
     }
-    if (mediaKind_.load() == 1) {
+    if (mediaKind_.load() == MediaKind::Audio) {
         AudioPlayer::Handle stream = audioStream_.load();
         lastProgress_ = audio_.positionMinutes(stream) * 60 + audio_.positionSecondsPart(stream);
         observer_->progressChanged(lastProgress_.load(), audio_.positionText(stream));
         // An audio track ends when its stream runs out while it plays: the length
         // a stream announces can be a guess from its first bit rate, short or long.
-        if (playbackActive_.load() && audio_.isActive(stream) == 0) handleTrackEnd();
+        if (playbackActive_.load() && audio_.isActive(stream) == audio::Stopped) handleTrackEnd();
         return;
     }
     lastProgress_ = video_.playSeconds();
@@ -213,9 +228,9 @@ void Transport::updatePlaybackProgress() {
 void Transport::handleTrackEnd() {
     showPlayPicture(false);
     observer_->trackEnded();
-    int mode = loopMode.load();
-    if (mode == 2) playNextTrack();
-    else if (mode == 1) startPlaybackDebounced();
+    LoopMode mode = loopMode.load();
+    if (mode == LoopMode::Playlist) playNextTrack();
+    else if (mode == LoopMode::Song) startPlaybackDebounced();
 }
 
 }  // namespace vd

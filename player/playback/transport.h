@@ -22,6 +22,9 @@ namespace vd {
 
 class FlvPanel;
 
+// What the current track was opened as: nothing yet, an audio stream or an FLV video.
+enum class MediaKind : int { None = 0, Audio = 1, Flv = 2 };
+
 class Transport {
 public:
     // playlist is the local playlist it steps through; user gets the play count.
@@ -60,17 +63,16 @@ public:
     void updatePlaybackProgress();
     void handleTrackEnd();
 
-    // 0 no repeat, 1 repeat the current song, 2 loop the playlist.
-    std::atomic<int> loopMode{0};
-    // 1 from a request for a new track until its open is over.
-    std::atomic<int> switchInProgress{0};
+    std::atomic<LoopMode> loopMode{LoopMode::Off};
+    // Set from a request for a new track until its open is over.
+    std::atomic<bool> switchInProgress{false};
     // Entry of the playlist last taken from it (from 1); 0 until one was taken.
     std::atomic<int> currentIndex{0};
     // The song asked for last, or playing.
     Guarded<SongRecord> currentSong;
 
     AudioPlayer::Handle audioStream() const { return audioStream_.load(); }
-    int mediaKind() const { return mediaKind_.load(); }  // 0 none yet, 1 audio, 2 FLV
+    MediaKind mediaKind() const { return mediaKind_.load(); }
     std::string lengthText() const { return lengthText_.get(); }
     // Entry s - 1 is the byte position of second s of the audio stream.
     std::vector<std::int64_t> seekTable() const { return seekTable_.get(); }
@@ -106,7 +108,7 @@ private:
     ui::WorkerLock playLock_{"playLock"};
 
     std::atomic<AudioPlayer::Handle> audioStream_{0};
-    std::atomic<int> mediaKind_{0};
+    std::atomic<MediaKind> mediaKind_{MediaKind::None};
     Guarded<std::string> lengthText_;
     Guarded<std::vector<std::int64_t>> seekTable_;
     Guarded<std::string> title_;

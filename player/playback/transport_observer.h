@@ -8,6 +8,13 @@ namespace vd {
 
 enum class VolumeLevel { Low, Medium, High };
 
+// What follows the end of a track; the repeat button cycles through them in this order.
+enum class LoopMode : int {
+    Off = 0,       // nothing
+    Song = 1,      // the same song again
+    Playlist = 2,  // the next playlist entry
+};
+
 class TransportObserver {
 public:
     virtual ~TransportObserver() = default;
@@ -30,7 +37,7 @@ public:
     virtual void progressChanged(int seconds, const std::string& text) = 0;
     // The track reached its end: the bar at 0, "00:00", the progress timer stopped.
     virtual void trackEnded() = 0;
-    virtual void repeatPicture(int mode) = 0;
+    virtual void repeatPicture(LoopMode mode) = 0;
     virtual void nextEnabled(bool enabled) = 0;
     virtual void volumePicture(VolumeLevel level) = 0;
     // A message box for the user. UI thread.

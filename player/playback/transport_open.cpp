@@ -36,16 +36,16 @@ void Transport::stopStream(AudioPlayer::Handle stream) {
 void Transport::open(std::uint64_t serial) {
     PlayRequest r = requests_.latest();
     if (r.serial != serial) return;
-    bool flv = endsInFlv(r.song.f8);
+    bool flv = endsInFlv(r.song.url());
     {
         std::lock_guard hold(playLock_);
         if (requests_.overtaken(serial)) return;
         opening_ = true;
         observer_->opening(r.title);
-        // States 1, 3 and 5 all sound: ask the movie itself whether it plays.
-        if (video_.playState() == 1) video_.play();
+        // Playing, Buffering and PlayingOther all sound: ask the movie itself whether it plays.
+        if (video_.playState() == FlvState::Playing) video_.play();
         stopStream(audioStream_.exchange(0));
-        mediaKind_ = flv ? 2 : 1;
+        mediaKind_ = flv ? MediaKind::Flv : MediaKind::Audio;
     }
     std::optional<Opened> opened = flv ? openVideo(r) : openAudio(r);
     if (!opened) return;
@@ -73,23 +73,23 @@ void Transport::open(std::uint64_t serial) {
     }
     observer_->opened(ok);
     opening_ = false;
-    switchInProgress = 0;
+    switchInProgress = false;
 }
 
 std::optional<Transport::Opened> Transport::openAudio(const PlayRequest& r) {
     const SongRecord& song = r.song;
     AudioPlayer::Handle stream = 0;
-    if (!paths::isNetworkPath(song.f8)) {
-        stream = audio_.createStream(song.f8, {}, song.f8);
+    if (!paths::isNetworkPath(song.url())) {
+        stream = audio_.createStream(song.url(), {}, song.url());
         hooks::sleepMs(kAudioAttemptMs);
     } else {
         // Server addresses are opened as URLs only, never as local files.
-        std::string url = song.f9;
+        std::string url = song.altUrl();
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (paths::isNetworkPath(url)) stream = audio_.createStream({}, {}, url);
             hooks::sleepMs(kAudioAttemptMs);
             if (stream != 0 || requests_.overtaken(r.serial)) break;
-            url = song.f8 + makeStreamToken();
+            url = song.url() + makeStreamToken();
         }
     }
     if (requests_.overtaken(r.serial)) {
@@ -114,27 +114,28 @@ std::optional<Transport::Opened> Transport::openVideo(const PlayRequest& r) {
         video_.setUrl(url);
         return true;
     };
-    if (!paths::isNetworkPath(song.f8)) {
-        if (!setUrl(song.f8)) return std::nullopt;
+    if (!paths::isNetworkPath(song.url())) {
+        if (!setUrl(song.url())) return std::nullopt;
         hooks::sleepMs(kVideoAttemptMs);
     } else {
-        std::string url = song.f9;
+        std::string url = song.altUrl();
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (paths::isNetworkPath(url) && !setUrl(url)) return std::nullopt;
             hooks::sleepMs(kVideoAttemptMs);
             if (requests_.overtaken(r.serial)) return std::nullopt;
-            int state = video_.state();
+            FlvState state = video_.state();
             // "Not found" is a failed attempt like "nothing open".
-            if (paths::isNetworkPath(url) && state != 0 && state != 4) break;
-            url = song.f8 + makeStreamToken();
+            if (paths::isNetworkPath(url) && state != FlvState::Stopped && state != FlvState::NotFound) break;
+            url = song.url() + makeStreamToken();
         }
     }
     if (requests_.overtaken(r.serial)) return std::nullopt;
     // The movie keeps the last track's total time: an open that left nothing
     // playing, or "not found", must not pass for a success with it.
     Opened opened;
-    int state = video_.state();
-    opened.length = state == 0 || state == 4 ? std::string() : video_.totalTimeText();
+    FlvState state = video_.state();
+    bool nothing = state == FlvState::Stopped || state == FlvState::NotFound;
+    opened.length = nothing ? std::string() : video_.totalTimeText();
     opened.seconds = video_.totalSeconds();
     return opened;
 }

@@ -64,8 +64,8 @@ void TransportView::bind() {
 }
 
 namespace {
-// Stopped (0) and paused (3) streams give no spectrum: the board only shows its background.
-bool sounding(int activity) { return activity == 1 || activity == 2; }
+// Stopped and paused streams give no spectrum: the board only shows its background.
+bool sounding(int activity) { return activity == audio::Playing || activity == audio::Stalled; }
 }  // namespace
 
 void TransportView::refreshSpectrum() {
@@ -126,8 +126,10 @@ void TransportView::trackEnded() {
     main_.时钟播放.setInterval(0);
 }
 
-void TransportView::repeatPicture(int mode) {
-    Picture picture = mode == 0 ? Picture::Repeat0 : mode == 1 ? Picture::Repeat1 : Picture::Repeat2;
+void TransportView::repeatPicture(LoopMode mode) {
+    Picture picture = mode == LoopMode::Off    ? Picture::Repeat0
+                      : mode == LoopMode::Song ? Picture::Repeat1
+                                               : Picture::Repeat2;
     main_.按钮循环.setPicture(artwork::transport(picture));
 }
 

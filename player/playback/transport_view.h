@@ -31,7 +31,7 @@ public:
     void playPicture(bool pause) override;
     void progressChanged(int seconds, const std::string& text) override;
     void trackEnded() override;
-    void repeatPicture(int mode) override;
+    void repeatPicture(LoopMode mode) override;
     void nextEnabled(bool enabled) override;
     void volumePicture(VolumeLevel level) override;
     void message(const std::string& text) override;

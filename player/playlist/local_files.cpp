@@ -47,22 +47,22 @@ void LocalPlaylists::addLocalFiles() {
     if (!chosen.empty()) lastFolder_ = paths::folder(chosen.front());
     for (const std::string& path : chosen) {
         std::string title = localFileTitle(path);
-        if (isTitleNotInPlaylist(title) == 0) {
+        if (!isTitleNotInPlaylist(title)) {
             ui::skinnedMessageBox("列表中已经有 " + paths::fileName(path));
             continue;
         }
         SongRecord song;
-        song.f3 = title;
-        song.f4 = localFileLength(path);
-        song.f8 = path;
+        song.title() = title;
+        song.duration() = localFileLength(path);
+        song.url() = path;
         std::lock_guard lists(playlistLock);
         playlist.update([&](auto& songs) { songs.push_back(song); });
-        addPlaylistRow(title, paths::isNetworkPath(path) ? 1 : 0);
+        addPlaylistRow(title, paths::isNetworkPath(path));
     }
     tree().redraw();
     if (chosen.empty()) return;
     main_.选择夹主.setCurrent(kTreeTab);
-    savePlaylists(0);
+    savePlaylists(false);
 }
 
 }  // namespace vd

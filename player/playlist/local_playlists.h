@@ -37,16 +37,16 @@ public:
 
     // Rows. Entry i of the playlist is row i + 1 under the first header; album j
     // is row (second header) + j. Rows are only ever appended at their group's end.
-    // Appends the row of the entry just appended to `playlist`; isNet 1 marks a
+    // Appends the row of the entry just appended to `playlist`; isNetwork marks a
     // network song. Hold playlistLock around appending the entry and this call
     // when other threads may add too.
-    void addPlaylistRow(const std::string& title, int isNet);
+    void addPlaylistRow(const std::string& title, bool isNetwork);
     // Collects an album at the end of the second group unless it is collected already. Does not save.
     void addCollectedAlbum(std::int32_t albumId, const std::string& name);
-    // 0 when some playlist entry has exactly this title, otherwise 1.
-    int isTitleNotInPlaylist(const std::string& title);
-    // 0 when the album is collected, otherwise 1.
-    int isAlbumNotCollected(std::int32_t albumId);
+    // False when some playlist entry has exactly this title.
+    bool isTitleNotInPlaylist(const std::string& title);
+    // False when the album is collected.
+    bool isAlbumNotCollected(std::int32_t albumId);
     // The second top-level row (the collected albums' header); 0 when there are fewer than two.
     int findAlbumGroupRow();
     void showPlaylistCount(int entries);
@@ -56,9 +56,9 @@ public:
     std::string playlistFile() const;         // runDirectory + "/music.dll"
     std::string collectedAlbumsFile() const;  // runDirectory + "/music2.dll"
     // Writes both files, each through a temporary file and a rename. With
-    // showMessage 1 success is confirmed; a failed write of either file is always
+    // showMessage success is confirmed; a failed write of either file is always
     // reported. Any thread, but never while holding playlistLock.
-    void savePlaylists(int showMessage);
+    void savePlaylists(bool showMessage);
     // Reads both files into the lists and the tree, once at start-up. A missing file
     // is an empty list; a damaged one is reported and read as nothing at all, and
     // is moved to a dated name beside it first, which the message names.

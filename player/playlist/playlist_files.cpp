@@ -6,6 +6,7 @@
 #include "platform/crypto/data_cipher.h"
 #include "platform/ui/controls/tree_list.h"
 #include "platform/ui/desktop.h"
+#include "player/list_cells.h"
 #include "player/playlist/local_playlists.h"
 #include "player/playlist/playlist_text.h"
 #include "player/shared_state.h"
@@ -76,11 +77,11 @@ std::vector<CollectedAlbum> LocalPlaylists::collectedAlbums() {
     int g = findAlbumGroupRow();
     std::vector<CollectedAlbum> albums;
     for (std::size_t j = 1; j <= ids.size(); ++j)
-        albums.push_back({ids[j - 1], tree().cellText(g + static_cast<int>(j), treeColumn(3))});
+        albums.push_back({ids[j - 1], tree().cellText(g + static_cast<int>(j), treeColumn(tree_column::kTitle))});
     return albums;
 }
 
-void LocalPlaylists::savePlaylists(int showMessage) {
+void LocalPlaylists::savePlaylists(bool showMessage) {
     bool written = false;
     {
         std::lock_guard files(saveLock_);
@@ -96,7 +97,7 @@ void LocalPlaylists::savePlaylists(int showMessage) {
         written = songsWritten && albumsWritten;
     }
     if (!written) ui::skinnedMessageBox("保存失败，请检查是否有360误报情况，感谢支持");
-    else if (showMessage == 1) ui::skinnedMessageBox("保存播放列表成功");
+    else if (showMessage) ui::skinnedMessageBox("保存播放列表成功");
 }
 
 void LocalPlaylists::loadPlaylists() {
@@ -116,10 +117,10 @@ void LocalPlaylists::loadPlaylists() {
         std::lock_guard lists(playlistLock);
         if (songsText) {
             for (SongRecord& song : parsePlaylistText(*songsText)) {
-                std::string title = song.f3;
-                int isNet = paths::isNetworkPath(song.f9) ? 1 : 0;
+                std::string title = song.title();
+                bool isNetwork = paths::isNetworkPath(song.altUrl());
                 playlist.update([&](auto& songs) { songs.push_back(std::move(song)); });
-                addPlaylistRow(title, isNet);
+                addPlaylistRow(title, isNetwork);
             }
         }
         if (albumsText)

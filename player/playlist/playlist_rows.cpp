@@ -1,46 +1,41 @@
 #include "player/playlist/local_playlists.h"
 
 #include "platform/ui/controls/tree_list.h"
+#include "player/list_cells.h"
 #include "player/shell/catalogue_widgets.h"
 #include "player/windows/main_window.h"
 
 #include <algorithm>
 
 namespace vd {
-namespace {
-constexpr int kNetworkSongIcon = 6;
-constexpr int kAlbumIcon = 8;
-constexpr int kLocalFileIcon = 9;
-}  // namespace
-
 ui::TreeList& LocalPlaylists::tree() { return main_.树形列表框歌曲专辑; }
 
 int LocalPlaylists::treeColumn(int i) const { return catalogue_.treeColumns[i]; }
 
 void LocalPlaylists::showPlaylistCount(int entries) {
-    tree().setCellText(1, treeColumn(1), "本地和网络播放歌曲  DJ音乐：( " + std::to_string(entries) + " )首");
+    tree().setCellText(1, treeColumn(tree_column::kCaption), "本地和网络播放歌曲  DJ音乐：( " + std::to_string(entries) + " )首");
 }
 
 void LocalPlaylists::showAlbumCount(int albums) {
     int g = findAlbumGroupRow();
-    if (g != 0) tree().setCellText(g, treeColumn(1), "专辑收藏  收藏：( " + std::to_string(albums) + " )张");
+    if (g != 0) tree().setCellText(g, treeColumn(tree_column::kCaption), "专辑收藏  收藏：( " + std::to_string(albums) + " )张");
 }
 
-void LocalPlaylists::addPlaylistRow(const std::string& title, int isNet) {
+void LocalPlaylists::addPlaylistRow(const std::string& title, bool isNetwork) {
     std::lock_guard lists(playlistLock);
     ui::TreeList& t = tree();
     int entries = playlist.read([](const auto& songs) { return static_cast<int>(songs.size()); });
     int row = t.appendChildRow(1);
-    if (isNet == 1) t.setCellIcon(row, treeColumn(2), kNetworkSongIcon);
-    else t.setCellIcon(row, treeColumn(5), kLocalFileIcon);
-    t.setCellText(row, treeColumn(3), title);
+    if (isNetwork) t.setCellIcon(row, treeColumn(tree_column::kNetworkIcon), list_icon::kCollected);
+    else t.setCellIcon(row, treeColumn(tree_column::kLocalIcon), list_icon::kLocalFile);
+    t.setCellText(row, treeColumn(tree_column::kTitle), title);
     showPlaylistCount(entries);
     t.redraw();
 }
 
 void LocalPlaylists::addCollectedAlbum(std::int32_t albumId, const std::string& name) {
     std::lock_guard lists(playlistLock);
-    if (isAlbumNotCollected(albumId) == 0) return;
+    if (!isAlbumNotCollected(albumId)) return;
     ui::TreeList& t = tree();
     int g = findAlbumGroupRow();
     if (g == 0) return;  // without its header an album row could not be paired with its id
@@ -49,21 +44,21 @@ void LocalPlaylists::addCollectedAlbum(std::int32_t albumId, const std::string& 
         return static_cast<int>(ids.size());
     });
     int row = t.appendChildRow(g);
-    t.setCellText(row, treeColumn(3), name);
-    t.setCellIcon(row, treeColumn(4), kAlbumIcon);
+    t.setCellText(row, treeColumn(tree_column::kTitle), name);
+    t.setCellIcon(row, treeColumn(tree_column::kAlbumIcon), list_icon::kAlbum);
     showAlbumCount(albums);
     t.redraw();
 }
 
-int LocalPlaylists::isTitleNotInPlaylist(const std::string& title) {
+bool LocalPlaylists::isTitleNotInPlaylist(const std::string& title) {
     return playlist.read([&](const auto& songs) {
-        return std::any_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.f3 == title; }) ? 0 : 1;
+        return std::none_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.title() == title; });
     });
 }
 
-int LocalPlaylists::isAlbumNotCollected(std::int32_t albumId) {
+bool LocalPlaylists::isAlbumNotCollected(std::int32_t albumId) {
     return favouriteAlbumIds.read([&](const auto& ids) {
-        return std::find(ids.begin(), ids.end(), albumId) != ids.end() ? 0 : 1;
+        return std::find(ids.begin(), ids.end(), albumId) == ids.end();
     });
 }
 

@@ -66,7 +66,7 @@ std::string joinFields(std::initializer_list<std::string_view> fields) {
 
 std::string formatPlaylistText(const std::vector<SongRecord>& songs) {
     std::string text;
-    for (const SongRecord& s : songs) text += joinFields({s.f2, s.f3, s.f4, s.f9, s.f0, s.f8});
+    for (const SongRecord& s : songs) text += joinFields({s.listNumber(), s.title(), s.duration(), s.altUrl(), s.id(), s.url()});
     return text;
 }
 
@@ -76,11 +76,11 @@ std::vector<SongRecord> parsePlaylistText(std::string_view text) {
         std::vector<std::string> f = splitText(line, "|");
         if (f.size() != 6) continue;
         SongRecord s;
-        s.f3 = unescapeField(f[1]);
-        s.f4 = unescapeField(f[2]);
-        s.f9 = unescapeField(f[3]);
-        s.f0 = unescapeField(f[4]);
-        s.f8 = unescapeField(f[5]);
+        s.title() = unescapeField(f[1]);
+        s.duration() = unescapeField(f[2]);
+        s.altUrl() = unescapeField(f[3]);
+        s.id() = unescapeField(f[4]);
+        s.url() = unescapeField(f[5]);
         songs.push_back(std::move(s));
     }
     return songs;

@@ -1,5 +1,6 @@
 #include "common/hooks.h"
 #include "platform/ui/controls/tree_list.h"
+#include "player/list_cells.h"
 #include "player/module.h"
 #include "player/playback/list_plays.h"
 #include "player/playback/transport.h"
@@ -13,8 +14,6 @@
 
 namespace vd {
 namespace {
-
-constexpr int kDeleteMarkIcon = 10;
 
 void clearSelection(ui::TreeList& tree) {
     for (int r = 1, rows = tree.rowCount(); r <= rows; ++r)
@@ -78,8 +77,8 @@ void LocalPlaylists::handleTreeCellClick(int row, int column) {
         clearSelection(tree());
         return;
     }
-    if (column == treeColumn(6)) {
-        if (deleteTreeRow(row)) savePlaylists(0);
+    if (column == treeColumn(tree_column::kDeleteMark)) {
+        if (deleteTreeRow(row)) savePlaylists(false);
         return;
     }
     plays_.post([this, row] { playTreeRow(row); });
@@ -125,9 +124,9 @@ void LocalPlaylists::showTreeHoverIcon(int row) {
     std::lock_guard lists(playlistLock);
     if (row <= 1 || row == hoverRow || row == findAlbumGroupRow()) return;
     ui::TreeList& t = tree();
-    if (hoverRow > 1) t.setCellIcon(hoverRow, treeColumn(6), 0);
+    if (hoverRow > 1) t.setCellIcon(hoverRow, treeColumn(tree_column::kDeleteMark), list_icon::kNone);
     hoverRow = row;
-    t.setCellIcon(row, treeColumn(6), kDeleteMarkIcon);
+    t.setCellIcon(row, treeColumn(tree_column::kDeleteMark), list_icon::kDeleteMark);
 }
 
 }  // namespace vd

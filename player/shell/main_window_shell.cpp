@@ -48,14 +48,14 @@ void MainWindowShell::hideToTray() {
     if (!ui::hasSystemTray()) return;
     main.setOnTaskbar(false);
     main.hide();
-    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().f3);
+    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().title());
 }
 
 void MainWindowShell::restoreFromTray(int operation) {
-    if (operation == 2) {
+    if (operation == ui::tray_operation::kDoubleClick) {
         showMainWindowAgain();
         player_.windows.mainWindow.removeTrayIcon();
-    } else if (operation == 3) {
+    } else if (operation == ui::tray_operation::kContextClick) {
         TrayPopupWindow& panel = player_.windows.trayPopupWindow;
         ui::Point mouse = ui::mousePosition();
         // Its bottom-left corner at the pointer, but all of it on the screen, so "退出" can be reached.
@@ -152,7 +152,7 @@ void MainWindowShell::bind() {
     main.超级按钮EX1.onClick = [&main] { main.右键.popUp(ui::mousePosition()); };
     main.右键.onItemChosen = [this](int item) {
         if (item == 1) player_.playlists.addLocalFiles();
-        else if (item == 2) player_.playlists.savePlaylists(1);
+        else if (item == 2) player_.playlists.savePlaylists(true);
     };
     main.按钮打开.setPicture(artwork::openButton(false));
     main.按钮打开.onMouseEnter = [&main] { main.按钮打开.setPicture(artwork::openButton(true)); };

@@ -116,7 +116,7 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
     ASSERT_EQ(strongest.cellText(8, 1), "最强音劲爆舞曲08");  // tone-a.mp3
     clickCell(strongest, 8, 1);
     ASSERT_TRUE(waitTicking([&] { return playing("最强音劲爆舞曲08"); })) << lastBox();
-    EXPECT_EQ(player->transport.mediaKind(), 1);
+    EXPECT_EQ(player->transport.mediaKind(), MediaKind::Audio);
     forgetSound();
     EXPECT_TRUE(hearSound(440)) << "the MP3's tone is heard";
 
@@ -124,7 +124,7 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
     ui::ListView& live = catalogueList(2);
     ASSERT_TRUE(waitFor([&] { return live.rowCount() > 0 && live.cellText(1, 1) == "现场串烧01"; }));  // mix.flv
     clickCell(live, 1, 2);
-    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport.mediaKind() == 2; })) << lastBox();
+    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport.mediaKind() == MediaKind::Flv; })) << lastBox();
     forgetSound();
     EXPECT_TRUE(hearSound(330)) << "the FLV's tone is heard";
 }
@@ -162,7 +162,7 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     EXPECT_EQ(main().透明标签歌标题.text(), "第一首");
 
     click(main().按钮循环);
-    EXPECT_EQ(transport.loopMode.load(), 1);
+    EXPECT_EQ(transport.loopMode.load(), LoopMode::Song);
     clickRow(tree(), 2, titleColumn());
     ASSERT_TRUE(waitTicking([&] { return playing("第一首"); }));
     AudioPlayer::Handle first = transport.audioStream();
@@ -171,7 +171,7 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     EXPECT_NE(transport.audioStream(), first);
 
     click(main().按钮循环);
-    EXPECT_EQ(transport.loopMode.load(), 2);
+    EXPECT_EQ(transport.loopMode.load(), LoopMode::Playlist);
     EXPECT_TRUE(widget(main().按钮快进)->isEnabled()) << "the next button comes alive";
     endsAndWhatFollows("the list", "第二首");
     EXPECT_TRUE(playing("第二首")) << "the next song of the list";
@@ -179,7 +179,7 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     EXPECT_TRUE(playing("第一首")) << "the list starts again";
 
     click(main().按钮循环);
-    EXPECT_EQ(transport.loopMode.load(), 0);
+    EXPECT_EQ(transport.loopMode.load(), LoopMode::Off);
     endsAndWhatFollows("no repeat again");
     EXPECT_FALSE(transport.playbackActive());
 }

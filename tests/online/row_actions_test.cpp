@@ -49,7 +49,7 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
     for (const Case& c : cases) {
         player->state.loggedIn = c.loggedIn ? 1 : 0;
         main().画板购买提示.setVisible(false);
-        player->transport.loopMode = 2;
+        player->transport.loopMode = LoopMode::Playlist;
         std::size_t boxes = desktop.boxes().size();
         std::size_t before = plays();
         int row = c.list == 6 ? 1 : 2;
@@ -62,7 +62,7 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
             // The row's own song, not the first one with its title.
             EXPECT_EQ(player->transport.currentSong.get().f0, c.list == 6 ? "10" : "2") << c.column;
         }
-        EXPECT_EQ(list(1).cellIcon(2, 3) == 2 && player->transport.loopMode.load() == 0, c.marksAudition)
+        EXPECT_EQ(list(1).cellIcon(2, 3) == 2 && player->transport.loopMode.load() == LoopMode::Off, c.marksAudition)
             << c.list << "/" << c.column;
         bool asked = desktop.boxes().size() > boxes && desktop.boxes().back().text == "敬请登录后点击下载，谢谢！";
         EXPECT_EQ(asked, c.asksToLogIn) << c.list << "/" << c.column;

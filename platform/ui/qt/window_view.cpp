@@ -218,13 +218,11 @@ void QtWindowView::applyTray() {
     }
     if (!tray_) {
         tray_ = std::make_unique<QSystemTrayIcon>();
-        // Tray operations as the window's tray event reports them: 1 a click,
-        // 2 a double click (restores the window), 3 the context click (opens the panel).
         QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
             if (detached_) return;
-            int operation = reason == QSystemTrayIcon::Trigger       ? 1
-                            : reason == QSystemTrayIcon::DoubleClick ? 2
-                            : reason == QSystemTrayIcon::Context     ? 3
+            int operation = reason == QSystemTrayIcon::Trigger       ? tray_operation::kClick
+                            : reason == QSystemTrayIcon::DoubleClick ? tray_operation::kDoubleClick
+                            : reason == QSystemTrayIcon::Context     ? tray_operation::kContextClick
                                                                      : 0;
             if (operation) toModel([&] { window_.trayEvent(operation); });
         });

@@ -59,19 +59,19 @@ struct FlvPanelTest : ::testing::Test {
 
 TEST_F(FlvPanelTest, StateFollowsThePlayStateAndTheStreamStatus) {
     using Step = std::function<void(FlvPanelTest&)>;
-    const std::tuple<const char*, Step, int> cases[] = {
-        {"nothing open", [](FlvPanelTest&) {}, 0},
-        {"just started", [](FlvPanelTest& t) { t.open("a.flv"); }, 5},
-        {"buffer full", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Full"); }, 1},
-        {"buffer empty", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Empty"); }, 3},
-        {"buffer flush", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Flush"); }, 5},
-        {"seeked", [](FlvPanelTest& t) { t.panel.seek(10); }, 5},
-        {"paused", [](FlvPanelTest& t) { t.panel.play(); }, 2},
-        {"resumed", [](FlvPanelTest& t) { t.panel.play(); }, 5},
-        {"resumed, full", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Full"); }, 1},
-        {"stopped", [](FlvPanelTest& t) { t.panel.stop(); }, 0},
-        {"not found", [](FlvPanelTest& t) { t.panel.setUrl("missing.flv"); }, 4},
-        {"no movie", [](FlvPanelTest& t) { t.panel.flashHost.setMovie("other.swf"); }, 0},
+    const std::tuple<const char*, Step, FlvState> cases[] = {
+        {"nothing open", [](FlvPanelTest&) {}, FlvState::Stopped},
+        {"just started", [](FlvPanelTest& t) { t.open("a.flv"); }, FlvState::PlayingOther},
+        {"buffer full", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Full"); }, FlvState::Playing},
+        {"buffer empty", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Empty"); }, FlvState::Buffering},
+        {"buffer flush", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Flush"); }, FlvState::PlayingOther},
+        {"seeked", [](FlvPanelTest& t) { t.panel.seek(10); }, FlvState::PlayingOther},
+        {"paused", [](FlvPanelTest& t) { t.panel.play(); }, FlvState::Paused},
+        {"resumed", [](FlvPanelTest& t) { t.panel.play(); }, FlvState::PlayingOther},
+        {"resumed, full", [](FlvPanelTest& t) { t.raise("NetStream.Buffer.Full"); }, FlvState::Playing},
+        {"stopped", [](FlvPanelTest& t) { t.panel.stop(); }, FlvState::Stopped},
+        {"not found", [](FlvPanelTest& t) { t.panel.setUrl("missing.flv"); }, FlvState::NotFound},
+        {"no movie", [](FlvPanelTest& t) { t.panel.flashHost.setMovie("other.swf"); }, FlvState::Stopped},
     };
     for (const auto& [what, step, state] : cases) {
         step(*this);
@@ -96,7 +96,7 @@ TEST_F(FlvPanelTest, TimesAndPlayStateReadFromTheMovie) {
     EXPECT_EQ(panel.playSeconds(), 62);
     EXPECT_EQ(panel.playTimeLabel(), "01:02/03:25");
     EXPECT_EQ(panel.url(), "a.flv");
-    EXPECT_EQ(panel.playState(), 1);
+    EXPECT_EQ(panel.playState(), FlvState::Playing);
     EXPECT_EQ(panel.streamStatus(), "NetStream.Play.Start");
     EXPECT_EQ(panel.bufferPercent(), 0) << "the fill comes back as a number, which reads as 0";
 
@@ -108,8 +108,8 @@ TEST_F(FlvPanelTest, AMissingUrlIsAskedForThreeTimesMoreWithStartThenStaysNotFou
     panel.setUrl("http://127.0.0.1/none.flv");
     const std::string again = "http://127.0.0.1/none.flv?start=0";
     EXPECT_EQ(streams.requested, (std::vector<std::string>{"http://127.0.0.1/none.flv", again, again, again}));
-    EXPECT_EQ(panel.state(), 4);
-    EXPECT_EQ(panel.state(), 4);
+    EXPECT_EQ(panel.state(), FlvState::NotFound);
+    EXPECT_EQ(panel.state(), FlvState::NotFound);
     EXPECT_EQ(streams.requested.size(), 4u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(RightClicks, CreateLoadsTheMovieAndSwallowsRightClicksOnTheWindowAndItsCo
     EXPECT_EQ(panel.flashHost.control()->movie(), "flvplayer.Swf");
     EXPECT_EQ(panel.flashHost.control()->allowFullScreen(), "true");
     EXPECT_EQ(panel.playTimeText(), "00:00") << "the movie answers";
-    EXPECT_EQ(panel.state(), 0);
+    EXPECT_EQ(panel.state(), FlvState::Stopped);
 
     EXPECT_TRUE(press(nullptr, {400, 300}));
     EXPECT_TRUE(release(nullptr));

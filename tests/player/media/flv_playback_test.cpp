@@ -51,13 +51,13 @@ TEST_F(FlvPlayback, AnFlvServedOverHttpPlaysAsSoundWithItsTimes) {
     panel.setUrl(server.url("/song.flv"));
     EXPECT_EQ(panel.totalTimeText(), "00:02");
     EXPECT_EQ(panel.totalSeconds(), 2);
-    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == 1; })) << "playing with a full buffer";
+    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == FlvState::Playing; })) << "playing with a full buffer";
 
     std::vector<int> seen;
     ASSERT_TRUE(test::waitUntil([&] {
         int now = panel.playSeconds();
         if (seen.empty() || seen.back() != now) seen.push_back(now);
-        return panel.state() == 0;
+        return panel.state() == FlvState::Stopped;
     })) << "stops at the end";
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(panel.playTimeText(), "00:02");
@@ -77,20 +77,20 @@ TEST_F(FlvPlayback, AnFlvServedOverHttpPlaysAsSoundWithItsTimes) {
 TEST_F(FlvPlayback, AnFlvFilePausesResumesAndSeeks) {
     panel.setUrl(song);
     EXPECT_EQ(panel.totalTimeText(), "00:02");
-    ASSERT_TRUE(test::waitUntil([&] { return panel.state() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return panel.state() == FlvState::Playing; }));
 
     panel.play();
-    EXPECT_EQ(panel.state(), 2);
+    EXPECT_EQ(panel.state(), FlvState::Paused);
     std::string held = panel.playTimeText();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(panel.playTimeText(), held);
 
     panel.seek(1);
     EXPECT_EQ(panel.playSeconds(), 1);
-    EXPECT_EQ(panel.state(), 2) << "a seek leaves a paused stream paused";
+    EXPECT_EQ(panel.state(), FlvState::Paused) << "a seek leaves a paused stream paused";
     panel.play();
-    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == 1; }));
-    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == 0 && panel.playSeconds() == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == FlvState::Playing; }));
+    EXPECT_TRUE(test::waitUntil([&] { return panel.state() == FlvState::Stopped && panel.playSeconds() == 2; }));
 
     std::vector<double> left = heard();
     EXPECT_GT(test::toneStrength(left, 440), 0.1) << "it was heard";

@@ -109,13 +109,13 @@ TEST_F(FlvTransport, OpensTheAlternativeFirstThenTheMainUrlWithTheToken) {
         }
         EXPECT_EQ(asked, c.asked);
         EXPECT_TRUE(engines.back().opened().empty()) << "an FLV track never goes to the audio engine";
-        EXPECT_EQ(t().mediaKind(), 2);
+        EXPECT_EQ(t().mediaKind(), MediaKind::Flv);
         EXPECT_EQ(main().透明标签歌标题.colour(), c.opens ? ui::rgb(255, 255, 0) : ui::rgb(128, 128, 128));
         EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u);
         EXPECT_EQ(main().时钟画频谱.interval(), 0u) << "no spectrum for FLV";
         EXPECT_EQ(player->state.currentUser.get().playCount, plays + (c.opens ? 1 : 0));
         EXPECT_FALSE(main().图片框等待.visible());
-        EXPECT_EQ(t().switchInProgress.load(), 0);
+        EXPECT_FALSE(t().switchInProgress.load());
         if (c.opens) {
             EXPECT_EQ(t().lengthText(), "01:05");
             EXPECT_EQ(main().滚动条进度.maximum(), 65);
@@ -147,7 +147,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
     t().pressPlay();  // playing: pause
     EXPECT_FALSE(flv.playing);
     EXPECT_EQ(flv.pauses, 1);
-    EXPECT_EQ(player->video.state(), 2);
+    EXPECT_EQ(player->video.state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Play));
     EXPECT_TRUE(shows(windows->trayPopupWindow.按钮播放1.picture(), artwork::Transport::Play));
     EXPECT_FALSE(t().playbackActive());
@@ -160,7 +160,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
     t().pressPlay();  // paused: resume
     EXPECT_TRUE(flv.playing);
     EXPECT_EQ(flv.plays, 2);
-    EXPECT_NE(player->video.state(), 2);
+    EXPECT_NE(player->video.state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Pause));
     EXPECT_TRUE(t().playbackActive());
     EXPECT_TRUE(audio.opened().empty());
@@ -185,7 +185,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
     open(song("歌", "/m/b.mp3"));
     EXPECT_FALSE(flv.playing);
     EXPECT_EQ(flv.pauses, 2);
-    EXPECT_EQ(t().mediaKind(), 1);
+    EXPECT_EQ(t().mediaKind(), MediaKind::Audio);
     // Pausing and resuming the audio track leaves the movie paused.
     t().pressPlay();
     t().pressPlay();
@@ -201,7 +201,7 @@ TEST_F(FlvTransport, TheEndOfAnFlvTrackFollowsTheRepeatMode) {
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         spawned.clear();
-        t().loopMode = mode;
+        t().loopMode = static_cast<LoopMode>(mode);
         t().currentIndex = 1;
         open(song("一", "/m/1.flv"));
         ASSERT_EQ(main().滚动条进度.maximum(), 10);
@@ -225,7 +225,7 @@ TEST_F(FlvTransport, TheEndOfAnFlvTrackFollowsTheRepeatMode) {
 
     // A stopped movie starts its track again from the play button.
     spawned.clear();
-    t().switchInProgress = 0;
+    t().switchInProgress = false;
     t().pressPlay();
     EXPECT_EQ(spawned.size(), 1u);
 }
@@ -242,13 +242,13 @@ TEST_F(FlvTransport, ARealFlvFilePausesResumesAndEnds) {
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
     EXPECT_EQ(t().lengthText(), "00:03");
     EXPECT_EQ(main().滚动条进度.maximum(), 3);
-    ASSERT_TRUE(waitUntil([&] { return player->video.state() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return player->video.state() == FlvState::Playing; }));
 
     t().pressPlay();
-    EXPECT_EQ(player->video.state(), 2);
+    EXPECT_EQ(player->video.state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Play));
     t().pressPlay();
-    EXPECT_TRUE(waitUntil([&] { return player->video.state() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return player->video.state() == FlvState::Playing; }));
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Pause));
 
     // The progress timer finds the end; repeat mode 0 stops there.

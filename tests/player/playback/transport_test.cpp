@@ -93,7 +93,7 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
         EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u) << c.name;
         EXPECT_EQ(player->state.currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
         EXPECT_FALSE(main().图片框等待.visible());
-        EXPECT_EQ(t().switchInProgress.load(), 0);
+        EXPECT_FALSE(t().switchInProgress.load());
         if (c.opens) {
             EXPECT_EQ(t().lengthText(), "01:05");
             EXPECT_EQ(main().滚动条进度.maximum(), 65);
@@ -109,13 +109,13 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
 TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
     player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
 
-    t().loopMode = 0;
+    t().loopMode = LoopMode::Off;
     t().requestPreviousTrack();
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
     t().requestNextTrack();
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
 
-    t().loopMode = 1;
+    t().loopMode = LoopMode::Song;
     size_t boxes = desktop.boxes().size();
     t().requestPreviousTrack();
     EXPECT_EQ(desktop.boxes().size(), boxes) << "previous does nothing in mode 1";
@@ -123,12 +123,12 @@ TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
     EXPECT_EQ(lastBox(), "请点击单曲循环 或 循环播放曲目");
     EXPECT_TRUE(spawned.empty());
 
-    t().loopMode = 2;
+    t().loopMode = LoopMode::Playlist;
     t().requestPreviousTrack();  // from no entry yet: the last one
     EXPECT_EQ(t().currentIndex.load(), 3);
     EXPECT_EQ(t().currentSong.get().f3, "三");
     EXPECT_EQ(main().透明标签歌标题.text(), "三");
-    EXPECT_EQ(t().switchInProgress.load(), 1);
+    EXPECT_TRUE(t().switchInProgress.load());
     t().requestNextTrack();  // wraps to the first
     EXPECT_EQ(t().currentIndex.load(), 1);
     t().requestPreviousTrack();  // wraps to the last
@@ -142,9 +142,9 @@ TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
 
     // Previous on the emptied playlist asks for nothing, so it leaves no switch
     // mark that nothing would clear: the play button still starts a track.
-    t().switchInProgress = 0;
+    t().switchInProgress = false;
     t().requestPreviousTrack();
-    EXPECT_EQ(t().switchInProgress.load(), 0);
+    EXPECT_FALSE(t().switchInProgress.load());
 }
 
 TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
@@ -157,7 +157,7 @@ TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
     EXPECT_EQ(t().currentIndex.load(), 1);
     EXPECT_EQ(t().currentSong.get().f3, "一");
     EXPECT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(t().switchInProgress.load(), 1);
+    EXPECT_TRUE(t().switchInProgress.load());
     t().pressPlay();  // a switch is under way: nothing more
     EXPECT_EQ(spawned.size(), 1u);
 
@@ -182,7 +182,7 @@ TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
 TEST_F(Transport, TheSpectrumTimerRestsWhileNothingSounds) {
     ui::Timer& timer = main().时钟画频谱;
     audio.allow("/m/1.mp3", 10);
-    t().loopMode = 0;
+    t().loopMode = LoopMode::Off;
     t().currentSong.set(local("一", "/m/1.mp3"));
     openNow();
     const ui::Colour background = main().画板频谱.pixel(1, 40);
@@ -212,20 +212,20 @@ TEST_F(Transport, TheSpectrumTimerRestsWhileNothingSounds) {
 
 TEST_F(Transport, CyclingTheRepeatModes) {
     t().cycleLoopMode();
-    EXPECT_EQ(t().loopMode.load(), 1);
+    EXPECT_EQ(t().loopMode.load(), LoopMode::Song);
     EXPECT_FALSE(main().按钮快进.enabled());
     t().cycleLoopMode();  // empty playlist: stays in 1
-    EXPECT_EQ(t().loopMode.load(), 1);
+    EXPECT_EQ(t().loopMode.load(), LoopMode::Song);
     EXPECT_EQ(lastBox(), "暂无我的播放DJ，请添加本地 或 收藏DJ音乐");
     EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat1));
 
     player->playlists.playlist.set({local("一", "/m/1.mp3")});
     t().cycleLoopMode();
-    EXPECT_EQ(t().loopMode.load(), 2);
+    EXPECT_EQ(t().loopMode.load(), LoopMode::Playlist);
     EXPECT_TRUE(main().按钮快进.enabled());
     EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat2));
     t().cycleLoopMode();
-    EXPECT_EQ(t().loopMode.load(), 0);
+    EXPECT_EQ(t().loopMode.load(), LoopMode::Off);
     EXPECT_FALSE(main().按钮快进.enabled());
 }
 
@@ -234,7 +234,7 @@ TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
     audio.allow("/m/1.mp3", 10);
     for (int mode : {0, 1, 2}) {
         spawned.clear();
-        t().loopMode = mode;
+        t().loopMode = static_cast<LoopMode>(mode);
         t().currentIndex = 1;
         t().currentSong.set(local("一", "/m/1.mp3"));
         openNow();
@@ -255,7 +255,7 @@ TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
 
 TEST_F(Transport, AnAudioTrackEndsWhenItsStreamRunsOutNotAtItsAnnouncedLength) {
     audio.allow("/m/vbr.mp3", 5);  // a length guessed from the first bit rate: half the real one
-    t().loopMode = 1;
+    t().loopMode = LoopMode::Song;
     t().currentSong.set(local("变速", "/m/vbr.mp3"));
     openNow();
     AudioPlayer::Handle stream = t().audioStream();
@@ -355,7 +355,7 @@ TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
     clock.makeOtherThreadsWait();
     player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
     for (int i = 1; i <= 3; ++i) audio.allow("/m/" + std::to_string(i) + ".mp3", 10);
-    t().loopMode = 2;
+    t().loopMode = LoopMode::Playlist;
 
     for (int click = 1; click <= 3; ++click) {
         main().按钮快进.click();
@@ -383,7 +383,7 @@ TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
     ASSERT_TRUE(clock.waitForSleepers(1));
     clock.advance(1000);
     joinThreads();
-    EXPECT_EQ(t().switchInProgress.load(), 0);
+    EXPECT_FALSE(t().switchInProgress.load());
     EXPECT_EQ(t().pendingSwitches(), 0);
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
 }

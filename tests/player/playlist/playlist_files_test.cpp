@@ -234,8 +234,8 @@ TEST_F(PlaylistFiles, CollectingTwiceChangesNothing) {
     EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 2 )张");
     lists().addCollectedAlbum(5, "三");
     EXPECT_EQ(cell(2, 1), "专辑收藏  收藏：( 3 )张");
-    EXPECT_EQ(lists().isAlbumNotCollected(7), 0);
-    EXPECT_EQ(lists().isAlbumNotCollected(8), 1);
+    EXPECT_FALSE(lists().isAlbumNotCollected(7));
+    EXPECT_TRUE(lists().isAlbumNotCollected(8));
 }
 
 TEST_F(PlaylistFiles, ListsAddedFromAnotherThreadStayPairedWithTheirRows) {

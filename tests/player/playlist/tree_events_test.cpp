@@ -67,12 +67,12 @@ TEST_F(TreeEvents, ARowClickHandsTheEntryToTheTransport) {
     runOffUi(spawned[0]);
     EXPECT_EQ(player->transport.currentSong.get(), localSong("B", "/m/B.mp3"));
     EXPECT_EQ(player->transport.currentIndex.load(), 2);
-    EXPECT_EQ(player->transport.switchInProgress.load(), 1);
+    EXPECT_TRUE(player->transport.switchInProgress.load());
     EXPECT_EQ(windows->mainWindow.透明标签歌标题.text(), "B");
     ASSERT_EQ(spawned.size(), 2u) << "one debounced request";
     EXPECT_EQ(player->transport.pendingSwitches(), 0);
     runOffUi(spawned[1]);
-    EXPECT_EQ(player->transport.mediaKind(), 1) << "the request opened the row's song";
+    EXPECT_EQ(player->transport.mediaKind(), MediaKind::Audio) << "the request opened the row's song";
 }
 
 TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
@@ -109,7 +109,7 @@ TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
         EXPECT_EQ(opened, c.opened) << c.row;
     }
     EXPECT_EQ(player->transport.currentSong.get(), SongRecord{});
-    EXPECT_EQ(player->transport.switchInProgress.load(), 0);
+    EXPECT_FALSE(player->transport.switchInProgress.load());
 }
 
 TEST_F(TreeEvents, TheFirstRowOnlyClearsTheSelection) {
