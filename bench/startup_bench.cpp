@@ -135,7 +135,7 @@ struct Child {
     ~Child() { endProcess(pid); }
 };
 
-// A software folder as installed: the player in center/, and in the launcher's
+// A software folder as installed: the player and its media module in center/, and in the launcher's
 // place a stand-in (a copy of sleep) that the player's settings name as the
 // launcher that started it, as the launcher does before it starts the player.
 struct SoftwareFolder {
@@ -150,6 +150,7 @@ struct SoftwareFolder {
     SoftwareFolder() {
         fs::create_directories(center);
         fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
+        fs::copy_file(VEDODOR_MEDIA_MODULE, center / fs::path(VEDODOR_MEDIA_MODULE).filename());
         const std::string launcherCopy = (software / "岚川VEdodor").string();
         fs::copy_file("/bin/sleep", launcherCopy);
         launcher = spawnIn({launcherCopy, "600"}, software.string(), {}, log);
@@ -283,13 +284,15 @@ void StartUpSteps(benchmark::State& state) {
         for (int waited = 0; waited < 1000 && ::waitpid(tracer.pid, nullptr, WNOHANG) == 0; ++waited) ::usleep(10'000);
         std::ifstream lines(trace);
         std::vector<double> at(steps.size(), -1);
-        int opens = 0;
+        int opens = 0, libraries = 0;
         for (std::string line; std::getline(lines, line);) {
             // "<pid> <seconds since the epoch> <call>(...) = <result>"
             const auto time = line.find(' '), call = line.find(' ', time + 1);
             if (time == std::string::npos || call == std::string::npos) continue;
             const std::string what = line.substr(call + 1);
             opens += what.starts_with("openat(");
+            // a shared library found and opened (not the misses along the search path)
+            libraries += what.starts_with("openat(") && what.find(".so") != std::string::npos && what.find(" = -1 ") == std::string::npos;
             const double ms = std::atof(line.c_str() + time + 1) * 1000.0 - epochMs(spawned);
             for (std::size_t i = 0; i < steps.size(); ++i)
                 if (at[i] < 0 && steps[i].seen(what)) at[i] = ms;
@@ -297,6 +300,7 @@ void StartUpSteps(benchmark::State& state) {
         for (std::size_t i = 0; i < steps.size(); ++i) state.counters[steps[i].counter] = at[i];
         state.counters["s6_mapped_ms"] = std::chrono::duration<double, std::milli>(*shown - start).count();
         state.counters["files_opened"] = opens;
+        state.counters["libraries_opened"] = libraries;
     }
 }
 

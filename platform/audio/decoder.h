@@ -1,5 +1,7 @@
 // One compressed source decoded to interleaved stereo 16-bit frames at the
-// engine's rate. Used by one thread at a time, except abort().
+// engine's rate. Used by one thread at a time, except abort(). The decoding
+// itself lives in the media module (media_module.h); a missing module makes
+// every open fail.
 #pragma once
 
 #include "platform/audio/byte_source.h"
@@ -14,7 +16,7 @@ namespace vd::audio {
 
 class Decoder {
 public:
-    ~Decoder();
+    virtual ~Decoder() = default;
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
@@ -26,29 +28,27 @@ public:
     static std::unique_ptr<Decoder> openUrl(const std::string& url, std::int64_t offset, int rate,
                                             std::chrono::milliseconds timeout);
 
-    int rate() const;
+    virtual int rate() const = 0;
     // Frames of the whole stream; -1 when unknown (a URL whose server sent no length).
     // A local source's length is always its real one, counted when the container has none.
-    std::int64_t lengthFrames() const;
+    virtual std::int64_t lengthFrames() const = 0;
     // True when the length is only a guess from the bitrate: a URL whose container
     // gives no length. Its real length is known when the stream ends.
-    bool lengthGuessed() const;
-    bool seekable() const;
-    bool isNetwork() const;
+    virtual bool lengthGuessed() const = 0;
+    virtual bool seekable() const = 0;
+    virtual bool isNetwork() const = 0;
     // The ID3v1 block of a local source, or empty.
-    const std::string& id3v1() const;
+    virtual const std::string& id3v1() const = 0;
 
     // Appends the next decoded frames to `out`; returns how many, 0 at the end or on failure.
-    std::size_t decode(std::vector<std::int16_t>& out);
+    virtual std::size_t decode(std::vector<std::int16_t>& out) = 0;
     // The next decode() starts at `frame` (as near as the format allows).
-    bool seek(std::int64_t frame);
+    virtual bool seek(std::int64_t frame) = 0;
     // Any thread: a network read waiting now, and every later one, gives up.
-    void abort();
+    virtual void abort() = 0;
 
-private:
-    struct Impl;
-    explicit Decoder(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+protected:
+    Decoder() = default;
 };
 
 }  // namespace vd::audio

@@ -1,0 +1,8 @@
+#include "platform/audio/ffmpeg_media.h"
+
+extern "C" __attribute__((visibility("default"))) const vd::audio::MediaModule* vedodor_media_module() {
+    using namespace vd::audio;
+    static const MediaModule module{kMediaModuleVersion, sizeof(MediaModule), &ffmpeg::open, &ffmpeg::openUrl,
+                                    &ffmpeg::fftMagnitudes};
+    return &module;
+}
