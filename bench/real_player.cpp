@@ -1,5 +1,7 @@
 #include "bench/real_player.h"
 
+#include "platform/audio/media_module.h"
+
 #include "common/ini.h"
 #include "tests/support/spawn_in.h"
 
@@ -153,6 +155,9 @@ unsigned long MapWatch::waitForWindow(pid_t pid, const std::function<bool(int, i
 SoftwareFolder::SoftwareFolder(const std::string& playerProgram) {
     fs::create_directories(center);
     fs::copy_file(playerProgram, player);
+    // The player decodes through its media module, which it looks for beside itself.
+    const fs::path module = fs::path(playerProgram).parent_path() / audio::kMediaModuleFile;
+    if (fs::exists(module)) fs::copy_file(module, center / module.filename());
     const std::string launcherCopy = (software / "岚川VEdodor").string();
     fs::copy_file("/bin/sleep", launcherCopy);
     launcher = test::spawnIn({launcherCopy, "100000"}, software.string(), {}, log);
