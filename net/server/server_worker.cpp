@@ -65,8 +65,11 @@ void receiveCompleted(const ServerRun& run, int slot, ServerConnectionRecord& re
     record.lastReceived = bytes;
     const platform::SocketId socket = record.clientSocket;
     const int userValue = record.userValue;
+    // The slot's buffer is the handler's to read until the next receive is posted below.
+    const WsaBuffer& buffer = record.ioContext->receiveBuffer;
+    const std::string_view received(buffer.buffer, std::min(bytes, buffer.length));
     hold.leave();
-    run.onReceive(slot, static_cast<int>(bytes), socket, userValue, run.callbackParam);
+    run.onReceive(slot, static_cast<int>(bytes), socket, userValue, run.callbackParam, received);
     hold.enter();
     if (record.generation != generation || !record.connected) return;
     if (!record.closeRequested && postServerReceive(record)) return;
