@@ -201,8 +201,8 @@ void BM_ServerRoundTrips(benchmark::State& state) {
     state.counters["rt_per_s"] = static_cast<double>(trips) / serverSeconds;
     state.counters["raw_rt_per_s"] = static_cast<double>(trips) / rawSeconds;
     state.counters["ratio_vs_raw"] = rawSeconds / serverSeconds;
-    // One client mostly measures where the machine wakes threads: reported, not held to the goal.
-    if (connectionCount > 1) state.counters["goal_ratio"] = 0.7;
+    // One client's figure moves with where the machine wakes threads: take the median of alternating runs.
+    state.counters["goal_ratio"] = 0.7;
 }
 
 }  // namespace
