@@ -99,21 +99,18 @@ private:
 
 // --- the server under test ------------------------------------------------------
 
-vd::net::IocpServer* echoing = nullptr;
-
 void onAccept(int, vd::net::platform::SocketId, int, int) {}
 void onClose(int, vd::net::platform::SocketId, int, int) {}
-void onReceive(int slot, int byteCount, vd::net::platform::SocketId socket, int, int) {
-    echoing->send(slot, socket, echoing->readReceived(slot, byteCount, socket));
-}
 
 class EchoServer {
 public:
     EchoServer() {
         vd::net::initNetworkingModule();
-        echoing = &server_;
         port_ = vd::test::freeLoopbackPort();
-        if (server_.start(onAccept, onClose, onReceive, "127.0.0.1", port_, 3, 100, 0, 3600) == 0) std::abort();
+        auto echo = [this](int slot, int, vd::net::platform::SocketId socket, int, int, std::string_view bytes) {
+            server_.send(slot, socket, bytes);
+        };
+        if (server_.start(onAccept, onClose, echo, "127.0.0.1", port_, 3, 100, 0, 3600) == 0) std::abort();
     }
     ~EchoServer() { server_.stop(); }
     int port() const { return port_; }
@@ -204,8 +201,8 @@ void BM_ServerRoundTrips(benchmark::State& state) {
     state.counters["rt_per_s"] = static_cast<double>(trips) / serverSeconds;
     state.counters["raw_rt_per_s"] = static_cast<double>(trips) / rawSeconds;
     state.counters["ratio_vs_raw"] = rawSeconds / serverSeconds;
-    // One client mostly measures where the machine wakes threads: reported, not held to the goal.
-    if (connectionCount > 1) state.counters["goal_ratio"] = 0.7;
+    // One client's figure moves with where the machine wakes threads: take the median of alternating runs.
+    state.counters["goal_ratio"] = 0.7;
 }
 
 }  // namespace

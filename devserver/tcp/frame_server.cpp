@@ -2,7 +2,6 @@
 
 #include "net/server/server_table.h"
 
-#include <atomic>
 #include <vector>
 
 namespace vd::devserver {
@@ -17,11 +16,6 @@ struct FrameServer::Connection {
 
 namespace {
 
-// The server's callbacks are plain functions; their parameter names the object.
-std::mutex registryLock;
-std::map<int, FrameServer*> registry;
-std::atomic<int> nextParam{1};
-
 // A connection that stays silent this long is closed; clients send a heartbeat every 30 s.
 constexpr int kIdleSeconds = 90;
 constexpr int kWorkers = 4;
@@ -31,26 +25,19 @@ constexpr int kSlots = 100;
 
 FrameServer::~FrameServer() { stop(); }
 
-FrameServer* FrameServer::find(int param) {
-    std::lock_guard guard(registryLock);
-    auto it = registry.find(param);
-    return it == registry.end() ? nullptr : it->second;
-}
-
 bool FrameServer::start(const std::string& host, int port, std::size_t maxFrameLength, int maxPerPeer,
                         std::string* error) {
     net::initNetworkingModule();
     maxFrameLength_ = maxFrameLength;
     peers_ = std::make_unique<PeerLimit>(maxPerPeer);
-    param_ = nextParam++;
-    {
-        std::lock_guard guard(registryLock);
-        registry[param_] = this;
-    }
-    if (server_.start(onAccept, onClose, onReceive, host, port, kWorkers, kSlots, param_, kIdleSeconds) == 0) {
+    // stop() returns only once no handler runs, so they may hold on to this object.
+    auto onAccept = [this](int slot, net::platform::SocketId socket, int, int) { accepted(slot, socket); };
+    auto onClose = [this](int slot, net::platform::SocketId socket, int, int) { closed(slot, socket); };
+    auto onReceive = [this](int slot, int, net::platform::SocketId socket, int, int, std::string_view bytes) {
+        received(slot, socket, bytes);
+    };
+    if (server_.start(onAccept, onClose, onReceive, host, port, kWorkers, kSlots, 0, kIdleSeconds) == 0) {
         if (error) *error = "cannot listen on " + host + ":" + std::to_string(port);
-        std::lock_guard guard(registryLock);
-        registry.erase(param_);
         return false;
     }
     return true;
@@ -58,25 +45,9 @@ bool FrameServer::start(const std::string& host, int port, std::size_t maxFrameL
 
 void FrameServer::stop() {
     server_.stop();
-    {
-        std::lock_guard guard(registryLock);
-        registry.erase(param_);
-    }
     std::lock_guard guard(connectionsLock_);
     connections_.clear();
     if (peers_) peers_->clear();
-}
-
-void FrameServer::onAccept(int slot, net::platform::SocketId socket, int, int param) {
-    if (FrameServer* self = find(param)) self->accepted(slot, socket);
-}
-
-void FrameServer::onClose(int slot, net::platform::SocketId socket, int, int param) {
-    if (FrameServer* self = find(param)) self->closed(slot, socket);
-}
-
-void FrameServer::onReceive(int slot, int byteCount, net::platform::SocketId socket, int, int param) {
-    if (FrameServer* self = find(param)) self->received(slot, byteCount, socket);
 }
 
 void FrameServer::accepted(int slot, net::platform::SocketId socket) {
@@ -121,10 +92,9 @@ std::shared_ptr<FrameServer::Connection> FrameServer::connection(int slot, net::
     return it->second;
 }
 
-void FrameServer::received(int slot, int byteCount, net::platform::SocketId socket) {
+void FrameServer::received(int slot, net::platform::SocketId socket, std::string_view bytes) {
     std::shared_ptr<Connection> c = connection(slot, socket);
     if (!c) return;
-    const std::string bytes = server_.readReceived(slot, byteCount, socket);
     std::lock_guard guard(c->lock);
     Replies replies;
     const bool sound = c->cutter.feed(bytes, maxFrameLength_, [&](net::ReceivedFrame&& frame) {

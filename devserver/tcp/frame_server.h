@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vd::devserver {
 
@@ -34,20 +35,14 @@ public:
 private:
     struct Connection;
 
-    static void onAccept(int slot, net::platform::SocketId socket, int userValue, int param);
-    static void onClose(int slot, net::platform::SocketId socket, int userValue, int param);
-    static void onReceive(int slot, int byteCount, net::platform::SocketId socket, int userValue, int param);
-    static FrameServer* find(int param);
-
     void accepted(int slot, net::platform::SocketId socket);
     void closed(int slot, net::platform::SocketId socket);
-    void received(int slot, int byteCount, net::platform::SocketId socket);
+    void received(int slot, net::platform::SocketId socket, std::string_view bytes);
     std::shared_ptr<Connection> connection(int slot, net::platform::SocketId socket);
 
     const ServerContext& context_;
     net::IocpServer server_;
     std::size_t maxFrameLength_ = 0;
-    int param_ = 0;
     // Never held while calling the IocpServer: its callbacks come with its own locks taken.
     std::mutex connectionsLock_;
     std::map<int, std::shared_ptr<Connection>> connections_;

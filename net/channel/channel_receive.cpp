@@ -7,54 +7,51 @@
 
 namespace vd::net::detail {
 
-void parseReceivedFrames(int session, int param) {
+void parseReceivedFrames(int session, std::uint32_t generation, int param, std::string_view received) {
     if (session <= 0 || session > kSessionSlots || !sessions) return;
     SessionRecord& s = sessions[session];
-    const std::uint32_t generation = s.generation.load();
-    ChannelCallback onText = nullptr;
-    ChannelCallback onFields = nullptr;
+    std::shared_ptr<const ChannelHandlers> handlers;
     int value = 0;
     FrameCutter cutter;
     {
         SectionHold hold(s.lock);
-        onText = s.onText;
-        onFields = s.onFields;
+        if (s.generation.load() != generation) return;  // the slot serves another channel now
+        handlers = s.handlers;
         value = s.sessionValue;
         cutter = std::exchange(s.pending, FrameCutter{});
     }
-    IocpClient& transport = tcpClients[session];
-    std::string_view bytes = transport.receivedInPlace();
-    bool sound = cutter.feed(bytes, FrameLimits(maxFrameLength(), maxFrameElements()), [&](ReceivedFrame&& frame) {
-        ChannelCallback callback = nullptr;
+    bool sound = cutter.feed(received, FrameLimits(maxFrameLength(), maxFrameElements()), [&](ReceivedFrame&& frame) {
+        std::shared_ptr<const std::string> payload;
+        FieldArray fields;
         {
+            // Kept for payload() and fields(), which read the last frame.
             SectionHold hold(s.lock);
-            if (s.generation.load() != generation) return;  // the slot serves another channel now
-            s.lastPayload = std::make_shared<const std::string>(std::move(frame.payload));
-            if (frame.kind == FrameKind::FieldArray) {
-                s.lastFields = FieldArray(s.lastPayload, std::move(frame.elementStarts));
-                callback = onFields;
-            } else {
-                callback = onText;
-            }
+            if (s.generation.load() != generation) return;
+            payload = s.lastPayload = std::make_shared<const std::string>(std::move(frame.payload));
+            if (frame.kind == FrameKind::FieldArray) fields = s.lastFields = FieldArray(payload, std::move(frame.elementStarts));
         }
-        if (callback) callback(value, param);
+        if (!handlers) return;
+        if (frame.kind == FrameKind::FieldArray) {
+            if (handlers->onFields) handlers->onFields(value, param, fields);
+        } else if (handlers->onText) {
+            handlers->onText(value, param, *payload);
+        }
     });
     {
         SectionHold hold(s.lock);
         if (s.generation.load() == generation) s.pending = std::move(cutter);
     }
     // A broken stream ends the connection from this side: no callback, the session stays.
-    if (!sound) transport.close();
+    if (!sound) tcpClients[session].close();
 }
 
-void onTransportClosed(int session, int param) {
+void onTransportClosed(int session, std::uint32_t generation, int param) {
     if (session <= 0 || session > kSessionSlots || !sessions) return;
     SessionRecord& s = sessions[session];
-    std::uint32_t generation = 0;
     {
         SectionHold hold(s.lock);
-        generation = s.generation.load();
-        if (s.onClose) s.onClose(s.sessionValue, param);
+        if (s.generation.load() != generation) return;
+        if (s.handlers && s.handlers->onClose) s.handlers->onClose(s.sessionValue, param);
         s.pending.clear();
         s.lastPayload.reset();
     }

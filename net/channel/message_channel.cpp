@@ -8,8 +8,8 @@ SessionRecord* MessageChannel::ownSession(const SlotRef& own) {
     return sessionSlots ? sessionSlots->current(own) : nullptr;
 }
 
-int MessageChannel::connect(std::string_view host, int port, ChannelCallback onClose, ChannelCallback onText,
-                            ChannelCallback onFields, int param) {
+int MessageChannel::connect(std::string_view host, int port, ChannelCallback onClose, TextCallback onText,
+                            FieldsCallback onFields, int param) {
     if (link_.get().index > 0) disconnect();
     std::uint32_t generation = 0;
     int index = allocateSession(&generation);
@@ -20,15 +20,18 @@ int MessageChannel::connect(std::string_view host, int port, ChannelCallback onC
     {
         // Ready before the transport exists, so the first bytes already find their callbacks.
         SectionHold hold(s.lock);
-        s.onClose = onClose;
-        s.onText = onText;
-        s.onFields = onFields;
+        s.handlers = std::make_shared<const ChannelHandlers>(
+            ChannelHandlers{std::move(onClose), std::move(onText), std::move(onFields)});
         s.param = param;
         s.pending.clear();
         s.lastPayload.reset();
     }
     IocpClient& transport = tcpClients[index];
-    if (transport.connect(host, port, detail::onTransportClosed, detail::parseReceivedFrames, param, index) == 0) {
+    auto closed = [index, generation](int, int userValue) { detail::onTransportClosed(index, generation, userValue); };
+    auto received = [index, generation](int, int userValue, std::string_view bytes) {
+        detail::parseReceivedFrames(index, generation, userValue, bytes);
+    };
+    if (transport.connect(host, port, closed, received, param, index) == 0) {
         releaseSession(index, generation);
         link_.clear();
         return 0;

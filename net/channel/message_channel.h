@@ -1,7 +1,7 @@
 // The message layer over the client transport: one session per object. Texts
 // and field arrays go out as frames, handed over in pieces of at most 40,960
-// bytes; received bytes are cut back into frames and each is handed to the
-// text or field-array callback on the connection's worker thread.
+// bytes; received bytes are cut back into frames and each frame is handed to
+// the text or field-array handler on the connection's worker thread.
 #pragma once
 
 #include "net/channel/message_frame.h"
@@ -33,8 +33,8 @@ public:
     // Closes the transport and frees the session; no onClose follows. 0 without a session.
     int disconnect();
     // The session index 1..500, or 0.
-    int connect(std::string_view host, int port, ChannelCallback onClose, ChannelCallback onText,
-                ChannelCallback onFields, int param = 0);
+    int connect(std::string_view host, int port, ChannelCallback onClose, TextCallback onText,
+                FieldsCallback onFields, int param = 0);
     // One text frame of the given (GBK) bytes; 1 when every piece was posted.
     int sendText(std::string_view bytes, int& queued);
     int sendFileChunk(const std::vector<std::string>& elements, int& queued);
@@ -62,9 +62,10 @@ private:
 };
 
 namespace detail {
-// The transport's callbacks for channel connections.
-void parseReceivedFrames(int session, int param);
-void onTransportClosed(int session, int param);
+// What the transport of a channel connection calls: the session (slot and the
+// generation of its take) is the one the channel connected with.
+void parseReceivedFrames(int session, std::uint32_t generation, int param, std::string_view received);
+void onTransportClosed(int session, std::uint32_t generation, int param);
 }  // namespace detail
 
 }  // namespace vd::net

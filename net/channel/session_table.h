@@ -5,18 +5,32 @@
 
 #include "net/channel/message_frame.h"
 #include "net/critical_section.h"
+#include "net/handler.h"
 #include "net/slot_table.h"
 #include "net/transport/iocp_client.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vd::net {
 
 // The session's value, then the user value given to connect.
-using ChannelCallback = void (*)(int sessionValue, int param);
+using ChannelCallback = std::function<void(int sessionValue, int param)>;
+// The same two values, then the frame delivered: a text frame's payload, or a
+// field array's elements. Both are the handler's to read during the call only.
+using TextCallback = Handler<void(int sessionValue, int param), std::string_view>;
+using FieldsCallback = Handler<void(int sessionValue, int param), const FieldArray&>;
+
+// The handlers a channel's connect gave its session.
+struct ChannelHandlers {
+    ChannelCallback onClose;
+    TextCallback onText;
+    FieldsCallback onFields;
+};
 
 constexpr int kSessionSlots = 500;
 // A released session is passed over until more than this many whole seconds have gone by.
@@ -27,9 +41,8 @@ struct SessionRecord : SlotState {
     CriticalSection lock;  // guards everything below
     int sessionValue = 0;
     int param = 0;
-    ChannelCallback onClose = nullptr;
-    ChannelCallback onText = nullptr;
-    ChannelCallback onFields = nullptr;
+    // Shared with a worker delivering frames, which holds it while it calls them.
+    std::shared_ptr<const ChannelHandlers> handlers;
     FieldArray lastFields = FieldArray::oneEmptyElement();
     FrameCutter pending;
     // Shared with lastFields when the last frame was a field array; null when empty.

@@ -13,9 +13,10 @@ namespace vd::net::platform {
 namespace detail {
 namespace {
 
-// The port whose I/O this thread is doing for its own wait: what that finds
-// complete, the thread takes itself, without waking another waiter for it.
-thread_local const PortState* servicing = nullptr;
+// The port whose I/O this thread is doing for its own wait, or that it is
+// about to wait on again: what completes meanwhile, the thread takes itself,
+// without waking another waiter for it. Ids are never reused.
+thread_local std::uint32_t servicing = 0;
 
 }  // namespace
 
@@ -28,7 +29,7 @@ void PortState::push(const Completion& completion) {
     std::lock_guard guard(lock);
     if (closed) return;
     queue.push_back(completion);
-    if (blockedWaiters > 0 && servicing != this) signalLocked();
+    if (blockedWaiters > 0 && servicing != id) signalLocked();
 }
 
 void PortState::signalLocked() {
@@ -63,7 +64,11 @@ PortId createCompletionPort() {
     ev.events = EPOLLIN;  // level-triggered: a closed port keeps waking every waiter
     ev.data.u64 = 0;
     if (::epoll_ctl(port->epollFd, EPOLL_CTL_ADD, port->wakeFd, &ev) != 0) return 0;
-    return portTable().add(std::move(port));
+    PortState& state = *port;
+    const PortId id = portTable().add(std::move(port));
+    // Nobody can find the port before its id is returned.
+    state.id = id;
+    return id;
 }
 
 int associateSocket(PortId portId, SocketId socketId, std::uintptr_t key) {
@@ -134,7 +139,8 @@ Completion waitForCompletion(PortId portId) {
             if (waitError == EINTR) continue;
             return Completion{false, io_error::fromErrno(waitError), 0, 0, nullptr};
         }
-        detail::servicing = port.get();
+        const std::uint32_t outer = detail::servicing;
+        detail::servicing = portId;
         for (int i = 0; i < ready; ++i) {
             if (events[i].data.u64 == 0) {
                 std::lock_guard guard(port->lock);
@@ -147,8 +153,12 @@ Completion waitForCompletion(PortId portId) {
             if (auto s = socketTable().find(static_cast<SocketId>(events[i].data.u64)))
                 detail::serviceSocket(*s, events[i].events);
         }
-        detail::servicing = nullptr;
+        detail::servicing = outer;
     }
 }
+
+TakeOwnCompletions::TakeOwnCompletions(PortId port) : previous_(detail::servicing) { detail::servicing = port; }
+
+TakeOwnCompletions::~TakeOwnCompletions() { detail::servicing = previous_; }
 
 }  // namespace vd::net::platform

@@ -31,4 +31,19 @@ bool takeQueuedCompletion(PortId port, Completion& completion);
 // means the port is closed or unknown (kInvalidHandle).
 Completion waitForCompletion(PortId port);
 
+// While one lives, an operation that the calling thread posts on one of the
+// port's sockets and that completes at once is left queued for this thread,
+// which waits on the port next, instead of waking another waiter to take it:
+// the wake-up would hand the work to a cold thread and leave this one idle.
+class TakeOwnCompletions {
+public:
+    explicit TakeOwnCompletions(PortId port);
+    ~TakeOwnCompletions();
+    TakeOwnCompletions(const TakeOwnCompletions&) = delete;
+    TakeOwnCompletions& operator=(const TakeOwnCompletions&) = delete;
+
+private:
+    PortId previous_;
+};
+
 }  // namespace vd::net::platform

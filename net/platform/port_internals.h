@@ -4,6 +4,7 @@
 #include "net/platform/handle_table.h"
 #include "net/platform/overlapped.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ struct PortState {
     void push(const Completion& completion);
     void signalLocked();
 
+    std::uint32_t id = 0;  // the port's id, set before anyone can find it
     int epollFd = -1;
     int wakeFd = -1;  // eventfd, registered under data 0
     std::mutex lock;

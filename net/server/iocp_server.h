@@ -2,7 +2,8 @@
 // connection slots that each keep one accept posted, a completion port served
 // by a pool of workers, and a maintenance thread that closes idle connections
 // and re-arms accepts that waited too long. Callers see connections as slot
-// numbers 1..slotCount and hear of them through the callbacks.
+// numbers 1..slotCount and hear of them through the handlers given to start,
+// which carry whatever object they serve; onReceive is handed the bytes.
 //
 // Callbacks run on the server's threads with no lock of the server held, so
 // they may call any operation of the object - except start and stop, which
@@ -35,7 +36,7 @@ public:
     // parameter 0, 60 s idle time-out, 1 re-arm per maintenance pass.
     int start(ServerSlotCallback onAccept, ServerSlotCallback onClose, ServerReceiveCallback onReceive,
               std::string_view bindAddress = {}, int port = 0, int workerCount = 0, int slotCount = 0,
-              int callbackParam = 0, int defaultTimeout = 0, int maxRearms = 0, ServerSlotCallback onTimeout = nullptr);
+              int callbackParam = 0, int defaultTimeout = 0, int maxRearms = 0, ServerSlotCallback onTimeout = {});
     // Stops the server: no callback follows, every thread of it has ended and
     // its sockets are closed. False when it was not running.
     bool stop();
@@ -47,8 +48,8 @@ public:
     // connection's. False when nothing was queued.
     bool send(int connection, platform::SocketId socket, std::string_view bytes, int* queuedBefore = nullptr,
               int idleTimeout = 0);
-    // The bytes of the receive now reported to onReceive, up to byteCount;
-    // empty for another socket and while the next receive is posted.
+    // A copy of the bytes of the receive now reported to onReceive, up to
+    // byteCount; empty for another socket and while the next receive is posted.
     std::string readReceived(int connection, int byteCount, platform::SocketId socket);
     // Closes the connection's socket; onClose follows when the worker or the
     // maintenance thread finishes the close.

@@ -73,6 +73,7 @@ int IocpServer::start(ServerSlotCallback onAccept, ServerSlotCallback onClose, S
                       int defaultTimeout, int maxRearms, ServerSlotCallback onTimeout) {
     // The server calls these without looking; a missing one would crash a worker.
     if (!onAccept || !onClose || !onReceive) return 0;
+    const bool withTimeout = static_cast<bool>(onTimeout);
     const int running = serverId_.load();
     if (running > 0 && detail::serverOfThisThread() == running) return 0;
     stop();
@@ -106,10 +107,10 @@ int IocpServer::start(ServerSlotCallback onAccept, ServerSlotCallback onClose, S
     r.bindAddress = a.bindAddress;
     r.listenPort = a.port;
     r.callbackParam = a.callbackParam;
-    r.onAccept = onAccept;
-    r.onClose = onClose;
-    r.onReceive = onReceive;
-    r.onTimeout = onTimeout;
+    r.onAccept = std::move(onAccept);
+    r.onClose = std::move(onClose);
+    r.onReceive = std::move(onReceive);
+    r.onTimeout = std::move(onTimeout);
     r.defaultTimeout = a.defaultTimeout;
     r.maxRearms = a.maxRearms;
     r.waitingSlots = 0;
@@ -144,7 +145,7 @@ int IocpServer::start(ServerSlotCallback onAccept, ServerSlotCallback onClose, S
     // Started before the lock goes, so a stop that follows at once still finds
     // it; it waits for the lock like the workers.
     detail::countServerThreadStarting();
-    if (r.maintenanceThread.start(onTimeout ? detail::runServerMaintenanceWithTimeout : detail::runServerMaintenance,
+    if (r.maintenanceThread.start(withTimeout ? detail::runServerMaintenanceWithTimeout : detail::runServerMaintenance,
                                   id) == 0)
         detail::uncountServerThread();
     return id;

@@ -15,10 +15,10 @@ struct ServerRun {
     std::shared_ptr<ServerConnections> connections;
     platform::SocketId listenSocket = 0;
     platform::PortId completionPort = 0;
-    ServerSlotCallback onAccept = nullptr;
-    ServerSlotCallback onClose = nullptr;
-    ServerReceiveCallback onReceive = nullptr;
-    ServerSlotCallback onTimeout = nullptr;
+    ServerSlotCallback onAccept;
+    ServerSlotCallback onClose;
+    ServerReceiveCallback onReceive;
+    ServerSlotCallback onTimeout;
     int callbackParam = 0;
     int slotCount = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "common/datetime.h"
 #include "net/critical_section.h"
+#include "net/handler.h"
 #include "net/platform/completion_port.h"
 #include "net/platform/private_heap.h"
 #include "net/platform/sockets.h"
@@ -13,18 +14,23 @@
 #include "net/slot_table.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vd::net {
 
 // slot, socket, the slot's user value, the server's callback parameter.
-using ServerSlotCallback = void (*)(int slot, platform::SocketId socket, int userValue, int callbackParam);
-// slot, byte count, socket, the slot's user value, the server's callback parameter.
-using ServerReceiveCallback = void (*)(int slot, int byteCount, platform::SocketId socket, int userValue,
-                                       int callbackParam);
+using ServerSlotCallback = std::function<void(int slot, platform::SocketId socket, int userValue, int callbackParam)>;
+// slot, byte count, socket, the slot's user value, the server's callback
+// parameter; then the bytes received, the handler's to read during the call
+// (the slot's buffer takes the next receive once it returns).
+using ServerReceiveCallback = Handler<void(int slot, int byteCount, platform::SocketId socket, int userValue,
+                                           int callbackParam),
+                                      std::string_view>;
 
 constexpr int kServerSlots = 100;
 // A server slot given back is passed over until more than this many whole seconds have gone by.
@@ -78,10 +84,10 @@ struct ServerRecord : SlotState {
     CriticalSection serverLock;  // guards the fields of the record
     std::string bindAddress;
     int listenPort = 0;
-    ServerSlotCallback onAccept = nullptr;
-    ServerSlotCallback onClose = nullptr;
-    ServerReceiveCallback onReceive = nullptr;
-    ServerSlotCallback onTimeout = nullptr;
+    ServerSlotCallback onAccept;
+    ServerSlotCallback onClose;
+    ServerReceiveCallback onReceive;
+    ServerSlotCallback onTimeout;
     std::shared_ptr<ServerConnections> connections;  // also under tableLock, for readers outside serverLock
     int callbackParam = 0;
     platform::SocketId listenSocket = 0;

@@ -10,6 +10,13 @@ namespace {
 
 namespace io_error = platform::io_error;
 
+// Posts the slot's next receive on the way back to the port: bytes already
+// there complete at once, and this worker, warm and about to wait, takes them.
+bool postReceiveAndComeBack(const ServerRun& run, ServerConnectionRecord& record) {
+    platform::TakeOwnCompletions mine(run.completionPort);
+    return postServerReceive(record);
+}
+
 // A send ended: its bytes leave the count of the connection it was posted for.
 void finishSend(const ServerRun& run, ServerConnectionRecord& record, ServerIoContext* context,
                 const platform::Completion& done) {
@@ -47,7 +54,7 @@ void acceptCompleted(const ServerRun& run, int slot, ServerConnectionRecord& rec
     run.onAccept(slot, socket, userValue, run.callbackParam);
     hold.enter();
     if (record.generation != generation || !record.connected) return;  // closed meanwhile
-    if (!record.closeRequested && postServerReceive(record)) return;
+    if (!record.closeRequested && postReceiveAndComeBack(run, record)) return;
     hold.leave();
     closeServerConnection(run, slot, generation);
 }
@@ -65,11 +72,14 @@ void receiveCompleted(const ServerRun& run, int slot, ServerConnectionRecord& re
     record.lastReceived = bytes;
     const platform::SocketId socket = record.clientSocket;
     const int userValue = record.userValue;
+    // The slot's buffer is the handler's to read until the next receive is posted below.
+    const WsaBuffer& buffer = record.ioContext->receiveBuffer;
+    const std::string_view received(buffer.buffer, std::min(bytes, buffer.length));
     hold.leave();
-    run.onReceive(slot, static_cast<int>(bytes), socket, userValue, run.callbackParam);
+    run.onReceive(slot, static_cast<int>(bytes), socket, userValue, run.callbackParam, received);
     hold.enter();
     if (record.generation != generation || !record.connected) return;
-    if (!record.closeRequested && postServerReceive(record)) return;
+    if (!record.closeRequested && postReceiveAndComeBack(run, record)) return;
     hold.leave();
     closeServerConnection(run, slot, generation);
 }

@@ -5,6 +5,7 @@
 
 #include "common/datetime.h"
 #include "net/critical_section.h"
+#include "net/handler.h"
 #include "net/platform/completion_port.h"
 #include "net/platform/private_heap.h"
 #include "net/slot_table.h"
@@ -12,12 +13,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace vd::net {
 
 // Session value, then the user value given to connect.
-using ConnectionCallback = void (*)(int session, int param);
+using ConnectionCallback = std::function<void(int session, int param)>;
+// The same two values, then the bytes of the receive: read them during the
+// call, as the buffer takes the next receive once the handler returns.
+using ReceiveCallback = Handler<void(int session, int param), std::string_view>;
 
 constexpr int kConnectionSlots = 500;
 // A released slot is passed over until more than this many whole seconds have gone by.
@@ -30,8 +36,8 @@ struct ConnectionRecord : SlotState {
     CriticalSection lock;
     DateTime lastActivity{};
     int sendPending = 0;  // 1 while a send waits in the socket: queuedSends above 0
-    ConnectionCallback onClose = nullptr;
-    ConnectionCallback onReceive = nullptr;
+    ConnectionCallback onClose;
+    ReceiveCallback onReceive;
     std::uint32_t workerThread = 0;  // serial of the connection's worker; 0 = none
     platform::PortId completionPort = 0;
     platform::SocketId socket = 0;

@@ -20,7 +20,7 @@ std::atomic<std::uint32_t> lastWorkerSerial{0};
 
 // The end of a connection seen by its worker. Only a connection the program has
 // not closed itself gets the callback. The port goes when the worker ends.
-void closeConnection(int index, std::uint32_t generation, ConnectionCallback onClose, int param) {
+void closeConnection(int index, std::uint32_t generation, const ConnectionCallback& onClose, int param) {
     ConnectionRecord& r = connections[index];
     SectionHold hold(r.lock);
     if (r.generation != generation) return;
@@ -68,8 +68,8 @@ void giveBackPort(ConnectionRecord& r, std::uint32_t generation, platform::PortI
 void runConnectionWorker(int index, std::uint32_t generation) {
     ConnectionRecord& r = connections[index];
     platform::PortId port = 0;
-    ConnectionCallback onClose = nullptr;
-    ConnectionCallback onReceive = nullptr;
+    ConnectionCallback onClose;
+    ReceiveCallback onReceive;
     int param = 0;
     {
         // Waits here until connect has finished with the record.
@@ -119,14 +119,18 @@ void runConnectionWorker(int index, std::uint32_t generation) {
             break;
         }
         int session = 0;
+        std::string_view bytes;
         {
             SectionHold hold(r.lock);
             if (r.generation != generation) break;
             r.lastReceived = static_cast<int>(done.bytes);
             r.lastActivity = hooks::localNow();
             session = r.session;
+            // The buffer is this connection's until the next receive is posted below.
+            const WsaBuffer& buffer = context->receiveBuffer;
+            bytes = std::string_view(buffer.buffer, std::min<std::uint32_t>(done.bytes, buffer.length));
         }
-        if (onReceive) onReceive(session, param);
+        if (onReceive) onReceive(session, param, bytes);
         if (!detail::postReceive(index, context)) {
             closeConnection(index, generation, onClose, param);
             break;

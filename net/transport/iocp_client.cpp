@@ -60,7 +60,7 @@ int IocpClient::close() {
     return 1;
 }
 
-int IocpClient::connect(std::string_view host, int port, ConnectionCallback onClose, ConnectionCallback onReceive,
+int IocpClient::connect(std::string_view host, int port, ConnectionCallback onClose, ReceiveCallback onReceive,
                         int param, int session) {
     close();
     // A name that resolves to nothing fails here rather than reaching some local listener.
@@ -113,8 +113,8 @@ int IocpClient::connect(std::string_view host, int port, ConnectionCallback onCl
     r.port = port;
     r.param = param;
     r.session = session;
-    r.onClose = onClose;
-    r.onReceive = onReceive;
+    r.onClose = std::move(onClose);
+    r.onReceive = std::move(onReceive);
     r.wantedReceiveSize = r.receiveSize = kInitialReceiveSize;
     r.queuedBytes = 0;
     r.queuedSends = 0;
@@ -273,18 +273,10 @@ std::string IocpClient::received() {
     ConnectionRecord* r = recordOf(own);
     if (!r) return {};
     SectionHold hold(r->lock);
-    return std::string(receivedInPlace());
-}
-
-std::string_view IocpClient::receivedInPlace() {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return {};
-    SectionHold hold(r->lock);
     if (r->generation != own.generation || !r->receiveContext || r->lastReceived <= 0) return {};
     const WsaBuffer& buffer = r->receiveContext->receiveBuffer;
     std::uint32_t n = std::min(static_cast<std::uint32_t>(r->lastReceived), buffer.length);
-    return std::string_view(buffer.buffer, n);
+    return std::string(buffer.buffer, n);
 }
 
 int IocpClient::connectionIndex() { return link_.get().index; }

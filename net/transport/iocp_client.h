@@ -1,6 +1,6 @@
 // The TCP client transport: one connection per object, with its own completion
 // port and worker thread. The worker hands arrived bytes and the end of the
-// connection to two callbacks. Sends are written from the caller's bytes as
+// connection to two handlers, which carry whatever object they serve. Sends are written from the caller's bytes as
 // far as the socket takes them; only the rest is copied and queued, so a send
 // never waits for the network. queuedBytes counts what is not yet confirmed.
 #pragma once
@@ -33,7 +33,7 @@ public:
     int close();
     // Connects to host:port; the connection index 1..500, or 0. session reaches
     // the worker before the first receive, so no early bytes go to a wrong session.
-    int connect(std::string_view host, int port, ConnectionCallback onClose, ConnectionCallback onReceive,
+    int connect(std::string_view host, int port, ConnectionCallback onClose, ReceiveCallback onReceive,
                 int param = 0, int session = 0);
     int queuedBytes();
     // 1 when posted. queued gets the unconfirmed count from before this send.
@@ -48,11 +48,8 @@ public:
     // that had already gone out.
     int sendPieces(std::span<const std::string_view> parts, std::size_t pieceSize, int& queued,
                    std::size_t& handed);
-    // The bytes of the last completed receive; meant for onReceive.
+    // A copy of the bytes of the last completed receive (onReceive is handed them in place).
     std::string received();
-    // The same bytes in place, without a copy. Only inside onReceive: the worker
-    // reuses the buffer once the callback has returned.
-    std::string_view receivedInPlace();
     int connectionIndex();
     int setSession(int session);
     int session();

@@ -2,66 +2,40 @@
 
 #include "online/session/reply_dispatch.h"
 
-#include <array>
-
 namespace vd::online {
 namespace {
 
-constexpr std::size_t kLinks = 16;
-std::array<std::atomic<ChannelLink*>, kLinks> links{};
+// What the player passes as the channel's user value.
+constexpr int kChannelParam = 1;
 
 }  // namespace
 
-ChannelLink::ChannelLink() {
-    for (std::size_t i = 0; i < kLinks; ++i) {
-        ChannelLink* none = nullptr;
-        if (links[i].compare_exchange_strong(none, this)) {
-            number_ = static_cast<int>(i) + 1;
-            return;
-        }
-    }
-}
+ChannelLink::ChannelLink() : delivery_(std::make_shared<Delivery>()) {}
 
-ChannelLink::~ChannelLink() {
-    if (number_ != 0) links[number_ - 1].store(nullptr);
-}
-
-ChannelLink* ChannelLink::linkOf(int number) {
-    return number >= 1 && number <= static_cast<int>(kLinks) ? links[number - 1].load() : nullptr;
-}
+ChannelLink::~ChannelLink() { delivery_->closed = true; }
 
 bool ChannelLink::connect(const std::string& host, int port, const ReplyDispatch& dispatch) {
-    if (number_ == 0) return false;
-    dispatch_ = &dispatch;
-    closed_ = false;
-    return channel_.connect(host, port, &ChannelLink::onClose, &ChannelLink::onText, &ChannelLink::onFields, number_) > 0;
+    delivery_->dispatch = &dispatch;
+    delivery_->closed = false;
+    // A closed session stays closed: the player never reconnects.
+    auto onClose = [](int, int) {};
+    auto onText = [delivery = delivery_](int, int, std::string_view payload) {
+        delivery->deliver([&](const ReplyDispatch& d) { d.dispatchText(TextReply::fromGbk(payload)); });
+    };
+    auto onFields = [delivery = delivery_](int, int, const net::FieldArray& fields) {
+        delivery->deliver([&](const ReplyDispatch& d) { d.dispatchFields(FieldsReply::fromGbk(fields.toVector())); });
+    };
+    return channel_.connect(host, port, onClose, onText, onFields, kChannelParam) > 0;
 }
 
-// A closed session stays closed: the player never reconnects.
-void ChannelLink::onClose(int, int) {}
-
-void ChannelLink::deliver(const std::function<void(const ReplyDispatch&)>& hand) {
-    ++inFlight_;
-    const ReplyDispatch* dispatch = dispatch_.load();
-    if (dispatch && !closed_.load()) hand(*dispatch);
-    --inFlight_;
+void ChannelLink::Delivery::deliver(const std::function<void(const ReplyDispatch&)>& hand) {
+    ++inFlight;
+    const ReplyDispatch* d = dispatch.load();
+    if (d && !closed.load()) hand(*d);
+    --inFlight;
 }
 
-void ChannelLink::onText(int, int number) {
-    ChannelLink* link = linkOf(number);
-    if (!link) return;
-    link->deliver([link](const ReplyDispatch& d) { d.dispatchText(TextReply::fromGbk(link->channel_.payload())); });
-}
-
-void ChannelLink::onFields(int, int number) {
-    ChannelLink* link = linkOf(number);
-    if (!link) return;
-    link->deliver([link](const ReplyDispatch& d) {
-        std::vector<std::string> elements;
-        link->channel_.fields(elements);
-        d.dispatchFields(FieldsReply::fromGbk(elements));
-    });
-}
+bool ChannelLink::idle() const { return delivery_->inFlight.load() == 0; }
 
 int ChannelLink::sendText(std::string_view bytes) {
     int queued = 0;
@@ -78,7 +52,7 @@ void ChannelLink::setSessionValue(int value) { channel_.setSessionValue(value); 
 int ChannelLink::queuedBytes() { return channel_.queuedBytes(); }
 
 void ChannelLink::disconnect() {
-    closed_ = true;
+    delivery_->closed = true;
     channel_.disconnect();
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vd::online {
 
@@ -25,24 +26,22 @@ public:
     // No frame is handed on after this returns; one under way may still run (idle tells).
     void disconnect() override;
     // No frame is being handed to the dispatch now.
-    bool idle() const { return inFlight_.load() == 0; }
+    bool idle() const;
 
 private:
-    // The channel calls plain functions with the number given to connect: it
-    // names the link in a small table.
-    static void onClose(int sessionValue, int number);
-    static void onText(int sessionValue, int number);
-    static void onFields(int sessionValue, int number);
-    static ChannelLink* linkOf(int number);
+    // Where the channel's handlers hand frames: shared with them, so a worker
+    // that is late with a frame finds it closed rather than a link gone.
+    struct Delivery {
+        std::atomic<const ReplyDispatch*> dispatch{nullptr};
+        std::atomic<bool> closed{false};
+        // Counts a frame from before the check of `closed` to its handler's end.
+        std::atomic<int> inFlight{0};
+
+        void deliver(const std::function<void(const ReplyDispatch&)>& hand);
+    };
 
     net::MessageChannel channel_;
-    // Counts a frame from before the check of `closed_` to its handler's end.
-    void deliver(const std::function<void(const ReplyDispatch&)>& hand);
-
-    std::atomic<const ReplyDispatch*> dispatch_{nullptr};
-    std::atomic<bool> closed_{false};
-    std::atomic<int> inFlight_{0};
-    int number_ = 0;
+    std::shared_ptr<Delivery> delivery_;
 };
 
 }  // namespace vd::online

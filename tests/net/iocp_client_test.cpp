@@ -13,20 +13,13 @@ using vd::test::CallbackEvent;
 using vd::test::LoopbackPeer;
 using vd::test::waitUntil;
 
-IocpClient* receiving = nullptr;  // the object whose received() onReceive reads
-
 void onClose(int session, int param) { callbackLog().add({CallbackEvent::Close, session, param}); }
-void onReceive(int session, int param) {
-    callbackLog().add({CallbackEvent::Receive, session, param, receiving ? receiving->received() : ""});
+void onReceive(int session, int param, std::string_view bytes) {
+    callbackLog().add({CallbackEvent::Receive, session, param, std::string(bytes)});
 }
 
 class IocpClientTest : public vd::test::NetTest {
 protected:
-    void TearDown() override {
-        receiving = nullptr;
-        NetTest::TearDown();
-    }
-
     // Connects client to peer; the index.
     int connect(IocpClient& client, LoopbackPeer& peer, int param = 5) {
         int index = client.connect("127.0.0.1", peer.port(), onClose, onReceive, param);
@@ -51,7 +44,6 @@ protected:
 TEST_F(IocpClientTest, DeliversArrivedBytesOnTheWorkerWithTheSessionAndParam) {
     LoopbackPeer peer;
     IocpClient client;
-    receiving = &client;
     connect(client, peer, 7);
     EXPECT_EQ(client.isConnected(), 1);
     EXPECT_EQ(client.setSession(42), 1);

@@ -20,33 +20,26 @@ using vd::test::waitUntil;
 using vd::test::wireFields;
 using vd::test::wireFrame;
 
-MessageChannel* current = nullptr;  // whose payload and fields the callbacks read
-std::atomic<bool> echoTexts{false};
-
 void onClose(int value, int param) { callbackLog().add({CallbackEvent::Close, value, param}); }
-void onText(int value, int param) {
-    std::string payload = current->payload();
-    callbackLog().add({CallbackEvent::Text, value, param, payload});
-    int queued = 0;
-    if (echoTexts) current->sendText(payload, queued);  // a callback may send on its own channel
+void onText(int value, int param, std::string_view payload) {
+    callbackLog().add({CallbackEvent::Text, value, param, std::string(payload)});
 }
-void onFields(int value, int param) {
-    std::vector<std::string> fields;
-    current->fields(fields);
-    callbackLog().add({CallbackEvent::Fields, value, param, current->payload(), fields});
+void onFields(int value, int param, const FieldArray& fields) {
+    callbackLog().add({CallbackEvent::Fields, value, param, {}, fields.toVector()});
 }
 
 class MessageChannelTest : public vd::test::NetTest {
 protected:
-    void TearDown() override {
-        NetTest::TearDown();
-        current = nullptr;
-        echoTexts = false;
-    }
-
-    int connect(MessageChannel& channel, LoopbackPeer& peer, int param = 1) {
-        current = &channel;
-        int index = channel.connect("127.0.0.1", peer.port(), onClose, onText, onFields, param);
+    // echo: the text handler sends each text back on its own channel, as a handler may.
+    int connect(MessageChannel& channel, LoopbackPeer& peer, int param = 1, bool echo = false) {
+        TextCallback texts = onText;
+        if (echo)
+            texts = [&channel](int value, int param, std::string_view payload) {
+                onText(value, param, payload);
+                int queued = 0;
+                channel.sendText(payload, queued);
+            };
+        int index = channel.connect("127.0.0.1", peer.port(), onClose, texts, onFields, param);
         EXPECT_GT(index, 0);
         EXPECT_TRUE(peer.accept());
         return index;
@@ -60,8 +53,7 @@ protected:
 TEST_F(MessageChannelTest, DeliversTextAndFieldFramesInOrderOnTheWorker) {
     LoopbackPeer peer;
     MessageChannel channel;
-    echoTexts = true;
-    connect(channel, peer, 1);
+    connect(channel, peer, 1, true);
     EXPECT_EQ(channel.setSessionValue(112), 1);
     EXPECT_EQ(channel.sessionValue(), 112);
     std::vector<std::string> before;
@@ -75,7 +67,6 @@ TEST_F(MessageChannelTest, DeliversTextAndFieldFramesInOrderOnTheWorker) {
     EXPECT_EQ(texts[1].bytes, "pong");
     auto fields = callbackLog().of(CallbackEvent::Fields);
     EXPECT_EQ(fields[0].fields, (std::vector<std::string>{"a", "", "ccc"}));
-    EXPECT_EQ(fields[0].bytes, wireFields({"a", "", "ccc"}));
     for (const auto& e : {texts[0], texts[1], fields[0]}) {
         EXPECT_EQ(e.session, 112);
         EXPECT_EQ(e.param, 1);
@@ -88,6 +79,11 @@ TEST_F(MessageChannelTest, DeliversTextAndFieldFramesInOrderOnTheWorker) {
     EXPECT_EQ(first.kind, 0);
     EXPECT_EQ(first.payload, "ping");
     EXPECT_EQ(second.payload, "pong");
+    // What the handlers were handed stays readable as the last frame of each kind.
+    std::vector<std::string> last;
+    EXPECT_EQ(channel.fields(last), 1);
+    EXPECT_EQ(last, (std::vector<std::string>{"a", "", "ccc"}));
+    EXPECT_EQ(channel.payload(), "pong");
     EXPECT_EQ(channel.disconnect(), 1);
 }
 
@@ -97,7 +93,6 @@ TEST_F(MessageChannelTest, BytesThePeerSendsAtOnceReachTheSession) {
         if (peer.accept()) peer.write(wireFrame(0, "welcome"));
     });
     MessageChannel channel;
-    current = &channel;
     int index = channel.connect("127.0.0.1", peer.port(), onClose, onText, onFields, 4);
     greeter.join();
     ASSERT_GT(index, 0);

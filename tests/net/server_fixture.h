@@ -95,73 +95,26 @@ inline ServerEventLog& serverEvents() {
     return log;
 }
 
-// What the recording callbacks do besides recording; each runs before its
+// What the recording handlers do besides recording; each runs before its
 // event is logged, on the server's thread.
 struct ServerScript {
-    net::IocpServer* server = nullptr;  // onReceive reads the bytes from it, and echoes them with echo
-    bool echo = false;
+    bool echo = false;  // onReceive sends the bytes back
     std::function<void(const ServerEvent&)> onAccept;
     std::function<void(const ServerEvent&)> onReceive;
     std::function<void(const ServerEvent&)> onClose;
     std::function<void(const ServerEvent&)> onTimeout;
 };
 
-inline std::mutex& serverScriptLock() {
-    static std::mutex lock;
-    return lock;
-}
-inline ServerScript& serverScriptSlot() {
-    static ServerScript script;
-    return script;
-}
-inline void setServerScript(ServerScript script) {
-    std::lock_guard guard(serverScriptLock());
-    serverScriptSlot() = std::move(script);
-}
-inline ServerScript serverScript() {
-    std::lock_guard guard(serverScriptLock());
-    return serverScriptSlot();
-}
-
-inline void recordSlotEvent(ServerEvent::Kind kind, int slot, net::platform::SocketId socket, int userValue, int param) {
-    ServerEvent e{kind, slot, socket, userValue, param};
-    ServerScript script = serverScript();
-    auto& hook = kind == ServerEvent::Accept ? script.onAccept
-                 : kind == ServerEvent::Close ? script.onClose
-                                              : script.onTimeout;
-    if (hook) hook(e);
-    serverEvents().add(e);
-}
-inline void recordAccept(int slot, net::platform::SocketId socket, int userValue, int param) {
-    recordSlotEvent(ServerEvent::Accept, slot, socket, userValue, param);
-}
-inline void recordClose(int slot, net::platform::SocketId socket, int userValue, int param) {
-    recordSlotEvent(ServerEvent::Close, slot, socket, userValue, param);
-}
-inline void recordTimeout(int slot, net::platform::SocketId socket, int userValue, int param) {
-    recordSlotEvent(ServerEvent::Timeout, slot, socket, userValue, param);
-}
-inline void recordReceive(int slot, int byteCount, net::platform::SocketId socket, int userValue, int param) {
-    ServerScript script = serverScript();
-    ServerEvent e{ServerEvent::Receive, slot, socket, userValue, param, byteCount};
-    if (script.server) e.bytes = script.server->readReceived(slot, byteCount, socket);
-    if (script.echo && script.server) script.server->send(slot, socket, e.bytes);
-    if (script.onReceive) script.onReceive(e);
-    serverEvents().add(e);
-}
-
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         net::initNetworkingModule();
         serverEvents().clear();
-        setServerScript({});
     }
     void TearDown() override {
         time.resume();  // a paused clock would hold the server's threads in their pauses
         server.stop();
         EXPECT_TRUE(waitUntil([] { return net::runningServerThreads() == 0; })) << "a server thread did not end";
-        setServerScript({});
         settings::resetToDefaults();
     }
 
@@ -173,24 +126,68 @@ protected:
         bool withTimeout = false;
         int param = 7;
     };
-    // Starts `server` on 127.0.0.1 with the recording callbacks; its id.
+    // The recording handlers. They hold on to the fixture, which stops the
+    // server before it goes.
+    struct Recorders {
+        net::ServerSlotCallback accept, close, timeout;
+        net::ServerReceiveCallback receive;
+    };
+    Recorders recorders() {
+        Recorders r;
+        r.accept = [this](int slot, net::platform::SocketId socket, int userValue, int param) {
+            record(ServerEvent::Accept, slot, socket, userValue, param);
+        };
+        r.close = [this](int slot, net::platform::SocketId socket, int userValue, int param) {
+            record(ServerEvent::Close, slot, socket, userValue, param);
+        };
+        r.timeout = [this](int slot, net::platform::SocketId socket, int userValue, int param) {
+            record(ServerEvent::Timeout, slot, socket, userValue, param);
+        };
+        r.receive = [this](int slot, int byteCount, net::platform::SocketId socket, int userValue, int param,
+                           std::string_view bytes) {
+            ServerEvent e{ServerEvent::Receive, slot, socket, userValue, param, byteCount, std::string(bytes)};
+            EXPECT_EQ(server.readReceived(slot, byteCount, socket), e.bytes) << "readReceived gives what was handed";
+            ServerScript now = script();
+            if (now.echo) server.send(slot, socket, e.bytes);
+            if (now.onReceive) now.onReceive(e);
+            serverEvents().add(e);
+        };
+        return r;
+    }
+    // Starts `server` on 127.0.0.1 with the recording handlers; its id.
     int startServer(Options o) {
         port = freeLoopbackPort();
-        ServerScript script = serverScript();
-        script.server = &server;
-        setServerScript(script);
-        return server.start(recordAccept, recordClose, recordReceive, "127.0.0.1", port, o.workers, o.slots, o.param,
-                            o.timeout, o.maxRearms, o.withTimeout ? recordTimeout : nullptr);
+        Recorders r = recorders();
+        return server.start(r.accept, r.close, r.receive, "127.0.0.1", port, o.workers, o.slots, o.param, o.timeout,
+                            o.maxRearms, o.withTimeout ? r.timeout : nullptr);
     }
     int startServer() { return startServer(Options{}); }
     void setScript(ServerScript script) {
-        script.server = &server;
-        setServerScript(std::move(script));
+        std::lock_guard guard(scriptLock_);
+        script_ = std::move(script);
+    }
+    ServerScript script() {
+        std::lock_guard guard(scriptLock_);
+        return script_;
     }
 
     TickingClock time;
     net::IocpServer server;
     int port = 0;
+
+private:
+    void record(ServerEvent::Kind kind, int slot, net::platform::SocketId socket, int userValue, int param) {
+        ServerEvent e{kind, slot, socket, userValue, param};
+        ServerScript now = script();
+        auto& hook = kind == ServerEvent::Accept ? now.onAccept
+                     : kind == ServerEvent::Close ? now.onClose
+                                                  : now.onTimeout;
+        if (hook) hook(e);
+        serverEvents().add(e);
+    }
+
+    std::mutex scriptLock_;
+    ServerScript script_;
 };
 
 }  // namespace vd::test

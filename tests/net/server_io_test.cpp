@@ -319,8 +319,9 @@ TEST_F(ServerIo, StartAndStopRefuseOnTheServersOwnThreads) {
     static std::atomic<int> restarted{-1};
     setScript(ServerScript{.echo = true, .onReceive = [this](const ServerEvent&) {
                                stopped = server.stop() ? 1 : 0;
-                               restarted = server.start(vd::test::recordAccept, vd::test::recordClose,
-                                                        vd::test::recordReceive, "127.0.0.1", port);
+                               auto none = [](int, platform::SocketId, int, int) {};
+                               restarted = server.start(none, none, [](int, int, platform::SocketId, int, int) {}, "127.0.0.1",
+                                                        port);
                            }});
     const int id = startServer();
     ASSERT_GT(id, 0);

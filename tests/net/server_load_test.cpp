@@ -22,13 +22,9 @@ constexpr int kClientThreads = 8;
 
 std::atomic<int> accepts{0};
 std::atomic<int> closes{0};
-IocpServer* echoing = nullptr;
 
 void countAccept(int, platform::SocketId, int, int) { accepts.fetch_add(1); }
 void countClose(int, platform::SocketId, int, int) { closes.fetch_add(1); }
-void echo(int slot, int byteCount, platform::SocketId socket, int, int) {
-    echoing->send(slot, socket, echoing->readReceived(slot, byteCount, socket));
-}
 
 // Connects, sends, reads the echo and goes: every eighth client with a reset.
 bool cycle(int port, int n) {
@@ -59,10 +55,12 @@ protected:
         ServerTest::SetUp();
         accepts = 0;
         closes = 0;
-        echoing = &server;
     }
     int startEchoServer() {
         port = vd::test::freeLoopbackPort();
+        auto echo = [this](int slot, int, platform::SocketId socket, int, int, std::string_view bytes) {
+            server.send(slot, socket, bytes);
+        };
         return server.start(countAccept, countClose, echo, "127.0.0.1", port, kWorkers, kSlots, 0, 3600);
     }
     // Every connection accepted so far has been closed.

@@ -14,9 +14,6 @@ namespace {
 using namespace vd::net;
 using vd::test::LoopbackClient;
 using vd::test::openDescriptors;
-using vd::test::recordAccept;
-using vd::test::recordClose;
-using vd::test::recordReceive;
 using vd::test::ServerEvent;
 using vd::test::serverEvents;
 using vd::test::waitUntil;
@@ -72,7 +69,7 @@ TEST_F(ServerStart, ArgumentsLeftOutTakeTheirDefaults) {
 
     // And as the running server keeps them.
     port = vd::test::freeLoopbackPort();
-    int id = server.start(recordAccept, recordClose, recordReceive, "127.0.0.1", port);
+    int id = server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", port);
     ASSERT_GT(id, 0);
     ServerRecord& r = recordOf(server);
     vd::net::SectionHold hold(r.serverLock);
@@ -97,7 +94,7 @@ TEST_F(ServerStart, StartWhileRunningStopsTheServerAndTakesTheNextSlot) {
     LoopbackClient client(port);
     ASSERT_TRUE(serverEvents().waitFor(ServerEvent::Accept, 1));
 
-    int second = server.start(recordAccept, recordClose, recordReceive, "127.0.0.1", port, 1, 2);
+    int second = server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", port, 1, 2);
     EXPECT_EQ(second, first + 1) << "the first slot is held off after its release";
     EXPECT_EQ(server.serverId(), second);
     EXPECT_EQ(serverTable[first].inUse, 0);
@@ -126,7 +123,9 @@ TEST_F(ServerStart, AStoppedServersSlotIsHeldOffForFiveSeconds) {
     const vd::DateTime released = serverTable[first].lastChange;
 
     IocpServer other;
-    int meanwhile = other.start(recordAccept, recordClose, recordReceive, "127.0.0.1", vd::test::freeLoopbackPort(), 1, 1);
+    auto none = [](int, vd::net::platform::SocketId, int, int) {};
+    int meanwhile = other.start(none, none, [](int, int, vd::net::platform::SocketId, int, int) {},
+                                "127.0.0.1", vd::test::freeLoopbackPort(), 1, 1);
     EXPECT_GT(meanwhile, 0);
     EXPECT_NE(meanwhile, first);
     ASSERT_TRUE(other.stop());
@@ -157,7 +156,7 @@ TEST_F(ServerStart, AFailedStartUndoesEverythingAndGivesTheSlotBack) {
     ::getsockname(busy, reinterpret_cast<sockaddr*>(&at), &size);
     const int descriptors = openDescriptors();
 
-    EXPECT_EQ(server.start(recordAccept, recordClose, recordReceive, "127.0.0.1", ntohs(at.sin_port), 2, 8), 0);
+    EXPECT_EQ(server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", ntohs(at.sin_port), 2, 8), 0);
     EXPECT_EQ(server.serverId(), 0);
     EXPECT_FALSE(server.stop());
     EXPECT_EQ(vd::net::runningServerThreads(), 0);
@@ -168,9 +167,9 @@ TEST_F(ServerStart, AFailedStartUndoesEverythingAndGivesTheSlotBack) {
     }
     ::close(busy);
 
-    EXPECT_EQ(server.start(nullptr, recordClose, recordReceive, "127.0.0.1", vd::test::freeLoopbackPort()), 0)
+    EXPECT_EQ(server.start(nullptr, recorders().close, recorders().receive, "127.0.0.1", vd::test::freeLoopbackPort()), 0)
         << "the callbacks it would call are required";
-    EXPECT_EQ(server.start(recordAccept, recordClose, recordReceive, "127.0.0.1", 70000), 0) << "no such port";
+    EXPECT_EQ(server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", 70000), 0) << "no such port";
 }
 
 TEST_F(ServerStart, StopEndsEveryThreadAndClosesEverySocketWithoutCallbacks) {
