@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::downloads {
@@ -17,7 +17,7 @@ class DownloadManager;
 
 class InfoCenter {
 public:
-    InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile);
+    InfoCenter(PlayerCore& player, DownloadManager& manager, DownloadListFile& listFile);
 
     void bind();
 
@@ -36,7 +36,7 @@ public:
     void setDriveRoots(std::vector<std::string> roots) { driveRoots_ = std::move(roots); }
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     DownloadManager& manager_;
     DownloadListFile& listFile_;
     std::vector<std::string> driveRoots_;

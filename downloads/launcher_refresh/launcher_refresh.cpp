@@ -16,7 +16,9 @@
 #include "platform/zip/package_check.h"
 #include "platform/zip/unpack_work.h"
 #include "player/shell/launch_handshake.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <cstdio>
 
@@ -28,8 +30,8 @@ const char* const kLauncherPackage = "岚川VEdodor2.zip";
 
 }  // namespace
 
-LauncherRefresh::LauncherRefresh(Player& player, http::DownloadEngine& engine)
-    : player_(player), window_(player.windows.launcherUpdateWindow), engine_(engine) {}
+LauncherRefresh::LauncherRefresh(PlayerCore& player, http::DownloadEngine& engine)
+    : player_(player), window_(player.windows().launcherUpdateWindow), engine_(engine) {}
 
 void LauncherRefresh::bind() {
     launcherDownloader_ = engine_.newDownloader();
@@ -40,7 +42,7 @@ void LauncherRefresh::bind() {
 std::string LauncherRefresh::launcherPackage() const { return paths::join(launcherDir_, kLauncherPackage); }
 
 void LauncherRefresh::initLauncherUpdateWindow() {
-    launcherDir_ = textBeforeLast(player_.state.runDirectory, "/");
+    launcherDir_ = textBeforeLast(player_.state().runDirectory, "/");
     hooks::spawn([this] { checkLauncherUpdate(); });
 }
 

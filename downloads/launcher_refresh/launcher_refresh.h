@@ -18,14 +18,14 @@
 
 namespace vd {
 class LauncherUpdateWindow;
-class Player;
+class PlayerCore;
 }  // namespace vd
 
 namespace vd::downloads {
 
 class LauncherRefresh {
 public:
-    LauncherRefresh(Player& player, http::DownloadEngine& engine);
+    LauncherRefresh(PlayerCore& player, http::DownloadEngine& engine);
 
     // The window's creation handler and its timer's tick.
     void bind();
@@ -51,7 +51,7 @@ private:
     std::string launcherPackage() const;
     void closeWindow();
 
-    Player& player_;
+    PlayerCore& player_;
     LauncherUpdateWindow& window_;
     http::DownloadEngine& engine_;
     std::string launcherDir_;

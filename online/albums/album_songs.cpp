@@ -4,7 +4,10 @@
 #include "online/catalogue/song_line.h"
 #include "online/session/server_session.h"
 #include "player/artwork.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/playlist/local_playlists.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 namespace vd::online {
 namespace {
@@ -13,7 +16,7 @@ constexpr int kNotCollectedIcon = 5;
 constexpr int kCollectedIcon = 6;
 }  // namespace
 
-AlbumSongs::AlbumSongs(Player& player, ServerSession& session) : player_(player), session_(session) {}
+AlbumSongs::AlbumSongs(PlayerCore& player, ServerSession& session) : player_(player), session_(session) {}
 
 void AlbumSongs::addReplyHandlers() {
     session_.dispatch().onFields("某专辑", [this](const FieldsReply& r) { fillAlbumSongs(r); });
@@ -23,18 +26,18 @@ void AlbumSongs::fillAlbumSongs(const FieldsReply& reply) {
     std::vector<SongRecord> songs;
     for (std::size_t i = 2; i <= reply.count(); ++i)
         if (std::optional<SongRecord> song = albumSong(reply.element(i))) songs.push_back(std::move(*song));
-    AlbumWindow& w = player_.windows.albumWindow;
+    AlbumWindow& w = player_.windows().albumWindow;
     auto& list = w.超级列表框专辑;
     // A play copies its song out of albumSongs, which is replaced whole.
     list.clearRows();
-    player_.state.albumSongs.set(songs);
+    player_.state().albumSongs.set(songs);
     for (const SongRecord& song : songs) {
         int row = list.addRow({song.f3, song.f4});
         list.setCellIcon(row, 3, kAuditionIcon);
     }
     // The album of the last line tells; with no line nothing is collected.
     std::string albumId = songs.empty() ? std::string() : songs.back().f1;
-    bool collected = player_.playlists.isAlbumNotCollected(static_cast<std::int32_t>(parseInteger(albumId))) == 0;
+    bool collected = player_.playlists().isAlbumNotCollected(static_cast<std::int32_t>(parseInteger(albumId))) == 0;
     w.图片框收藏.setPicture(artwork::listIcon(collected ? kCollectedIcon : kNotCollectedIcon));
 }
 
