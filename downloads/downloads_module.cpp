@@ -14,11 +14,11 @@ DownloadsModule::DownloadsModule(http::DownloadEngine& engine, std::string dataF
 
 DownloadsModule::~DownloadsModule() = default;
 
-void DownloadsModule::bind(PlayerCore& player, ModuleCalls&) {
+void DownloadsModule::bind(PlayerCore& player, ModuleCalls& calls) {
     PlayerWindows& w = player.windows();
     manager_ = std::make_unique<DownloadManager>(w.infoCenterWindow, w.newDownloadWindow, engine_);
     listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
-    infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_);
+    infoCenter_ = std::make_unique<InfoCenter>(player, calls, *manager_, *listFile_);
     dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
     manager_->onListChanged = [list = listFile_.get()] { list->write(); };
     manager_->bind();

@@ -24,8 +24,9 @@ std::string onlineMinutesTextOf(long long seconds) {
     return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
 }
 
-InfoCenter::InfoCenter(PlayerCore& player, DownloadManager& manager, DownloadListFile& listFile)
-    : player_(player), manager_(manager), listFile_(listFile) {}
+InfoCenter::InfoCenter(PlayerCore& player, const ModuleCalls& calls, DownloadManager& manager,
+                       DownloadListFile& listFile)
+    : player_(player), calls_(calls), manager_(manager), listFile_(listFile) {}
 
 void InfoCenter::bind() {
     InfoCenterWindow& info = player_.windows().infoCenterWindow;
@@ -58,9 +59,7 @@ void InfoCenter::logOut() {
     w.mainWindow.图片框头像.setPicture(artwork::avatar(false));
     w.infoCenterWindow.hide();
     w.newDownloadWindow.hide();
-    w.infoCenterWindow.超级列表框音乐管理.clearRows();
-    w.infoCenterWindow.超级列表框上传.clearRows();
-    w.infoCenterWindow.组合框专辑.clear();
+    if (calls_.clearUserLists) calls_.clearUserLists();
     ini::writeText(player_.settingsFile(), "个人信息", "自动", "");
 }
 

@@ -8,6 +8,7 @@
 
 namespace vd {
 class PlayerCore;
+struct ModuleCalls;
 }
 
 namespace vd::downloads {
@@ -17,7 +18,7 @@ class DownloadManager;
 
 class InfoCenter {
 public:
-    InfoCenter(PlayerCore& player, DownloadManager& manager, DownloadListFile& listFile);
+    InfoCenter(PlayerCore& player, const ModuleCalls& calls, DownloadManager& manager, DownloadListFile& listFile);
 
     void bind();
 
@@ -37,6 +38,7 @@ public:
 
 private:
     PlayerCore& player_;
+    const ModuleCalls& calls_;
     DownloadManager& manager_;
     DownloadListFile& listFile_;
     std::vector<std::string> driveRoots_;

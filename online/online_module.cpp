@@ -89,6 +89,12 @@ void OnlineModule::bindAlbums(ModuleCalls& calls) {
     upload_->bind();
     // A collected album's row opens its album: the call runs on a thread of its own.
     calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
+    calls.clearUserLists = [this] {
+        InfoCenterWindow& info = player_->windows().infoCenterWindow;
+        info.超级列表框音乐管理.clearRows();
+        info.超级列表框上传.clearRows();
+        info.组合框专辑.clear();
+    };
 }
 
 // Replies the dispatch answers itself.

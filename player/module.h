@@ -25,6 +25,8 @@ struct ModuleCalls {
     std::function<void(int albumIndex)> openAlbumWindow;
     // Shows the coin top-up panel. UI thread.
     std::function<void()> showTopUpPanel;
+    // The log-out empties the lists of the user's own songs, uploads and albums. UI thread.
+    std::function<void()> clearUserLists;
 };
 
 // What the player core opens to its modules: the windows they fill, the records

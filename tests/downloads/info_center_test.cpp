@@ -24,9 +24,6 @@ TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlo
     main.标签登录.setVisible(false);
     main.标签注册信息.setText("帐号：dj阿明");
     main.图片框头像.setPicture(artwork::avatar(true));
-    info().超级列表框上传.addRow({"a"});
-    info().超级列表框音乐管理.addRow({"b"});
-    info().组合框专辑.addItem("专辑", 7);
     ini::writeText(player->settingsFile(), "个人信息", "自动", "1");
     manager().createDownloadTask("http://h/a.mp3", folder(), "a.mp3");
     info().show();
@@ -39,6 +36,7 @@ TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlo
     EXPECT_EQ(desktop.boxes().back().buttons, (std::vector<std::string>{"取消", "确认"}));
     EXPECT_EQ(player->state().loggedIn.load(), 1);
     EXPECT_TRUE(info().visible());
+    EXPECT_EQ(userListsCleared, 0);
 
     desktop.answer(2);  // 确认
     info().画板退出.click();
@@ -49,9 +47,7 @@ TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlo
     EXPECT_TRUE(main.图片框头像.picture().image() == artwork::avatar(false).image());
     EXPECT_FALSE(info().visible());
     EXPECT_FALSE(dialog().visible());
-    EXPECT_EQ(info().超级列表框上传.rowCount(), 0);
-    EXPECT_EQ(info().超级列表框音乐管理.rowCount(), 0);
-    EXPECT_TRUE(info().组合框专辑.items().empty());
+    EXPECT_EQ(userListsCleared, 1) << "the online module empties its lists";
     EXPECT_EQ(ini::readText(player->settingsFile(), "个人信息", "自动", "missing"), "");
     EXPECT_EQ(player->state().currentUser.get().account, "dj阿明") << "the record keeps its fields";
     ASSERT_EQ(tasks().size(), 1u);

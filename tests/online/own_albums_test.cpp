@@ -223,5 +223,17 @@ TEST_F(OwnAlbums, ChoosingAnOwnAlbumStartsItsUploadListAfresh) {
     EXPECT_EQ(panel().高级选择夹1.current(), 3);
 }
 
+TEST_F(OwnAlbums, TheLogOutEmptiesTheListsOfTheUsersOwnSongsUploadsAndAlbums) {
+    InfoCenterWindow& info = windows->infoCenterWindow;
+    info.超级列表框上传.addRow({"a"});
+    info.超级列表框音乐管理.addRow({"b"});
+    info.组合框专辑.addItem("专辑", 7);
+    ASSERT_TRUE(player->calls().clearUserLists);
+    player->calls().clearUserLists();
+    EXPECT_EQ(info.超级列表框上传.rowCount(), 0);
+    EXPECT_EQ(info.超级列表框音乐管理.rowCount(), 0);
+    EXPECT_TRUE(info.组合框专辑.items().empty());
+}
+
 }  // namespace
 }  // namespace vd::test
