@@ -81,7 +81,7 @@ void CataloguePageRows(benchmark::State& state) {
         vd::PlayerWindows windows;
         vd::Player player(windows, vd::PlayerSetup{.folder = center.string(), .modules = {&online}});
         player.bind();
-        player.catalogue.setUp(windows.mainWindow);
+        player.catalogue().setUp(windows.mainWindow);
         const vd::online::ReplyDispatch& dispatch = online.session().dispatch();
 
         std::size_t heapBefore = mallinfo2().uordblks;

@@ -137,11 +137,11 @@ struct Soak {
         type(main().编辑框帐号, "demo2014");
         type(main().编辑框密码, "demo123456");
         main().图形按钮登录.click();
-        if (!waitFor([&] { return player->state.loggedIn.load() == 1; })) return fail("the login failed");
-        if (!waitFor([&] { return !player->state.albumChart.get().empty(); })) return fail("no album chart came");
+        if (!waitFor([&] { return player->state().loggedIn.load() == 1; })) return fail("the login failed");
+        if (!waitFor([&] { return !player->state().albumChart.get().empty(); })) return fail("no album chart came");
         desktop.answerPaths(songs);
         main().按钮打开.click();
-        if (player->playlists.playlist.get().size() != songs.size()) return fail("the songs were not added");
+        if (player->playlists().playlist.get().size() != songs.size()) return fail("the songs were not added");
         return true;
     }
 
@@ -155,10 +155,10 @@ struct Soak {
 
     bool playSong() {
         const int entry = cycle % kSongs;
-        windows.mainWindow.树形列表框歌曲专辑.clickCell(entry + 2, player->catalogue.treeColumns[3]);
+        windows.mainWindow.树形列表框歌曲专辑.clickCell(entry + 2, player->catalogue().treeColumns[3]);
         if (!waitFor([&] {
                 loop.advance(40);  // the request waits a second before it opens the song
-                return player->transport.playbackActive() && player->transport.mediaKind() == vd::MediaKind::Audio;
+                return player->transport().playbackActive() && player->transport().mediaKind() == vd::MediaKind::Audio;
             }))
             return fail("song " + std::to_string(entry) + " did not play");
         return true;
@@ -166,11 +166,11 @@ struct Soak {
 
     // The song plays on, in real time, to its end; the progress timer then sees it end.
     bool finishSong() {
-        vd::AudioPlayer& audio = player->audio;
-        if (!waitFor([&] { return audio.isActive(player->transport.audioStream()) == 0; }))
+        vd::AudioPlayer& audio = player->audio();
+        if (!waitFor([&] { return audio.isActive(player->transport().audioStream()) == 0; }))
             return fail("the song did not end");
         advance(1000);
-        if (player->transport.playbackActive()) return fail("the end of the song was not seen");
+        if (player->transport().playbackActive()) return fail("the end of the song was not seen");
         return true;
     }
 
@@ -203,7 +203,7 @@ struct Soak {
     }
 
     bool download() {
-        const auto chart = player->state.albumChart.get();
+        const auto chart = player->state().albumChart.get();
         const std::string url = chart[static_cast<std::size_t>(cycle) % chart.size()].coverUrl;
         auto& tasks = downloads->manager().downloadTasks();
         vd::ui::setClipboardText(url);
@@ -269,7 +269,7 @@ void MemoryAfterAnHourOfUse(benchmark::State& state) {
         state.counters["cycles"] = soak->cycle;
         state.counters["simulated_use_min"] = useHours * 60;
     }
-    soak->player->audio.stop(soak->player->transport.audioStream());
+    soak->player->audio().stop(soak->player->transport().audioStream());
     soak->link.disconnect();
     soak->serverProcess.reset();
     std::error_code ignored;

@@ -174,6 +174,19 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
     return replaceFileAtomically(file, out);
 }
 
+void Writer::section(std::string_view name) {
+    auto bytes = gbk::fromUtf8(name);
+    bytes_ += "[" + bytes.value_or(std::string()) + "]\r\n";
+}
+
+void Writer::key(std::string_view key, std::string_view value) {
+    auto keyBytes = gbk::fromUtf8(key);
+    auto valueBytes = hasLineBreak(value) ? std::nullopt : gbk::fromUtf8(value);
+    bytes_ += keyBytes.value_or(std::string()) + "=" + valueBytes.value_or(std::string()) + "\r\n";
+}
+
+void Writer::key(std::string_view key, long long value) { this->key(key, std::to_string(value)); }
+
 Contents Contents::read(const std::string& file) {
     Contents contents;
     std::optional<std::string> bytes;

@@ -26,6 +26,21 @@ long long readInt(const std::string& file, std::string_view section, std::string
 // a line break, or the file cannot be written; the file is then left as it was.
 bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
 
+// A whole file made at once, section after section: "[name]" and its
+// "key=value" lines in GBK, each line ending in "\r\n". A value that has no GBK
+// form or holds a line break is written empty: no read could give it back.
+class Writer {
+public:
+    void section(std::string_view name);
+    void key(std::string_view key, std::string_view value);
+    void key(std::string_view key, long long value);
+    // The file's bytes so far.
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
 // A whole file read and parsed once, for reading many keys of it: each look-up
 // answers as readText and readInt would have at the moment it was read.
 class Contents {

@@ -1,6 +1,5 @@
 #include "downloads/download_list_file.h"
 
-#include "common/gbk.h"
 #include "common/ini.h"
 #include "common/paths.h"
 #include "downloads/data_files.h"
@@ -19,13 +18,6 @@ constexpr std::string_view kCountSection = "列表总数";
 constexpr std::string_view kCountKey = "任务总数";
 // No value read from an ini file holds a line break.
 constexpr std::string_view kMissingValue = "\n";
-
-void addLine(std::string& out, const std::string& line) {
-    // A value with no GBK form could not be read back as it was: it is left out.
-    auto bytes = gbk::fromUtf8(line);
-    if (!bytes) bytes = gbk::fromUtf8(line.substr(0, line.find('=') + 1));
-    out += *bytes + "\r\n";
-}
 
 // A task as the list keeps it: the resume state of a running one is what the
 // engine would give if it stopped now.
@@ -94,38 +86,30 @@ void DownloadListFile::write() {
 
 void DownloadListFile::writeTasks(bool stopRunning) {
     ensureFolder(dataFolder_);
+    std::vector<std::string> states = manager_.resumeStates(stopRunning ? DownloadManager::RunningTasks::Pause
+                                                                        : DownloadManager::RunningTasks::KeepRunning);
     std::vector<DownloadTask>& tasks = manager_.downloadTasks();
     std::vector<Entry> entries;
     entries.reserve(tasks.size());
-    for (DownloadTask& task : tasks) {
-        Entry& e = entries.emplace_back(Entry{&task, {}});
-        if (task.下载状态 != kRunning) {
-            e.resumeState = task.resumeState;
-        } else if (stopRunning) {
-            if (manager_.engine().stopDownload(task.downloader, task.resumeState, 2)) task.下载状态 = kPaused;
-            e.resumeState = task.resumeState;
-        } else if (!manager_.engine().currentResumeState(task.downloader, e.resumeState)) {
-            e.resumeState.clear();
-        }
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) entries.push_back(Entry{&tasks[i], std::move(states[i])});
     giveResumeFilesDistinctIds(entries);
 
-    std::string out;
+    ini::Writer out;
     std::set<int> named;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const DownloadTask& t = *entries[i].task;
         // A task saved running goes on as a paused one: only the user starts it again.
         int state = t.下载状态 == kRunning ? kPaused : t.下载状态;
-        addLine(out, "[" + std::to_string(i + 1) + "]");
-        addLine(out, "下载地址=" + t.下载地址);
-        addLine(out, "对象信息=" + std::to_string(t.对象信息));
-        addLine(out, "下载状态=" + std::to_string(state));
-        addLine(out, "保存路径=" + t.保存路径);
-        addLine(out, "文件名称=" + t.文件名称);
-        addLine(out, "文件大小=" + std::to_string(t.文件大小));
-        addLine(out, "已下大小=" + std::to_string(t.已下大小));
-        addLine(out, "下载进度=" + t.下载进度);
-        addLine(out, "已用时间=" + std::to_string(t.已用时间));
+        out.section(std::to_string(i + 1));
+        out.key("下载地址", t.下载地址);
+        out.key("对象信息", t.对象信息);
+        out.key("下载状态", state);
+        out.key("保存路径", t.保存路径);
+        out.key("文件名称", t.文件名称);
+        out.key("文件大小", t.文件大小);
+        out.key("已下大小", t.已下大小);
+        out.key("下载进度", t.下载进度);
+        out.key("已用时间", t.已用时间);
         // Before the list names it; one that is on disk as it stands is left alone.
         const std::string& blob = entries[i].resumeState;
         if (blob.empty()) continue;
@@ -135,10 +119,10 @@ void DownloadListFile::writeTasks(bool stopRunning) {
         if (writePrivateFile(resumeFile(t.对象信息), blob)) resumeFiles_[t.对象信息] = blob;
         else resumeFiles_.erase(t.对象信息);
     }
-    addLine(out, "[" + std::string(kCountSection) + "]");
-    addLine(out, std::string(kCountKey) + "=" + std::to_string(tasks.size()));
+    out.section(kCountSection);
+    out.key(kCountKey, static_cast<long long>(tasks.size()));
     // Until the new list is in place the old one may still name any resume file.
-    if (writePrivateFile(listFile(), out)) removeUnnamedResumeFiles(named);
+    if (writePrivateFile(listFile(), out.bytes())) removeUnnamedResumeFiles(named);
 }
 
 void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
@@ -177,8 +161,6 @@ void DownloadListFile::load() {
         // The file stays: the list on disk names it until a newer list replaces it.
         task.resumeState = readWholeFile(resumeFile(task.对象信息));
         if (!task.resumeState.empty()) resumeFiles_[task.对象信息] = task.resumeState;
-        task.params = manager_.paramsFor(task.下载地址, task.transferFile(), true);
-        task.downloader = manager_.engine().newDownloader();
         manager_.addLoadedTask(std::move(task));
     }
 }

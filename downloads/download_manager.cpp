@@ -105,11 +105,30 @@ void DownloadManager::listChanged() {
 }
 
 void DownloadManager::addLoadedTask(DownloadTask task) {
+    task.params = paramsFor(task.下载地址, task.transferFile(), true);
+    task.downloader = engine_.newDownloader();
     ui::ListView& list = info_.超级列表框1;
     int row = list.addRow({task.文件名称, formatSize(static_cast<double>(task.文件大小)), task.下载进度, "", "",
                            formatDuration(task.已用时间)});
     setRowPicture(row, task.下载状态);
     downloadTasks_.push_back(std::move(task));
+}
+
+std::vector<std::string> DownloadManager::resumeStates(RunningTasks running) {
+    std::vector<std::string> states;
+    states.reserve(downloadTasks_.size());
+    for (DownloadTask& task : downloadTasks_) {
+        std::string& state = states.emplace_back();
+        if (task.下载状态 != kRunning) {
+            state = task.resumeState;
+        } else if (running == RunningTasks::Pause) {
+            if (engine_.stopDownload(task.downloader, task.resumeState, 2)) task.下载状态 = kPaused;
+            state = task.resumeState;
+        } else if (!engine_.currentResumeState(task.downloader, state)) {
+            state.clear();
+        }
+    }
+    return states;
 }
 
 void DownloadManager::setRowPicture(int row, int picture) { info_.超级列表框1.setCellIcon(row, kNameColumn, picture + 1); }

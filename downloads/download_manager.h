@@ -33,6 +33,7 @@ public:
     // Appends a task for url into folder (ending in "/") and starts it.
     void createDownloadTask(const std::string& url, const std::string& folder, const std::string& fileName);
     // A task as the list file gives it back: not started, in its stored state.
+    // It gets its transfer's record and a downloader of its own here.
     void addLoadedTask(DownloadTask task);
     // The record a transfer starts with; a task reloaded from the list file says so.
     http::DownloadParams paramsFor(const std::string& url, const std::string& target, bool reloaded);
@@ -57,6 +58,13 @@ public:
     // Called whenever a task is created, learns its size, pauses, fails, finishes
     // or goes: the list file keeps up with it.
     std::function<void()> onListChanged;
+
+    // How running tasks are met when the list is written.
+    enum class RunningTasks { Pause, KeepRunning };
+    // The resume state each task is written with, in task order. A running
+    // task is either paused, giving the state its stop leaves, or runs on and
+    // gives the state it has now (empty when the engine has none).
+    std::vector<std::string> resumeStates(RunningTasks running);
 
     std::vector<DownloadTask>& downloadTasks() { return downloadTasks_; }
     http::DownloadEngine& engine() { return engine_; }

@@ -4,7 +4,8 @@
 #include "downloads/download_manager.h"
 #include "downloads/info_center.h"
 #include "downloads/new_download_dialog.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shell/player_windows.h"
 
 namespace vd::downloads {
 
@@ -13,11 +14,11 @@ DownloadsModule::DownloadsModule(http::DownloadEngine& engine, std::string dataF
 
 DownloadsModule::~DownloadsModule() = default;
 
-void DownloadsModule::bind(Player& player, ModuleCalls&) {
-    PlayerWindows& w = player.windows;
+void DownloadsModule::bind(PlayerCore& player, ModuleCalls& calls) {
+    PlayerWindows& w = player.windows();
     manager_ = std::make_unique<DownloadManager>(w.infoCenterWindow, w.newDownloadWindow, engine_);
     listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
-    infoCenter_ = std::make_unique<InfoCenter>(player, *manager_, *listFile_);
+    infoCenter_ = std::make_unique<InfoCenter>(player, calls, *manager_, *listFile_);
     dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
     manager_->onListChanged = [list = listFile_.get()] { list->write(); };
     manager_->bind();

@@ -25,7 +25,7 @@ public:
     explicit DownloadsModule(http::DownloadEngine& engine, std::string dataFolder = "Data");
     ~DownloadsModule() override;
 
-    void bind(Player& player, ModuleCalls& calls) override;
+    void bind(PlayerCore& player, ModuleCalls& calls) override;
     void userExit() override;
     void shutDown() override;
 

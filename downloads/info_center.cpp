@@ -11,7 +11,9 @@
 #include "platform/process/drives.h"
 #include "platform/ui/desktop.h"
 #include "player/artwork.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <filesystem>
 
@@ -22,11 +24,12 @@ std::string onlineMinutesTextOf(long long seconds) {
     return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
 }
 
-InfoCenter::InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile)
-    : player_(player), manager_(manager), listFile_(listFile) {}
+InfoCenter::InfoCenter(PlayerCore& player, const ModuleCalls& calls, DownloadManager& manager,
+                       DownloadListFile& listFile)
+    : player_(player), calls_(calls), manager_(manager), listFile_(listFile) {}
 
 void InfoCenter::bind() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     info.onCreate = [this] { initInfoCenter(); };
     info.onDestroy = [this] { saveDownloadsAndExit(); };
     info.时钟在线时长.onTick = [this] { countOnlineTime(); };
@@ -44,34 +47,32 @@ void InfoCenter::initInfoCenter() {
     if (std::filesystem::exists(listFile_.listFile(), ignored)) {
         listFile_.saveOrLoadDownloadTasks(DownloadListFile::Mode::Load);
     }
-    writePrivateFile(paths::join(data, "hwnd"), std::to_string(player_.windows.infoCenterWindow.id()));
+    writePrivateFile(paths::join(data, "hwnd"), std::to_string(player_.windows().infoCenterWindow.id()));
 }
 
 void InfoCenter::logOut() {
-    std::string account = player_.state.currentUser.get().account;
+    std::string account = player_.state().currentUser.get().account;
     if (ui::skinnedQuestionBox("尊敬的 " + account + " 确定要退出吗？", "温馨提示：", {"取消", "确认"}) != 2) return;
-    PlayerWindows& w = player_.windows;
-    player_.state.loggedIn = 0;
+    PlayerWindows& w = player_.windows();
+    player_.state().loggedIn = 0;
     w.mainWindow.标签注册.setVisible(true);
     w.mainWindow.标签登录.setVisible(true);
     w.mainWindow.标签注册信息.setText("");
     w.mainWindow.图片框头像.setPicture(artwork::avatar(false));
     w.infoCenterWindow.hide();
     w.newDownloadWindow.hide();
-    w.infoCenterWindow.超级列表框音乐管理.clearRows();
-    w.infoCenterWindow.超级列表框上传.clearRows();
-    w.infoCenterWindow.组合框专辑.clear();
+    if (calls_.clearUserLists) calls_.clearUserLists();
     ini::writeText(player_.settingsFile(), "个人信息", "自动", "");
 }
 
 void InfoCenter::countOnlineTime() {
     ++onlineSeconds_;
-    player_.state.onlineMinutesText.set(onlineMinutesTextOf(onlineSeconds_));
+    player_.state().onlineMinutesText.set(onlineMinutesTextOf(onlineSeconds_));
 }
 
 void InfoCenter::toggleAlbumPanel() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
-    int mainLeft = player_.windows.mainWindow.left();
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
+    int mainLeft = player_.windows().mainWindow.left();
     ui::Rect r = info.rect();
     if (info.按钮专辑管理.caption() == "专辑创建") {
         info.setRect({mainLeft + 310, r.top, 763, r.height});
@@ -84,7 +85,7 @@ void InfoCenter::toggleAlbumPanel() {
 
 void InfoCenter::saveDownloads() {
     listFile_.saveOrLoadDownloadTasks(DownloadListFile::Mode::Save);
-    player_.windows.infoCenterWindow.时钟更新进度.setInterval(0);
+    player_.windows().infoCenterWindow.时钟更新进度.setInterval(0);
 }
 
 void InfoCenter::saveDownloadsAndExit() {

@@ -7,7 +7,8 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
+struct ModuleCalls;
 }
 
 namespace vd::downloads {
@@ -17,7 +18,7 @@ class DownloadManager;
 
 class InfoCenter {
 public:
-    InfoCenter(Player& player, DownloadManager& manager, DownloadListFile& listFile);
+    InfoCenter(PlayerCore& player, const ModuleCalls& calls, DownloadManager& manager, DownloadListFile& listFile);
 
     void bind();
 
@@ -36,7 +37,8 @@ public:
     void setDriveRoots(std::vector<std::string> roots) { driveRoots_ = std::move(roots); }
 
 private:
-    Player& player_;
+    PlayerCore& player_;
+    const ModuleCalls& calls_;
     DownloadManager& manager_;
     DownloadListFile& listFile_;
     std::vector<std::string> driveRoots_;

@@ -6,18 +6,20 @@
 #include "downloads/storage_folder.h"
 #include "downloads/url_text.h"
 #include "platform/ui/desktop.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace vd::downloads {
 
-NewDownloadDialog::NewDownloadDialog(Player& player, DownloadManager& manager, const std::vector<std::string>& driveRoots)
+NewDownloadDialog::NewDownloadDialog(PlayerCore& player, DownloadManager& manager, const std::vector<std::string>& driveRoots)
     : player_(player), manager_(manager), driveRoots_(driveRoots) {}
 
 void NewDownloadDialog::bind() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     w.onShown = [this] { prepareDownloadDialog(); };
     w.onCloseRequest = [this] { return onDownloadDialogClose(); };
     w.按钮_立即下载.onClick = [this] { startDownloadFromDialog(); };
@@ -28,19 +30,19 @@ void NewDownloadDialog::bind() {
 }
 
 void NewDownloadDialog::prepareDownloadDialog() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     // Where it stands, but all of it on the screen, so its buttons can be reached.
     ui::Rect screen = ui::screenRect();
     ui::Rect r = w.rect();
     w.move(std::clamp(r.left, screen.left, std::max(screen.left, screen.left + screen.width - r.width)),
            std::clamp(r.top, screen.top, std::max(screen.top, screen.top + screen.height - r.height)));
-    UserRecord user = player_.state.currentUser.get();
+    UserRecord user = player_.state().currentUser.get();
     std::string url = ui::clipboardText();
     if (url.find("http") == std::string::npos) url = user.downloadUrl;
     if (!user.downloadFolder.empty()) {
         w.组合框_储存路径.setText(user.downloadFolder);
     } else {
-        w.组合框_储存路径.addItem(player_.state.runDirectory + "/");
+        w.组合框_储存路径.addItem(player_.state().runDirectory + "/");
         w.组合框_储存路径.setSelection(static_cast<int>(w.组合框_储存路径.items().size()) - 1);
     }
     showDiskSpace(w.组合框_储存路径.text(), w.标签_磁盘空间);
@@ -52,7 +54,7 @@ void NewDownloadDialog::prepareDownloadDialog() {
 }
 
 bool NewDownloadDialog::validateDownloadInput(InputCheck mode, const std::string& url, ui::Label* label) {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     if (mode == InputCheck::VerdictLabels) return w.标签_磁盘空间.text() != kBadPath && w.标签_错误提示.text().empty();
     std::string verdict = urlVerdict(url);
     if (label) label->setText(verdict);
@@ -60,10 +62,10 @@ bool NewDownloadDialog::validateDownloadInput(InputCheck mode, const std::string
 }
 
 void NewDownloadDialog::fileNameFromUrl() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     std::string url = w.编辑框_下载地址.text();
     if (!validateDownloadInput(InputCheck::Url, url, &w.标签_错误提示)) return;
-    UserRecord user = player_.state.currentUser.get();
+    UserRecord user = player_.state().currentUser.get();
     w.编辑框_文件名称.setText(downloads::fileNameFromUrl(url, user.nextDownloadTitle, user.streamToken));
 }
 
@@ -72,7 +74,7 @@ void NewDownloadDialog::showDiskSpace(const std::string& path, ui::Label& label)
 }
 
 void NewDownloadDialog::browseStorageFolder() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     std::string folder = ui::browseForFolder("保存文件");
     w.组合框_储存路径.setText(folder);
     if (folder.empty()) return;
@@ -81,7 +83,7 @@ void NewDownloadDialog::browseStorageFolder() {
 }
 
 void NewDownloadDialog::onStorageFolderChanged() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     std::string folder = w.组合框_储存路径.text();
     for (std::size_t at; (at = folder.find("//")) != std::string::npos;) folder.erase(at, 1);
     w.组合框_储存路径.setText(folder);
@@ -89,7 +91,7 @@ void NewDownloadDialog::onStorageFolderChanged() {
 }
 
 void NewDownloadDialog::startDownloadFromDialog() {
-    NewDownloadWindow& w = player_.windows.newDownloadWindow;
+    NewDownloadWindow& w = player_.windows().newDownloadWindow;
     std::string folder = w.组合框_储存路径.text();
     ini::writeText(player_.settingsFile(), "个人信息", "目录", folder);
     // What was typed since the window was shown is checked here too.
@@ -109,7 +111,7 @@ void NewDownloadDialog::startDownloadFromDialog() {
     if (!resolveSameName(folder, name)) return;
     if (!createFolders(folder)) return;
     manager_.createDownloadTask(url, folder, name);
-    player_.state.currentUser.update([](UserRecord& u) { u.nextDownloadTitle.clear(); });
+    player_.state().currentUser.update([](UserRecord& u) { u.nextDownloadTitle.clear(); });
     w.hide();
 }
 
@@ -131,10 +133,10 @@ int NewDownloadDialog::resolveSameName(const std::string& folder, const std::str
     return 0;
 }
 
-void NewDownloadDialog::cancelDownloadDialog() { player_.windows.newDownloadWindow.hide(); }
+void NewDownloadDialog::cancelDownloadDialog() { player_.windows().newDownloadWindow.hide(); }
 
 bool NewDownloadDialog::onDownloadDialogClose() {
-    player_.windows.newDownloadWindow.hide();
+    player_.windows().newDownloadWindow.hide();
     return false;
 }
 

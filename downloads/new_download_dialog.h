@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 namespace ui {
 class Label;
 }
@@ -20,7 +20,7 @@ class DownloadManager;
 class NewDownloadDialog {
 public:
     // `driveRoots` is filled when the information centre is created, before the dialog is shown.
-    NewDownloadDialog(Player& player, DownloadManager& manager, const std::vector<std::string>& driveRoots);
+    NewDownloadDialog(PlayerCore& player, DownloadManager& manager, const std::vector<std::string>& driveRoots);
 
     void bind();
 
@@ -43,7 +43,7 @@ public:
     int resolveSameName(const std::string& folder, const std::string& name);
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     DownloadManager& manager_;
     const std::vector<std::string>& driveRoots_;
 };

@@ -6,7 +6,6 @@
 #include "common/settings.h"
 #include "common/update_page.h"
 #include "launcher/update_page_fetch.h"
-#include "platform/http/update_package.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "platform/ui/desktop.h"
@@ -31,15 +30,17 @@ std::string packageSizeText(std::int64_t bytes) {
 }
 
 PlayerUpdate::PlayerUpdate(UpdaterWindow& window, http::DownloadEngine& engine, LauncherPaths paths, StartProgram start)
-    : window_(window), engine_(engine), paths_(std::move(paths)), start_(std::move(start)) {}
+    : window_(window),
+      paths_(std::move(paths)),
+      start_(std::move(start)),
+      package_(engine, {.onSize = [this](std::int64_t size) { window_.标签文件大小.setText(packageSizeText(size)); },
+                        .install = [this](std::int64_t finishedBytes) { installUpdatePackage(finishedBytes); },
+                        .onFailure = [this] { reportFailedDownload(); }}) {}
 
-void PlayerUpdate::createGlobals() {
-    packageDownloader_ = engine_.newDownloader();
-    packageDownloadOptions_ = http::DownloadParams{};
-}
+void PlayerUpdate::createGlobals() { package_.newDownloader(); }
 
 void PlayerUpdate::releaseGlobals() {
-    engine_.destroyDownloader(packageDownloader_);
+    package_.destroyDownloader();
     packageUrl_.clear();
 }
 
@@ -76,15 +77,9 @@ void PlayerUpdate::checkForUpdate() {
 }
 
 void PlayerUpdate::downloadUpdatePackage() {
-    auto onEvent = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
-        return onUpdatePackageEvent(code, n1, value, n2, id);
-    };
-    packageDownloadOptions_ = http::updatePackageParams(packageUrl_, paths_.package(), onEvent);
     window_.时钟1.setInterval(1000);
-    // Code is fetched over http or https only; anything else fails as a download that cannot start.
-    // A start the engine refuses is reported through its failure event.
-    if (paths::isNetworkPath(packageUrl_)) engine_.startDownload(packageDownloader_, packageDownloadOptions_);
-    else reportFailedDownload();
+    // An address that is not fetched fails as a download that cannot start.
+    if (!package_.start(packageUrl_, paths_.package())) reportFailedDownload();
 }
 
 void PlayerUpdate::reportFailedDownload() {
@@ -93,31 +88,11 @@ void PlayerUpdate::reportFailedDownload() {
     startPlayer();
 }
 
-int PlayerUpdate::onUpdatePackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
-    // Calls into the engine wait for its thread: the events are taken on the UI thread.
-    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
-    return 0;
-}
-
-void PlayerUpdate::takePackageEvent(int code, std::int64_t value) {
-    if (code == http::download_event::kTotalSize) {
-        packageSize_ = value;
-        window_.标签文件大小.setText(packageSizeText(value));
-    } else if (code == http::download_event::kFinished) {
-        finishedBytes_ = value;
-        // Unpacking takes a while and may end in a message: on a thread of its own.
-        hooks::spawn([this, value] { installUpdatePackage(value); });
-    } else if (code == http::download_event::kFailed) {
-        // The message waits for the user: on a thread of its own.
-        hooks::spawn([this] { reportFailedDownload(); });
-    }
-}
-
 void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
     // The old player stays until the checked package is unpacked and moved into place.
     const bool installed =
         zip::packageIsIntact(paths_.package(),
-                             {packageSize_.load(), finishedBytes, settings::text("update.player_package_sha256")}) &&
+                             {package_.size(), finishedBytes, settings::text("update.player_package_sha256")}) &&
         zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
             zip::ExtractResult::Extracted;
     if (installed) startPlayer();
@@ -125,9 +100,9 @@ void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
 }
 
 void PlayerUpdate::showUpdateProgress() {
-    const double size = static_cast<double>(packageSize_.load());
-    const double done = static_cast<double>(http::packageBytesDone(engine_, packageDownloader_, finishedBytes_.load()));
-    const double rate = static_cast<double>(engine_.downloadSpeed(packageDownloader_));
+    const double size = static_cast<double>(package_.size());
+    const double done = static_cast<double>(package_.bytesDone());
+    const double rate = static_cast<double>(package_.speed());
     const int position = progressPosition(done, size);
     window_.进度条EX1.setPosition(position);
     window_.标签下载速度.setText("下载速度：" + kilobytesText(rate) + " KB/S");

@@ -11,8 +11,8 @@
 #include "launcher/launcher_paths.h"
 #include "launcher/updater_window.h"
 #include "platform/http/download_engine.h"
+#include "platform/http/package_download.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,14 +36,10 @@ public:
     void checkForUpdate();
     void downloadUpdatePackage();
     void installUpdatePackage(std::int64_t finishedBytes);
-    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
-    int onUpdatePackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
-    // A package event on the UI thread: the size shown, or the finished package handed to an installer.
-    void takePackageEvent(int code, std::int64_t value);
     // 时钟1's tick; UI thread.
     void showUpdateProgress();
 
-    http::Downloader packageDownloader() const { return packageDownloader_; }
+    http::Downloader packageDownloader() const { return package_.downloader(); }
 
 private:
     void deleteLeftoverPackages();
@@ -52,14 +48,10 @@ private:
     void reportFailedDownload();
 
     UpdaterWindow& window_;
-    http::DownloadEngine& engine_;
     const LauncherPaths paths_;
     const StartProgram start_;
-    http::Downloader packageDownloader_;
-    http::DownloadParams packageDownloadOptions_;
+    http::PackageDownload package_;
     std::string packageUrl_;
-    std::atomic<std::int64_t> packageSize_{0};
-    std::atomic<std::int64_t> finishedBytes_{0};
 };
 
 // "文件大小：" with the bytes in units of 1,024,000 to two decimals, and "MB".

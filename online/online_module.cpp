@@ -22,7 +22,10 @@
 #include "online/upload/music_upload.h"
 #include "online/upload/upload_queue.h"
 #include "platform/ui/desktop.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/shell/player_windows.h"
 
 namespace vd::online {
 
@@ -30,7 +33,7 @@ OnlineModule::OnlineModule(ServerLink& link) : session_(std::make_unique<ServerS
 
 OnlineModule::~OnlineModule() = default;
 
-void OnlineModule::bind(Player& player, ModuleCalls& calls) {
+void OnlineModule::bind(PlayerCore& player, ModuleCalls& calls) {
     player_ = &player;
     session_->dispatch() = ReplyDispatch{};
     account_ = std::make_unique<Account>(player, *session_);
@@ -68,12 +71,12 @@ void OnlineModule::bind(Player& player, ModuleCalls& calls) {
 }
 
 void OnlineModule::bindAlbums(ModuleCalls& calls) {
-    Player& player = *player_;
-    pictureCache_ = std::make_unique<PictureCache>(player.state.pictureCacheDir);
+    PlayerCore& player = *player_;
+    pictureCache_ = std::make_unique<PictureCache>(player.state().pictureCacheDir);
     albumWindow_ = std::make_unique<AlbumWindowLoader>(player, *session_, *pictureCache_);
     albumChart_ = std::make_unique<AlbumChart>(player, *session_, *pictureCache_, *albumWindow_);
     albumSongs_ = std::make_unique<AlbumSongs>(player, *session_);
-    uploadQueue_ = std::make_unique<UploadQueue>(player.windows.infoCenterWindow.超级列表框上传);
+    uploadQueue_ = std::make_unique<UploadQueue>(player.windows().infoCenterWindow.超级列表框上传);
     ownAlbums_ = std::make_unique<OwnAlbums>(player, *session_, *account_, *uploadQueue_);
     ownSongs_ = std::make_unique<OwnSongs>(player, *session_);
     albumCreation_ = std::make_unique<AlbumCreation>(player, *session_, *account_);
@@ -86,6 +89,12 @@ void OnlineModule::bindAlbums(ModuleCalls& calls) {
     upload_->bind();
     // A collected album's row opens its album: the call runs on a thread of its own.
     calls.openAlbumWindow = [this](int index) { albumWindow_->loadAlbumWindow(index); };
+    calls.clearUserLists = [this] {
+        InfoCenterWindow& info = player_->windows().infoCenterWindow;
+        info.超级列表框音乐管理.clearRows();
+        info.超级列表框上传.clearRows();
+        info.组合框专辑.clear();
+    };
 }
 
 // Replies the dispatch answers itself.
@@ -94,7 +103,7 @@ void OnlineModule::addDispatchedInPlace() {
     d.onWholeText("创建失败", [](const TextReply&) { ui::skinnedMessageBox("创建失败，专辑名称已被使用", 0, "温馨提示："); });
     // Only the counters the reply has are set.
     d.onFields("总页数", [this](const FieldsReply& r) {
-        player_->catalogue.listPages.update([&](auto& pages) {
+        player_->catalogue().listPages.update([&](auto& pages) {
             for (std::size_t i = 1; i <= 5 && i + 1 <= r.count(); ++i)
                 pages[i].lastPage = static_cast<int>(parseInteger(r.element(i + 1)));
         });
@@ -112,7 +121,7 @@ void OnlineModule::shutDown() {
     reports_->closeHeartbeatLock();
     // The clock page may take its whole time-out: it is read on a thread of its
     // own, which then reports and only after that disconnects.
-    bool report = player_->state.loggedIn.load() == 1;
+    bool report = player_->state().loggedIn.load() == 1;
     hooks::spawn([this, report] {
         if (report) reports_->reportOnlineTime();
         session_->disconnect();

@@ -37,7 +37,7 @@ public:
     explicit OnlineModule(ServerLink& link);
     ~OnlineModule() override;
 
-    void bind(Player& player, ModuleCalls& calls) override;
+    void bind(PlayerCore& player, ModuleCalls& calls) override;
     void started() override;
     void shutDown() override;
 
@@ -64,7 +64,7 @@ private:
     void addDispatchedInPlace();
     void bindAlbums(ModuleCalls& calls);
 
-    Player* player_ = nullptr;
+    PlayerCore* player_ = nullptr;
     std::unique_ptr<ServerSession> session_;
     std::unique_ptr<Account> account_;
     std::unique_ptr<Reports> reports_;

@@ -4,10 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace vd {
 
-class Player;
+class AudioPlayer;
+class CatalogueWidgets;
+class LocalPlaylists;
+class Transport;
+struct ListPlays;
+struct PlayerWindows;
+struct SharedState;
 
 // What the player core asks of its modules. Each call is offered by one module
 // while it binds and is read-only once the player has started; an empty call
@@ -18,6 +25,27 @@ struct ModuleCalls {
     std::function<void(int albumIndex)> openAlbumWindow;
     // Shows the coin top-up panel. UI thread.
     std::function<void()> showTopUpPanel;
+    // The log-out empties the lists of the user's own songs, uploads and albums. UI thread.
+    std::function<void()> clearUserLists;
+};
+
+// What the player core opens to its modules: the windows they fill, the records
+// they share with it and the parts of it they call. The player is one; it
+// outlives every module, and so does each part it hands out.
+class PlayerCore {
+public:
+    virtual PlayerWindows& windows() = 0;
+    virtual SharedState& state() = 0;
+    virtual AudioPlayer& audio() = 0;
+    virtual Transport& transport() = 0;
+    virtual LocalPlaylists& playlists() = 0;
+    virtual ListPlays& listPlays() = 0;
+    virtual CatalogueWidgets& catalogue() = 0;
+    // "配置.ini" in the player's folder, known once the start-up has found the folder.
+    virtual std::string settingsFile() const = 0;
+
+protected:
+    ~PlayerCore() = default;
 };
 
 class PlayerModule {
@@ -27,7 +55,7 @@ public:
     // Before the main window loads, on the UI thread: binds the handlers and
     // timers of the module's controls and the creation handlers of its satellite
     // windows, and offers its calls.
-    virtual void bind(Player& player, ModuleCalls& calls) = 0;
+    virtual void bind(PlayerCore& player, ModuleCalls& calls) = 0;
     // The main window's start-up reached the modules: its timers have their
     // intervals and the playlists are not loaded yet. May end the program.
     virtual void started() {}

@@ -7,7 +7,6 @@
 #include "common/text.h"
 #include "common/update_page.h"
 #include "platform/http/http_get.h"
-#include "platform/http/update_package.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "platform/ui/desktop.h"
@@ -16,7 +15,9 @@
 #include "platform/zip/package_check.h"
 #include "platform/zip/unpack_work.h"
 #include "player/shell/launch_handshake.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <cstdio>
 
@@ -28,11 +29,13 @@ const char* const kLauncherPackage = "岚川VEdodor2.zip";
 
 }  // namespace
 
-LauncherRefresh::LauncherRefresh(Player& player, http::DownloadEngine& engine)
-    : player_(player), window_(player.windows.launcherUpdateWindow), engine_(engine) {}
+LauncherRefresh::LauncherRefresh(PlayerCore& player, http::DownloadEngine& engine)
+    : player_(player),
+      window_(player.windows().launcherUpdateWindow),
+      package_(engine, {.install = [this](std::int64_t finishedBytes) { installLauncherPackage(finishedBytes); }}) {}
 
 void LauncherRefresh::bind() {
-    launcherDownloader_ = engine_.newDownloader();
+    package_.newDownloader();
     window_.onCreate = [this] { initLauncherUpdateWindow(); };
     window_.时钟1.onTick = [this] { showLauncherDownloadProgress(); };
 }
@@ -40,7 +43,7 @@ void LauncherRefresh::bind() {
 std::string LauncherRefresh::launcherPackage() const { return paths::join(launcherDir_, kLauncherPackage); }
 
 void LauncherRefresh::initLauncherUpdateWindow() {
-    launcherDir_ = textBeforeLast(player_.state.runDirectory, "/");
+    launcherDir_ = textBeforeLast(player_.state().runDirectory, "/");
     hooks::spawn([this] { checkLauncherUpdate(); });
 }
 
@@ -77,33 +80,13 @@ void LauncherRefresh::checkLauncherUpdate() {
 }
 
 void LauncherRefresh::startLauncherDownload() {
-    auto onEvent = [this](int code, std::int64_t n1, std::int64_t value, std::int64_t n2, int id) {
-        return onLauncherPackageEvent(code, n1, value, n2, id);
-    };
-    launcherDownloadOptions_ = http::updatePackageParams(launcherPackageUrl_, launcherPackage(), onEvent);
-    // Code is fetched over http or https only; anything else never starts, as a failed start.
-    if (paths::isNetworkPath(launcherPackageUrl_)) engine_.startDownload(launcherDownloader_, launcherDownloadOptions_);
+    package_.start(launcherPackageUrl_, launcherPackage());
     window_.时钟1.setInterval(1000);
-}
-
-int LauncherRefresh::onLauncherPackageEvent(int code, std::int64_t, std::int64_t value, std::int64_t, int) {
-    // Calls into the engine wait for its thread: the events are taken on the UI thread.
-    ui::loop().post([this, code, value] { takePackageEvent(code, value); });
-    return 0;
-}
-
-void LauncherRefresh::takePackageEvent(int code, std::int64_t value) {
-    if (code == http::download_event::kTotalSize) {
-        launcherPackageSize_ = value;
-    } else if (code == http::download_event::kFinished) {
-        finishedBytes_ = value;
-        hooks::spawn([this, value] { installLauncherPackage(value); });
-    }
 }
 
 void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {
     // Unpacked only when whole; a failure is not reported and keeps the old files.
-    if (zip::packageIsIntact(launcherPackage(), {launcherPackageSize_.load(), finishedBytes,
+    if (zip::packageIsIntact(launcherPackage(), {package_.size(), finishedBytes,
                                                  settings::text("update.launcher_package_sha256")}))
         zip::extractZip(launcherPackage(), launcherDir_);
     deleteLauncherZips();
@@ -111,11 +94,11 @@ void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {
 }
 
 void LauncherRefresh::showLauncherDownloadProgress() {
-    const double done = static_cast<double>(http::packageBytesDone(engine_, launcherDownloader_, finishedBytes_.load()));
-    const int position = progressPosition(done, static_cast<double>(launcherPackageSize_.load()));
+    const double done = static_cast<double>(package_.bytesDone());
+    const int position = progressPosition(done, static_cast<double>(package_.size()));
     window_.进度条EX1.setPosition(position);
     window_.标签下载速度.setText("下载速度：" +
-                                 kilobytesText(static_cast<double>(engine_.downloadSpeed(launcherDownloader_))) + " KB/S");
+                                 kilobytesText(static_cast<double>(package_.speed())) + " KB/S");
     window_.标签进度.setText("更新update程序 " + std::to_string(position) + "%  ");
 }
 

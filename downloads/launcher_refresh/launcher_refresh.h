@@ -11,21 +11,21 @@
 #pragma once
 
 #include "platform/http/download_engine.h"
+#include "platform/http/package_download.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace vd {
 class LauncherUpdateWindow;
-class Player;
+class PlayerCore;
 }  // namespace vd
 
 namespace vd::downloads {
 
 class LauncherRefresh {
 public:
-    LauncherRefresh(Player& player, http::DownloadEngine& engine);
+    LauncherRefresh(PlayerCore& player, http::DownloadEngine& engine);
 
     // The window's creation handler and its timer's tick.
     void bind();
@@ -36,30 +36,22 @@ public:
     void checkLauncherUpdate();
     void startLauncherDownload();
     void installLauncherPackage(std::int64_t finishedBytes);
-    // The package download's event callback; the engine's thread. Posts the event to the UI thread.
-    int onLauncherPackageEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int objectId);
-    // A package event on the UI thread: the size kept, or the finished package handed to a thread that unpacks it.
-    void takePackageEvent(int code, std::int64_t value);
     // 时钟1's tick; UI thread.
     void showLauncherDownloadProgress();
     void deleteLauncherZips();
 
     const std::string& launcherDir() const { return launcherDir_; }
-    http::Downloader launcherDownloader() const { return launcherDownloader_; }
+    http::Downloader launcherDownloader() const { return package_.downloader(); }
 
 private:
     std::string launcherPackage() const;
     void closeWindow();
 
-    Player& player_;
+    PlayerCore& player_;
     LauncherUpdateWindow& window_;
-    http::DownloadEngine& engine_;
     std::string launcherDir_;
     std::string launcherPackageUrl_;
-    http::DownloadParams launcherDownloadOptions_;
-    http::Downloader launcherDownloader_;
-    std::atomic<std::int64_t> launcherPackageSize_{0};
-    std::atomic<std::int64_t> finishedBytes_{0};
+    http::PackageDownload package_;
 };
 
 }  // namespace vd::downloads

@@ -8,7 +8,7 @@ LauncherRefreshModule::LauncherRefreshModule(http::DownloadEngine& engine) : eng
 
 LauncherRefreshModule::~LauncherRefreshModule() = default;
 
-void LauncherRefreshModule::bind(Player& player, ModuleCalls&) {
+void LauncherRefreshModule::bind(PlayerCore& player, ModuleCalls&) {
     refresh_ = std::make_unique<LauncherRefresh>(player, engine_);
     refresh_->bind();
 }

@@ -19,7 +19,7 @@ public:
     explicit LauncherRefreshModule(http::DownloadEngine& engine);
     ~LauncherRefreshModule() override;
 
-    void bind(Player& player, ModuleCalls& calls) override;
+    void bind(PlayerCore& player, ModuleCalls& calls) override;
 
     LauncherRefresh& refresh() { return *refresh_; }
 

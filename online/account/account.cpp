@@ -12,7 +12,9 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/loop.h"
 #include "player/artwork.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <utility>
 
@@ -32,12 +34,12 @@ void tell(const std::string& text, const std::string& title = "温馨提示：")
 
 }  // namespace
 
-Account::Account(Player& player, ServerSession& session) : player_(player), session_(session) {}
+Account::Account(PlayerCore& player, ServerSession& session) : player_(player), session_(session) {}
 
 std::string Account::settingsFile() const { return player_.settingsFile(); }
 
 void Account::bind() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.画板登录.setBackground(artwork::accountPanel(main.画板登录.width(), main.画板登录.height()));
     main.画板登录.clear();
     main.图片框注册.setBackground(artwork::accountPanel(main.图片框注册.width(), main.图片框注册.height()));
@@ -79,14 +81,14 @@ void Account::loadSavedLogin() {
     std::string account = ini::readText(file, kSection, "帐号");
     std::string plain = ini::readText(file, kSection, "密码");
     std::string automatic = ini::readText(file, kSection, "自动");
-    player_.state.currentUser.update([&](UserRecord& u) {
+    player_.state().currentUser.update([&](UserRecord& u) {
         if (automatic == "1") u.autoLogin = 1;
         u.downloadFolder = ini::readText(file, kSection, "目录");
     });
     // The box is offered only where a password can be kept.
     keyring_.post([this] {
         if (secret::store().reachable()) return;
-        ui::runOnUi([this] { player_.windows.mainWindow.选择框自动登录.setEnabled(false); });
+        ui::runOnUi([this] { player_.windows().mainWindow.选择框自动登录.setEnabled(false); });
     });
     if (!plain.empty()) {
         if (!account.empty()) keyring_.post([account, plain] { secret::store().save(account, plain); });
@@ -110,11 +112,11 @@ void Account::loadSavedLogin() {
 
 void Account::applySavedLogin(const std::string& account, const std::string& password) {
     if (!account.empty() && !password.empty()) {
-        player_.state.currentUser.update([&](UserRecord& u) {
+        player_.state().currentUser.update([&](UserRecord& u) {
             u.account = account;
             u.password = password;
         });
-        MainWindow& main = player_.windows.mainWindow;
+        MainWindow& main = player_.windows().mainWindow;
         showTyped(main.编辑框帐号, account);
         showTyped(main.编辑框密码, password, true);
     }
@@ -128,7 +130,7 @@ void Account::applySavedLogin(const std::string& account, const std::string& pas
 }
 
 void Account::saveAutoLogin() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     std::string account = typedText(main.编辑框帐号, kAccountHint);
     std::string password = typedText(main.编辑框密码, kPasswordHint);
     if (!main.选择框自动登录.checked()) {
@@ -147,7 +149,7 @@ void Account::saveAutoLogin() {
 
 // Unticked meanwhile: the forget queued behind the save has the last word.
 void Account::autoLoginSaved(const std::string& account, bool kept) {
-    ui::CheckBox& box = player_.windows.mainWindow.选择框自动登录;
+    ui::CheckBox& box = player_.windows().mainWindow.选择框自动登录;
     if (!box.checked()) return;
     if (!kept) {
         box.setChecked(false);
@@ -165,7 +167,7 @@ void Account::forgetPassword(const std::string& account) {
 }
 
 void Account::submitLogin() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     std::string account = typedText(main.编辑框帐号, kAccountHint);
     std::string password = typedText(main.编辑框密码, kPasswordHint);
     if (!isAcceptableText(account) || !isAcceptableText(password)) {
@@ -180,7 +182,7 @@ void Account::submitLogin() {
         tell("密码请输入：6~12个英文、数字！");
         return;
     }
-    player_.state.currentUser.update([&](UserRecord& u) {
+    player_.state().currentUser.update([&](UserRecord& u) {
         u.account = account;
         u.password = password;
     });
@@ -197,7 +199,7 @@ void Account::sendLogin(const std::string& account, const std::string& password)
 }
 
 void Account::sendRegistration() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     std::string account = typedText(main.编辑框注册帐号, kRegAccountHint);
     std::string password = typedText(main.编辑框注册密码, kRegPasswordHint);
     std::string confirmation = typedText(main.编辑框注册密码2, kRegConfirmHint);
@@ -219,7 +221,7 @@ void Account::onRegistrationReply(const TextReply& reply) {
         // The account just made is logged in with the password it was made with.
         if (reply.count() >= 9) {
             std::string password = registeringPassword_.get();
-            player_.state.currentUser.update([&](UserRecord& u) { u.password = password; });
+            player_.state().currentUser.update([&](UserRecord& u) { u.password = password; });
             applyLoginSuccess(reply);
         }
     } else {
@@ -234,7 +236,7 @@ void Account::onLoginReply(const TextReply& reply) {
     } else {
         ini::writeText(settingsFile(), kSection, "自动", "");
         // A refused password is no password to keep.
-        forgetPassword(player_.state.currentUser.get().account);
+        forgetPassword(player_.state().currentUser.get().account);
         tell("登录失败，请检查用户名或密码是否输入正确！", "登录情况：");
     }
     enableAccountInputs();
@@ -252,7 +254,7 @@ void Account::onInitialised() {
 }
 
 void Account::loginAutomatically() {
-    UserRecord user = player_.state.currentUser.get();
+    UserRecord user = player_.state().currentUser.get();
     if (user.autoLogin == 1 && !user.account.empty() && !user.password.empty()) sendLogin(user.account, user.password);
 }
 
@@ -263,9 +265,9 @@ void Account::applyLoginSuccess(const TextReply& reply) {
     const std::string& hours = reply.field(6);
     const std::string& lastLogin = reply.field(7);
     const std::string& registered = reply.field(8);
-    SharedState& state = player_.state;
-    MainWindow& main = player_.windows.mainWindow;
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    SharedState& state = player_.state();
+    MainWindow& main = player_.windows().mainWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
 
     state.loggedIn = 1;
     state.currentUser.update([&](UserRecord& u) {
@@ -312,7 +314,7 @@ void Account::applyLoginSuccess(const TextReply& reply) {
 }
 
 void Account::enableAccountInputs() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     for (ui::EditBox* edit : {&main.编辑框帐号, &main.编辑框密码, &main.编辑框注册帐号, &main.编辑框注册密码,
                               &main.编辑框注册密码2, &main.编辑框注册邮箱})
         edit->setEnabled(true);
@@ -320,12 +322,12 @@ void Account::enableAccountInputs() {
 
 // The combo box starts empty, so a second login does not list the albums twice.
 int Account::fillOwnAlbums(const std::string& account) {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     info.超级列表框上传.clearRows();
     info.超级列表框音乐管理.clearRows();
     info.组合框专辑.clear();
     int count = 0;
-    player_.state.albumChart.read([&](const std::vector<AlbumRecord>& chart) {
+    player_.state().albumChart.read([&](const std::vector<AlbumRecord>& chart) {
         for (const AlbumRecord& album : chart) {
             if (album.owner != account) continue;
             ++count;
@@ -337,6 +339,6 @@ int Account::fillOwnAlbums(const std::string& account) {
 
 void Account::requestOwnAlbumTracks(long long albumId) { session_.sendFields({"某专辑列表", std::to_string(albumId)}); }
 
-void Account::requestOwnSongs() { session_.sendFields({"用户专辑", player_.state.currentUser.get().account}); }
+void Account::requestOwnSongs() { session_.sendFields({"用户专辑", player_.state().currentUser.get().account}); }
 
 }  // namespace vd::online

@@ -15,7 +15,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -24,7 +24,7 @@ class ServerSession;
 
 class Account {
 public:
-    Account(Player& player, ServerSession& session);
+    Account(PlayerCore& player, ServerSession& session);
 
     // The panels' handlers. UI thread, before the main window loads.
     void bind();
@@ -61,7 +61,7 @@ private:
     void forgetPassword(const std::string& account);
     std::string settingsFile() const;
 
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     std::atomic<int> ownAlbumCount_{0};  // written by replies, read by the album panel
     // The password of the registration request under way: it becomes the

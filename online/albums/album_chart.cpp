@@ -6,7 +6,10 @@
 #include "online/albums/album_window_loader.h"
 #include "online/albums/picture_cache.h"
 #include "online/session/server_session.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,11 +19,11 @@ namespace {
 constexpr int kCoverBoxes = 6;
 }
 
-AlbumChart::AlbumChart(Player& player, ServerSession& session, PictureCache& cache, AlbumWindowLoader& loader)
+AlbumChart::AlbumChart(PlayerCore& player, ServerSession& session, PictureCache& cache, AlbumWindowLoader& loader)
     : player_(player), session_(session), cache_(cache), loader_(loader) {}
 
 void AlbumChart::bind() {
-    PlayerWindows& w = player_.windows;
+    PlayerWindows& w = player_.windows();
     w.randomAlbumChartWindow.onCreate = [this] { initRandomAlbumChartWindow(); };
     w.randomAlbumChartWindow.图标列表框.onItemClick = [this](int item) { openRandomChartAlbum(item); };
     w.mainWindow.图标列表框原创大碟.onItemClick = [this](int item) { openChartListAlbum(item); };
@@ -29,7 +32,7 @@ void AlbumChart::bind() {
 
 // Copies share their template's handler, so each box is bound by itself.
 void AlbumChart::bindCoverBoxes() {
-    auto boxes = player_.catalogue.coverBoxes.get();
+    auto boxes = player_.catalogue().coverBoxes.get();
     for (int i = 1; i <= kCoverBoxes; ++i)
         if (auto* box = dynamic_cast<ui::PictureBox*>(ui::findControl(boxes[i].box)))
             box->onClick = [this, box] { openCoverBoxAlbum(static_cast<int>(parseInteger(box->tag()))); };
@@ -51,7 +54,7 @@ void AlbumChart::buildAlbumChart(const ReplyFields& fields, std::uint64_t chart)
     std::vector<AlbumRecord> lines;
     for (std::size_t i = 1; i < fields->size(); ++i)
         if (std::optional<AlbumRecord> album = albumLine((*fields)[i])) lines.push_back(std::move(*album));
-    int count = player_.state.albumChart.update([&](std::vector<AlbumRecord>& chart) {
+    int count = player_.state().albumChart.update([&](std::vector<AlbumRecord>& chart) {
         chart.insert(chart.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
         sortByRank(chart);
         return static_cast<int>(chart.size());
@@ -61,9 +64,9 @@ void AlbumChart::buildAlbumChart(const ReplyFields& fields, std::uint64_t chart)
 }
 
 void AlbumChart::fillAlbumLists(std::uint64_t chart) {
-    PlayerWindows& w = player_.windows;
-    std::vector<AlbumRecord> albums = player_.state.albumChart.get();
-    ui::ImageGroup& covers = player_.catalogue.coverImages;
+    PlayerWindows& w = player_.windows();
+    std::vector<AlbumRecord> albums = player_.state().albumChart.get();
+    ui::ImageGroup& covers = player_.catalogue().coverImages;
     auto& chartList = w.mainWindow.图标列表框原创大碟;
     auto& randomList = w.randomAlbumChartWindow.图标列表框;
     // Item k stays album k (album k + 6 on the random chart) whatever came before.
@@ -83,7 +86,7 @@ void AlbumChart::fillAlbumLists(std::uint64_t chart) {
 }
 
 void AlbumChart::loadTopCover(int i) {
-    std::optional<AlbumRecord> album = player_.state.albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
+    std::optional<AlbumRecord> album = player_.state().albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
         if (i < 1 || i > static_cast<int>(chart.size())) return std::nullopt;
         return chart[i - 1];
     });
@@ -94,14 +97,14 @@ void AlbumChart::loadTopCover(int i) {
         return true;
     });
     if (!first) return;
-    ComponentRef ref = player_.catalogue.coverBoxes.get()[i].box;
+    ComponentRef ref = player_.catalogue().coverBoxes.get()[i].box;
     ui::Picture cover = ui::Picture::fromBytes(cache_.load(*album, PictureKind::Cover, true));
     if (auto* box = dynamic_cast<ui::PictureBox*>(ui::findControl(ref))) box->setPicture(cover);
     showCoverBoxes(coverOwnersRequested_.read([](const auto& owners) { return static_cast<int>(owners.size()); }));
 }
 
 void AlbumChart::showCoverBoxes(int n) {
-    auto boxes = player_.catalogue.coverBoxes.get();
+    auto boxes = player_.catalogue().coverBoxes.get();
     for (int i = 1; i <= std::min(n, kCoverBoxes); ++i)
         if (ui::Control* box = ui::findControl(boxes[i].box)) box->setVisible(true);
 }
@@ -117,17 +120,17 @@ void AlbumChart::openRandomChartAlbum(int item) {
 }
 
 void AlbumChart::initRandomAlbumChartWindow() {
-    player_.windows.randomAlbumChartWindow.图标列表框.setLayout({
+    player_.windows().randomAlbumChartWindow.图标列表框.setLayout({
         {true, {3, 3, 100, 77}},
         {false, {110, 5, 100, 14}},
         {false, {110, 25, 100, 50}},
     });
-    player_.catalogue.coverImages.clear();
+    player_.catalogue().coverImages.clear();
 }
 
 void AlbumChart::showRandomAlbumChart() {
-    int count = player_.state.albumChart.read([](const auto& chart) { return static_cast<int>(chart.size()); });
-    if (count > kCoverBoxes) player_.windows.randomAlbumChartWindow.show();
+    int count = player_.state().albumChart.read([](const auto& chart) { return static_cast<int>(chart.size()); });
+    if (count > kCoverBoxes) player_.windows().randomAlbumChartWindow.show();
 }
 
 }  // namespace vd::online

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -28,7 +28,7 @@ class AlbumChart {
 public:
     using ReplyFields = std::shared_ptr<const std::vector<std::string>>;
 
-    AlbumChart(Player& player, ServerSession& session, PictureCache& cache, AlbumWindowLoader& loader);
+    AlbumChart(PlayerCore& player, ServerSession& session, PictureCache& cache, AlbumWindowLoader& loader);
 
     // The chart windows' events. UI thread, before the main window loads.
     void bind();
@@ -58,7 +58,7 @@ public:
     const CoverFetches& fetches() const { return fetches_; }
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     PictureCache& cache_;
     AlbumWindowLoader& loader_;

@@ -8,7 +8,9 @@
 #include "online/albums/banned_words.h"
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -55,11 +57,11 @@ std::string pictureExtension(const std::string& path) { return getTextAfterLast(
 
 }  // namespace
 
-AlbumCreation::AlbumCreation(Player& player, ServerSession& session, Account& account)
+AlbumCreation::AlbumCreation(PlayerCore& player, ServerSession& session, Account& account)
     : player_(player), session_(session), account_(account) {}
 
 void AlbumCreation::bind() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     info.按钮创建专辑.onClick = [this] { createAlbum(); };
     info.按钮打开封面.onClick = [this] { pickCoverFile(); };
     info.超级按钮头像.onClick = [this] { pickAvatarFile(); };
@@ -70,7 +72,7 @@ void AlbumCreation::addReplyHandlers() {
 }
 
 void AlbumCreation::createAlbum() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     if (account_.ownAlbumCount() >= kMaxOwnAlbums)
         return tell("现在专辑数为 3，如需创建更多专辑，请发布更多原创歌曲！谢谢");
     std::string avatarPath = info.编辑框专辑头像.text();
@@ -94,7 +96,7 @@ void AlbumCreation::createAlbum() {
 
     info.图片框封面.setPicture(ui::Picture::fromBytes(*cover));
     std::vector<std::string> elements;
-    for (const std::string& text : {std::string("建专辑"), player_.state.currentUser.get().account, name, introduction}) {
+    for (const std::string& text : {std::string("建专辑"), player_.state().currentUser.get().account, name, introduction}) {
         std::optional<std::string> bytes = wireText(text);
         if (!bytes) return;
         elements.push_back(std::move(*bytes));
@@ -107,7 +109,7 @@ void AlbumCreation::createAlbum() {
 }
 
 void AlbumCreation::applyAlbumCreated(const std::string& albumId) {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     long long id = parseInteger(albumId);
     info.组合框专辑.addItem(info.编辑框专辑名称.text(), id);
     info.组合框专辑.setSelection(static_cast<int>(info.组合框专辑.items().size()) - 1);
@@ -133,11 +135,11 @@ void pickPicture(ui::EditBox& edit, int width, int height, const std::string& hi
 }  // namespace
 
 void AlbumCreation::pickCoverFile() {
-    pickPicture(player_.windows.infoCenterWindow.编辑框封面地址, 556, 430, "建议封面图片宽高为 556×430 像素，否则将会变形！");
+    pickPicture(player_.windows().infoCenterWindow.编辑框封面地址, 556, 430, "建议封面图片宽高为 556×430 像素，否则将会变形！");
 }
 
 void AlbumCreation::pickAvatarFile() {
-    pickPicture(player_.windows.infoCenterWindow.编辑框专辑头像, 120, 120, "建议头像图片宽高为 120×120 像素，否则将会变形！");
+    pickPicture(player_.windows().infoCenterWindow.编辑框专辑头像, 120, 120, "建议头像图片宽高为 120×120 像素，否则将会变形！");
 }
 
 }  // namespace vd::online

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -23,7 +23,7 @@ constexpr std::uint64_t kAvatarLimit = 30720;  // an avatar must be smaller
 
 class AlbumCreation {
 public:
-    AlbumCreation(Player& player, ServerSession& session, Account& account);
+    AlbumCreation(PlayerCore& player, ServerSession& session, Account& account);
 
     // UI thread, before the main window loads.
     void bind();
@@ -38,7 +38,7 @@ public:
     void pickAvatarFile();
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     Account& account_;
 };

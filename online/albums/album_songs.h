@@ -6,7 +6,7 @@
 #include "online/session/reply.h"
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -15,14 +15,14 @@ class ServerSession;
 
 class AlbumSongs {
 public:
-    AlbumSongs(Player& player, ServerSession& session);
+    AlbumSongs(PlayerCore& player, ServerSession& session);
 
     void addReplyHandlers();
     // On the connection's worker; a line too short for a song is left out.
     void fillAlbumSongs(const FieldsReply& reply);
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
 };
 

@@ -7,7 +7,11 @@
 #include "platform/ui/effects/flip_animation.h"
 #include "player/artwork.h"
 #include "player/list_cells.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/playlist/local_playlists.h"
+#include "player/shared_state.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/shell/player_windows.h"
 
 #include <mutex>
 
@@ -24,11 +28,11 @@ ui::Picture pictureOr(const std::string& bytes, const ui::Picture& fallback) {
 
 }  // namespace
 
-AlbumWindowLoader::AlbumWindowLoader(Player& player, ServerSession& session, PictureCache& cache)
+AlbumWindowLoader::AlbumWindowLoader(PlayerCore& player, ServerSession& session, PictureCache& cache)
     : player_(player), session_(session), cache_(cache) {}
 
 void AlbumWindowLoader::bind() {
-    AlbumWindow& w = player_.windows.albumWindow;
+    AlbumWindow& w = player_.windows().albumWindow;
     w.onCreate = [this] { initAlbumWindow(); };
     w.onCloseRequest = [this] {
         hideAlbumWindows();
@@ -40,7 +44,7 @@ void AlbumWindowLoader::bind() {
 }
 
 std::optional<AlbumRecord> AlbumWindowLoader::album(int index) const {
-    return player_.state.albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
+    return player_.state().albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
         if (index < 1 || index > static_cast<int>(chart.size())) return std::nullopt;
         return chart[index - 1];
     });
@@ -54,7 +58,7 @@ void AlbumWindowLoader::openAlbum(int index) {
 void AlbumWindowLoader::loadAlbumWindow(int index) {
     std::optional<AlbumRecord> a = album(index);
     if (!a) return;
-    AlbumWindow& w = player_.windows.albumWindow;
+    AlbumWindow& w = player_.windows().albumWindow;
     {
         std::lock_guard hold(albumLoadLock_);
         shownAlbumIndex_ = index;
@@ -77,7 +81,7 @@ void AlbumWindowLoader::showRelatedAlbums(int index) {
     if (!a) return;
     for (ui::PictureBox* box : relatedBoxes_) box->setVisible(false);
     relatedAlbumIndexes_.set({});
-    std::vector<AlbumRecord> chart = player_.state.albumChart.get();
+    std::vector<AlbumRecord> chart = player_.state().albumChart.get();
     std::vector<int> related;
     for (std::size_t j = 0; j < chart.size() && related.size() < relatedBoxes_.size(); ++j) {
         const AlbumRecord& other = chart[j];
@@ -94,20 +98,20 @@ void AlbumWindowLoader::showRelatedAlbums(int index) {
 void AlbumWindowLoader::openRelatedAlbum(int box) {
     std::vector<int> related = relatedAlbumIndexes_.get();
     if (box < 1 || box > static_cast<int>(related.size())) return;
-    player_.windows.albumWindow.hide();
+    player_.windows().albumWindow.hide();
     openAlbum(related[box - 1]);
 }
 
 void AlbumWindowLoader::collectAlbum() {
     std::optional<AlbumRecord> a = album(shownAlbumIndex_.load());
     if (!a) return;
-    player_.windows.albumWindow.图片框收藏.setPicture(artwork::listIcon(list_icon::kCollected));
-    player_.playlists.addCollectedAlbum(static_cast<std::int32_t>(parseInteger(a->key)), a->name);
-    player_.playlists.savePlaylists(false);
+    player_.windows().albumWindow.图片框收藏.setPicture(artwork::listIcon(list_icon::kCollected));
+    player_.playlists().addCollectedAlbum(static_cast<std::int32_t>(parseInteger(a->key)), a->name);
+    player_.playlists().savePlaylists(false);
 }
 
 void AlbumWindowLoader::initAlbumWindow() {
-    AlbumWindow& w = player_.windows.albumWindow;
+    AlbumWindow& w = player_.windows().albumWindow;
     w.图片框收藏.setPicture(artwork::listIcon(list_icon::kCollect));
     ui::Rect first = w.图片框相关EX.rect();
     relatedBoxes_.clear();
@@ -120,15 +124,15 @@ void AlbumWindowLoader::initAlbumWindow() {
         relatedBoxes_.push_back(&box);
     }
     auto& list = w.超级列表框专辑;
-    list.setImages(&player_.catalogue.listIcons);
+    list.setImages(&player_.catalogue().listIcons);
     list.addColumn({"音乐名称", 230});
     list.addColumn({"时间", 80});
     list.addColumn({"试听", 30, true, 25, 15});
 }
 
 void AlbumWindowLoader::hideAlbumWindows() {
-    player_.windows.albumWindow.hide();
-    player_.windows.randomAlbumChartWindow.hide();
+    player_.windows().albumWindow.hide();
+    player_.windows().randomAlbumChartWindow.hide();
 }
 
 }  // namespace vd::online

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 namespace ui {
 class PictureBox;
 }
@@ -26,7 +26,7 @@ class ServerSession;
 
 class AlbumWindowLoader {
 public:
-    AlbumWindowLoader(Player& player, ServerSession& session, PictureCache& cache);
+    AlbumWindowLoader(PlayerCore& player, ServerSession& session, PictureCache& cache);
 
     // The window's events. UI thread, before the main window loads.
     void bind();
@@ -49,7 +49,7 @@ public:
 private:
     std::optional<AlbumRecord> album(int index) const;
 
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     PictureCache& cache_;
     // Held by a load while it fetches and fills the window, not while it flips; the UI thread never takes it.

@@ -6,7 +6,7 @@
 #include "online/session/reply.h"
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -17,7 +17,7 @@ class UploadQueue;
 
 class OwnAlbums {
 public:
-    OwnAlbums(Player& player, ServerSession& session, Account& account, UploadQueue& queue);
+    OwnAlbums(PlayerCore& player, ServerSession& session, Account& account, UploadQueue& queue);
 
     // UI thread, before the main window loads.
     void bind();
@@ -34,7 +34,7 @@ public:
     void fillOwnAlbumTracks(const FieldsReply& reply);
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     Account& account_;
     UploadQueue& queue_;

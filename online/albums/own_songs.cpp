@@ -3,7 +3,9 @@
 #include "common/text.h"
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,10 +16,10 @@ constexpr std::size_t kOwnSongParts = 4;
 constexpr int kAlbumColumn = 2;
 }  // namespace
 
-OwnSongs::OwnSongs(Player& player, ServerSession& session) : player_(player), session_(session) {}
+OwnSongs::OwnSongs(PlayerCore& player, ServerSession& session) : player_(player), session_(session) {}
 
 void OwnSongs::bind() {
-    player_.windows.infoCenterWindow.超级列表框音乐管理.onRightClick = [this](int, int) { deleteOwnSong(); };
+    player_.windows().infoCenterWindow.超级列表框音乐管理.onRightClick = [this](int, int) { deleteOwnSong(); };
 }
 
 void OwnSongs::addReplyHandlers() {
@@ -25,7 +27,7 @@ void OwnSongs::addReplyHandlers() {
 }
 
 void OwnSongs::fillOwnSongs(const FieldsReply& reply) {
-    auto& list = player_.windows.infoCenterWindow.超级列表框音乐管理;
+    auto& list = player_.windows().infoCenterWindow.超级列表框音乐管理;
     std::lock_guard hold(lock_);
     ownAlbumSongs_.clear();
     list.clearRows();
@@ -38,7 +40,7 @@ void OwnSongs::fillOwnSongs(const FieldsReply& reply) {
 }
 
 void OwnSongs::deleteOwnSong() {
-    auto& list = player_.windows.infoCenterWindow.超级列表框音乐管理;
+    auto& list = player_.windows().infoCenterWindow.超级列表框音乐管理;
     int row = list.selection();
     std::optional<UploadedSongRecord> song;
     std::string album;
@@ -50,7 +52,7 @@ void OwnSongs::deleteOwnSong() {
         album = list.cellText(row, kAlbumColumn);
     }
     if (ui::skinnedMessageBox("确定删除 " + album + "？ 删除后将无法恢复", 1, "告警 :") != 1) return;
-    UserRecord user = player_.state.currentUser.get();
+    UserRecord user = player_.state().currentUser.get();
     if (session_.sendFields({"删除歌曲", user.account, user.password, song->key1, song->key2}) == 0) return;
     // A reply may have refilled the list while the question was open: the song's own row goes.
     std::lock_guard hold(lock_);

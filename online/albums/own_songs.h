@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -26,7 +26,7 @@ struct UploadedSongRecord {
 
 class OwnSongs {
 public:
-    OwnSongs(Player& player, ServerSession& session);
+    OwnSongs(PlayerCore& player, ServerSession& session);
 
     // UI thread, before the main window loads.
     void bind();
@@ -41,7 +41,7 @@ public:
     std::vector<UploadedSongRecord> ownAlbumSongs() const;
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     // Keeps ownAlbumSongs_ and the manage list's rows in step: entry r belongs
     // to row r. Held only while both change, never across a box or a send.

@@ -6,7 +6,10 @@
 #include "online/session/server_session.h"
 #include "player/artwork.h"
 #include "player/list_cells.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/playlist/local_playlists.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 
@@ -22,11 +25,11 @@ bool isList(int list) { return list >= 1 && list <= 6; }
 
 std::size_t maxPageRows() { return static_cast<std::size_t>(std::max(settings::integer("online.max_page_rows"), 0LL)); }
 
-CataloguePages::CataloguePages(Player& player, ServerSession& session, SongCache& cache)
+CataloguePages::CataloguePages(PlayerCore& player, ServerSession& session, SongCache& cache)
     : player_(player), session_(session), cache_(cache) {}
 
 void CataloguePages::bind() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.图形按钮最新上一页.setPicture(artwork::pageButton(false));
     main.图形按钮最新上一页.setDisabledPicture(artwork::listNamePicture(1));
     main.图形按钮最新下一页.setPicture(artwork::pageButton(true));
@@ -45,12 +48,12 @@ void CataloguePages::addReplyHandlers() {
 
 ui::ListView* CataloguePages::listView(int list) const {
     if (!isList(list)) return nullptr;
-    ComponentRef ref = player_.catalogue.listPages.read([&](const auto& pages) { return pages[list].list; });
+    ComponentRef ref = player_.catalogue().listPages.read([&](const auto& pages) { return pages[list].list; });
     return dynamic_cast<ui::ListView*>(ui::findControl(ref));
 }
 
 bool CataloguePages::isIdNotInPlaylist(const std::string& id) const {
-    return player_.playlists.playlist.read([&](const std::vector<SongRecord>& songs) {
+    return player_.playlists().playlist.read([&](const std::vector<SongRecord>& songs) {
         return std::none_of(songs.begin(), songs.end(), [&](const SongRecord& s) { return s.id() == id; });
     });
 }
@@ -113,9 +116,9 @@ void CataloguePages::showCachedPage(int list, int page) {
 
 void CataloguePages::showNextPage(int list) {
     if (list < 1 || list > 5) return;
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     bool ask = false;
-    ListPage lp = player_.catalogue.listPages.update([&](auto& pages) {
+    ListPage lp = player_.catalogue().listPages.update([&](auto& pages) {
         ListPage& p = pages[list];
         ask = p.furthestPage < p.currentPage;
         if (ask) p.furthestPage = p.currentPage;
@@ -137,9 +140,9 @@ void CataloguePages::showNextPage(int list) {
 
 void CataloguePages::showPreviousPage(int list) {
     if (list < 1 || list > 5) return;
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.图形按钮最新下一页.setEnabled(true);
-    int current = player_.catalogue.listPages.update([&](auto& pages) {
+    int current = player_.catalogue().listPages.update([&](auto& pages) {
         ListPage& p = pages[list];
         if (p.currentPage > 1) --p.currentPage;
         return p.currentPage;
@@ -150,7 +153,7 @@ void CataloguePages::showPreviousPage(int list) {
 }
 
 void CataloguePages::onCatalogueTabChanged(int tab) {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     bool paged = tab < kChartTab;
     main.图形按钮最新上一页.setVisible(paged);
     main.图形按钮最新下一页.setVisible(paged);
@@ -160,8 +163,8 @@ void CataloguePages::onCatalogueTabChanged(int tab) {
 
 void CataloguePages::refreshPagingControls(int list) {
     if (list < 1 || list > 5) return;
-    MainWindow& main = player_.windows.mainWindow;
-    ListPage lp = player_.catalogue.listPages.read([&](const auto& pages) { return pages[list]; });
+    MainWindow& main = player_.windows().mainWindow;
+    ListPage lp = player_.catalogue().listPages.read([&](const auto& pages) { return pages[list]; });
     auto& previous = main.图形按钮最新上一页;
     auto& next = main.图形按钮最新下一页;
     if (lp.currentPage >= lp.lastPage && lp.currentPage == 1) {

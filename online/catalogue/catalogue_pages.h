@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 namespace ui {
 class ListView;
 }
@@ -33,7 +33,7 @@ class CataloguePages {
 public:
     static constexpr int kRowsPerPage = 14;
 
-    CataloguePages(Player& player, ServerSession& session, SongCache& cache);
+    CataloguePages(PlayerCore& player, ServerSession& session, SongCache& cache);
 
     // The paging buttons and the tab change. UI thread, before the main window loads.
     void bind();
@@ -62,7 +62,7 @@ private:
     void appendRow(int list, const SongRecord& song);
     void clearList(int list);
 
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     SongCache& cache_;
     // Keeps each list's rows and their records in step; held only for list writes.

@@ -9,7 +9,9 @@
 #include "platform/shell/open.h"
 #include "platform/ui/desktop.h"
 #include "player/artwork.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 
@@ -28,11 +30,11 @@ const CoinPack kPacks[] = {
 
 }  // namespace
 
-Purchases::Purchases(Player& player, ServerSession& session, SongCache& cache)
+Purchases::Purchases(PlayerCore& player, ServerSession& session, SongCache& cache)
     : player_(player), session_(session), cache_(cache) {}
 
 void Purchases::bind() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.画板购买提示.setBackground(artwork::purchasePanel());
     main.画板购买提示.clear();
     main.画板充值.setBackground(artwork::topUpPanel());
@@ -63,24 +65,24 @@ void Purchases::addReplyHandlers() {
 }
 
 bool Purchases::isSongBought(const std::string& songId) const {
-    return player_.state.currentUser.read([&](const UserRecord& u) {
+    return player_.state().currentUser.read([&](const UserRecord& u) {
         return std::find(u.boughtSongIds.begin(), u.boughtSongIds.end(), songId) != u.boughtSongIds.end();
     });
 }
 
 void Purchases::buyOrDownloadSong(const SongRecord& song) {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     if (isSongBought(song.id())) {
         openDownloadDialog(song.url());
         return;
     }
     pending_.set(song);
-    player_.state.currentUser.update([&](UserRecord& u) { u.pendingPurchaseId = song.id(); });
+    player_.state().currentUser.update([&](UserRecord& u) { u.pendingPurchaseId = song.id(); });
     if (main.选择框不提示购买.checked()) {
         sendPurchaseRequest();
         return;
     }
-    std::string coins = player_.state.currentUser.get().coins;
+    std::string coins = player_.state().currentUser.get().coins;
     main.透明标签购买名称.setText(song.title());
     main.透明标签所需DJ币.setText(song.price());
     main.透明标签拥有DJ币.setText(coins);
@@ -92,21 +94,21 @@ void Purchases::buyOrDownloadSong(const SongRecord& song) {
 }
 
 void Purchases::sendPurchaseRequest() {
-    player_.windows.mainWindow.画板购买提示.setVisible(false);
-    UserRecord user = player_.state.currentUser.get();
+    player_.windows().mainWindow.画板购买提示.setVisible(false);
+    UserRecord user = player_.state().currentUser.get();
     session_.sendFields({"买歌", user.userId, user.pendingPurchaseId});
 }
 
 void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string& songId) {
-    UserRecord user = player_.state.currentUser.update([&](UserRecord& u) {
+    UserRecord user = player_.state().currentUser.update([&](UserRecord& u) {
         u.coins = coins;
         u.boughtSongIds.push_back(songId);
         return u;
     });
-    player_.windows.mainWindow.画板购买提示.setVisible(false);
-    player_.windows.infoCenterWindow.透明成功金钱.setText(coins);
+    player_.windows().mainWindow.画板购买提示.setVisible(false);
+    player_.windows().infoCenterWindow.透明成功金钱.setText(coins);
     // The account line shows the balance too: both say the same.
-    player_.windows.mainWindow.标签注册信息.setText(accountLine(user.account, coins, user.onlineHours));
+    player_.windows().mainWindow.标签注册信息.setText(accountLine(user.account, coins, user.onlineHours));
     // A song the cache lacks is still the one just offered.
     std::string url;
     if (std::optional<SongRecord> cached = cache_.byId(songId)) url = cached->url();
@@ -115,7 +117,7 @@ void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string
 }
 
 void Purchases::offerTopUp() {
-    std::string account = player_.state.currentUser.get().account;
+    std::string account = player_.state().currentUser.get().account;
     int answer = ui::skinnedQuestionBox("尊敬的 " + account + " 由于DJ币不足，无法完成购买,是否现在购买DJ币？？", "温馨提示：",
                                         {"确认", "取消"});
     if (answer == 1) showTopUpPanel();
@@ -125,22 +127,22 @@ void Purchases::openDownloadDialog(const std::string& url) {
     if (url.empty()) return;
     std::string token = makeStreamToken();
     std::string withToken = url + token;
-    player_.state.currentUser.update([&](UserRecord& u) {
+    player_.state().currentUser.update([&](UserRecord& u) {
         u.streamToken = token;
         u.downloadUrl = withToken;
     });
     ui::setClipboardText(withToken);
-    player_.windows.newDownloadWindow.show();
+    player_.windows().newDownloadWindow.show();
 }
 
 void Purchases::showTopUpPanel() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.画板购买提示.setVisible(false);
     main.画板充值.setVisible(true);
 }
 
 void Purchases::openCoinShop() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     ui::RadioButton* radios[] = {&main.单选框1元, &main.单选框10元, &main.单选框30元};
     for (int i = 0; i < 3; ++i) {
         if (!radios[i]->checked()) continue;

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -20,7 +20,7 @@ class SongCache;
 
 class Purchases {
 public:
-    Purchases(Player& player, ServerSession& session, SongCache& cache);
+    Purchases(PlayerCore& player, ServerSession& session, SongCache& cache);
 
     // The panels' buttons. UI thread, before the main window loads.
     void bind();
@@ -40,7 +40,7 @@ public:
     void openCoinShop();
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     SongCache& cache_;
     // The song the next "买歌" names: its URL is used when the cache lacks it.

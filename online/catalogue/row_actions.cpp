@@ -6,7 +6,12 @@
 #include "online/session/server_session.h"
 #include "platform/ui/desktop.h"
 #include "player/list_cells.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/playback/list_plays.h"
+#include "player/playback/transport.h"
+#include "player/playlist/local_playlists.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <mutex>
 #include <optional>
@@ -21,12 +26,12 @@ enum class Then { Nothing, AskToLogIn, Buy, Save };
 
 }  // namespace
 
-RowActions::RowActions(Player& player, ServerSession& session, CataloguePages& pages, Purchases& purchases,
+RowActions::RowActions(PlayerCore& player, ServerSession& session, CataloguePages& pages, Purchases& purchases,
                        UsageCounters& counters)
     : player_(player), session_(session), pages_(pages), purchases_(purchases), counters_(counters) {}
 
 void RowActions::bind() {
-    player_.windows.mainWindow.时钟上传统计.onTick = [this] { uploadStatistics(); };
+    player_.windows().mainWindow.时钟上传统计.onTick = [this] { uploadStatistics(); };
 }
 
 void RowActions::bindLists() {
@@ -42,25 +47,25 @@ void RowActions::recordSongListClick(int list, int row, int column) {
     ui::ListView* view = pages_.listView(list);
     if (!view) return;
     std::string title = view->cellText(row, list == kTrendList ? 2 : 1);
-    player_.windows.mainWindow.透明标签歌标题.setText(title);
-    player_.listPlays.post([this, list, row, column] { handleSongListClick(list, row, column); });
+    player_.windows().mainWindow.透明标签歌标题.setText(title);
+    player_.listPlays().post([this, list, row, column] { handleSongListClick(list, row, column); });
 }
 
 void RowActions::handleSongListClick(int list, int row, int column) {
     Then then = Then::Nothing;
     SongRecord song;
     {
-        std::lock_guard hold(player_.listPlays.listPlayLock);
+        std::lock_guard hold(player_.listPlays().listPlayLock);
         // The song of the row clicked; a row that is gone by now does nothing.
         std::optional<SongRecord> found = pages_.rowSong(list, row);
         if (!found) return;
         song = *found;
         if (list == kTrendList) {
-            player_.transport.play(song, song.title());
+            player_.transport().play(song, song.title());
         } else if (column <= 3) {
             markAuditionRow(list, row);
             countUsage("试听", song);
-            player_.transport.play(song, song.title());
+            player_.transport().play(song, song.title());
         } else if (column == 4) {
             then = markDownloadRow(list, row, song) ? Then::Buy : Then::AskToLogIn;
         } else if (column == 5) {
@@ -70,11 +75,11 @@ void RowActions::handleSongListClick(int list, int row, int column) {
     // Boxes, panels and saving wait until the lock is let go.
     if (then == Then::AskToLogIn) ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
     else if (then == Then::Buy) purchases_.buyOrDownloadSong(song);
-    else if (then == Then::Save) player_.playlists.savePlaylists(false);
+    else if (then == Then::Save) player_.playlists().savePlaylists(false);
 }
 
 void RowActions::markAuditionRow(int list, int row) {
-    player_.transport.loopMode = LoopMode::Off;
+    player_.transport().loopMode = LoopMode::Off;
     if (auditionList_ != 0)
         if (ui::ListView* previous = pages_.listView(auditionList_); previous && auditionRow_ <= previous->rowCount())
             previous->setCellIcon(auditionRow_, song_column::kAudition, list_icon::kAudition);
@@ -86,14 +91,14 @@ void RowActions::markAuditionRow(int list, int row) {
 }
 
 bool RowActions::markDownloadRow(int list, int row, const SongRecord& song) {
-    if (player_.state.loggedIn.load() != 1) return false;
+    if (player_.state().loggedIn.load() != 1) return false;
     ui::ListView* view = pages_.listView(list);
     if (view && downloadRow_ >= 1 && downloadRow_ <= view->rowCount()) {
         view->setCellIcon(downloadRow_, song_column::kDownload, list_icon::kDownload);
     }
     downloadRow_ = row;
     if (view) view->setCellIcon(row, song_column::kDownload, list_icon::kDownloadStarted);
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.title(); });
+    player_.state().currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song.title(); });
     return true;
 }
 
@@ -102,24 +107,24 @@ bool RowActions::collectFromList(int list, int row, const SongRecord& song) {
     ui::ListView* view = pages_.listView(list);
     if (!view) return false;
     view->setCellIcon(row, song_column::kCollect, list_icon::kCollected);
-    if (!player_.playlists.isTitleNotInPlaylist(view->cellText(row, song_column::kTitle))) return false;
+    if (!player_.playlists().isTitleNotInPlaylist(view->cellText(row, song_column::kTitle))) return false;
     addToPlaylist(song);
     return true;
 }
 
 void RowActions::addToPlaylist(const SongRecord& song) {
     {
-        std::lock_guard hold(player_.playlists.playlistLock);
-        player_.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
-        player_.playlists.addPlaylistRow(song.title(), true);
+        std::lock_guard hold(player_.playlists().playlistLock);
+        player_.playlists().playlist.update([&](auto& songs) { songs.push_back(song); });
+        player_.playlists().addPlaylistRow(song.title(), true);
     }
-    player_.windows.mainWindow.选择夹主.setCurrent(kPlaylistTab);
+    player_.windows().mainWindow.选择夹主.setCurrent(kPlaylistTab);
     countUsage("收藏", song);
 }
 
 void RowActions::collectSong(const SongRecord& song) {
     addToPlaylist(song);
-    player_.playlists.savePlaylists(false);
+    player_.playlists().savePlaylists(false);
 }
 
 void RowActions::countUsage(const std::string& action, const SongRecord& song) { counters_.count(action, song.id()); }

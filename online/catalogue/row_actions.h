@@ -9,7 +9,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -21,7 +21,7 @@ class UsageCounters;
 
 class RowActions {
 public:
-    RowActions(Player& player, ServerSession& session, CataloguePages& pages, Purchases& purchases,
+    RowActions(PlayerCore& player, ServerSession& session, CataloguePages& pages, Purchases& purchases,
                UsageCounters& counters);
 
     // The statistics timer. UI thread, before the main window loads.
@@ -44,7 +44,7 @@ private:
     // Appends the song and its row, shows the playlist and counts the collect; does not save.
     void addToPlaylist(const SongRecord& song);
 
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     CataloguePages& pages_;
     Purchases& purchases_;

@@ -13,7 +13,11 @@
 #include "platform/ui/loop.h"
 #include "player/artwork.h"
 #include "player/list_cells.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/playback/transport.h"
+#include "player/shared_state.h"
+#include "player/shell/catalogue_widgets.h"
+#include "player/shell/player_windows.h"
 
 #include <algorithm>
 
@@ -28,13 +32,13 @@ enum Key { kEnter = 13, kSpace = 32, kUp = 38, kDown = 40 };
 
 }  // namespace
 
-Search::Search(Player& player, ServerSession& session, SongCache& cache, CataloguePages& pages, Purchases& purchases,
+Search::Search(PlayerCore& player, ServerSession& session, SongCache& cache, CataloguePages& pages, Purchases& purchases,
                RowActions& rows)
     : player_(player), session_(session), cache_(cache), pages_(pages), purchases_(purchases), rows_(rows) {}
 
 void Search::bind() {
-    MainWindow& main = player_.windows.mainWindow;
-    SearchResultsWindow& results = player_.windows.searchResultsWindow;
+    MainWindow& main = player_.windows().mainWindow;
+    SearchResultsWindow& results = player_.windows().searchResultsWindow;
     auto& box = main.编辑框搜索;
     auto& suggestions = main.列表框显示搜索;
     results.图片框沙漏.setPicture(artwork::hourglass());
@@ -60,7 +64,7 @@ void Search::bind() {
         }
     };
     main.按钮搜索.onClick = [this] { startSearch(); };
-    suggestions.setImages(&player_.catalogue.listIcons);
+    suggestions.setImages(&player_.catalogue().listIcons);
     suggestions.onItemChosen = [this](int) { copySuggestionToSearchBox(); };
     suggestions.onKey = [this, &suggestions](int key) {
         if (key == kEnter || key == kSpace) {
@@ -75,7 +79,7 @@ void Search::bind() {
     };
     suggestions.onMouseLeave = [&main] { main.外形框穿透.setPassThrough(false); };
 
-    results.列表框搜索.setImages(&player_.catalogue.listIcons);
+    results.列表框搜索.setImages(&player_.catalogue().listIcons);
     results.列表框搜索.onItemChosen = [this](int item) { playSearchResult(item); };
     results.列表框搜索.onMouseEnter = [&results] { results.列表框搜索.takeFocus(); };
     results.列表框搜索.onRightClick = [this, &results](int item) {
@@ -100,13 +104,13 @@ void Search::addReplyHandlers() {
 
 // The hint is no search.
 std::string Search::typedSearchText() const {
-    const auto& box = player_.windows.mainWindow.编辑框搜索;
+    const auto& box = player_.windows().mainWindow.编辑框搜索;
     std::string text = box.text();
     return text == kHint && box.colour() == kHintColour ? std::string() : text;
 }
 
 void Search::requestSuggestions() {
-    auto& suggestions = player_.windows.mainWindow.列表框显示搜索;
+    auto& suggestions = player_.windows().mainWindow.列表框显示搜索;
     std::string text = typedSearchText();
     if (text.empty()) {
         suggestions.resize(suggestions.width(), 0);
@@ -117,7 +121,7 @@ void Search::requestSuggestions() {
 }
 
 void Search::fillSuggestions(const FieldsReply& reply) {
-    auto& suggestions = player_.windows.mainWindow.列表框显示搜索;
+    auto& suggestions = player_.windows().mainWindow.列表框显示搜索;
     suggestions.clear();
     suggestions.resize(suggestions.width(), static_cast<int>(reply.count()) * kSuggestionHeight);
     for (std::size_t i = 2; i <= reply.count(); ++i) suggestions.addItem(reply.element(i));
@@ -125,7 +129,7 @@ void Search::fillSuggestions(const FieldsReply& reply) {
 
 // The selection stops at either end of the list.
 void Search::moveSuggestion(int step) {
-    auto& suggestions = player_.windows.mainWindow.列表框显示搜索;
+    auto& suggestions = player_.windows().mainWindow.列表框显示搜索;
     int count = suggestions.count();
     if (count == 0) return;
     suggestions.setSelection(std::clamp(suggestions.selection() + step, 1, count));
@@ -133,7 +137,7 @@ void Search::moveSuggestion(int step) {
 }
 
 void Search::copySuggestionToSearchBox() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     std::string chosen = main.列表框显示搜索.itemText(main.列表框显示搜索.selection());
     if (chosen.empty()) return;
     main.编辑框搜索.setColour(ui::kSkinTextColour);
@@ -141,8 +145,8 @@ void Search::copySuggestionToSearchBox() {
 }
 
 void Search::startSearch() {
-    MainWindow& main = player_.windows.mainWindow;
-    SearchResultsWindow& results = player_.windows.searchResultsWindow;
+    MainWindow& main = player_.windows().mainWindow;
+    SearchResultsWindow& results = player_.windows().searchResultsWindow;
     std::string text = typedSearchText();
     if (!isAcceptableText(text)) return;
     main.按钮搜索.setEnabled(false);
@@ -162,7 +166,7 @@ void Search::startSearch() {
 }
 
 void Search::fillSearchResults(const FieldsReply& reply) {
-    auto& list = player_.windows.searchResultsWindow.列表框搜索;
+    auto& list = player_.windows().searchResultsWindow.列表框搜索;
     std::vector<SongRecord> found;
     std::size_t last = std::min(reply.count(), maxPageRows() + 1);
     for (std::size_t i = 2; i <= last; ++i) {
@@ -178,7 +182,7 @@ void Search::fillSearchResults(const FieldsReply& reply) {
 }
 
 void Search::showSearchResults() {
-    SearchResultsWindow& results = player_.windows.searchResultsWindow;
+    SearchResultsWindow& results = player_.windows().searchResultsWindow;
     // The list replaces the hourglass first: the window turns with the results on it.
     results.图片框沙漏.setVisible(false);
     results.列表框搜索.setVisible(true);
@@ -195,22 +199,22 @@ std::optional<SongRecord> Search::result(int item) const {
 void Search::playSearchResult(int item) {
     std::optional<SongRecord> song = result(item);
     if (!song) return;
-    auto& list = player_.windows.searchResultsWindow.列表框搜索;
+    auto& list = player_.windows().searchResultsWindow.列表框搜索;
     int previous = resultRow_.exchange(item);
     if (previous >= 1 && previous <= list.count()) list.setItemIcon(previous, list_icon::kAudition);
     list.setItemIcon(item, list_icon::kAuditionPlaying);
-    player_.transport.play(*song, song->title());
+    player_.transport().play(*song, song->title());
 }
 
 // A menu item acts on the item right-clicked, while the results still have it.
 void Search::downloadMenuSong() {
     std::optional<SongRecord> song = result(menuRow_.load());
     if (!song) return;
-    if (player_.state.loggedIn.load() != 1) {
+    if (player_.state().loggedIn.load() != 1) {
         ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
         return;
     }
-    player_.state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->title(); });
+    player_.state().currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = song->title(); });
     purchases_.buyOrDownloadSong(*song);
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -25,7 +25,7 @@ class SongCache;
 
 class Search {
 public:
-    Search(Player& player, ServerSession& session, SongCache& cache, CataloguePages& pages, Purchases& purchases,
+    Search(PlayerCore& player, ServerSession& session, SongCache& cache, CataloguePages& pages, Purchases& purchases,
            RowActions& rows);
 
     // UI thread, before the main window loads.
@@ -51,7 +51,7 @@ private:
     // The result at a list item; an item the results do not have gives nothing.
     std::optional<SongRecord> result(int item) const;
 
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     SongCache& cache_;
     CataloguePages& pages_;

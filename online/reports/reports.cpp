@@ -5,14 +5,16 @@
 #include "common/text.h"
 #include "online/session/server_session.h"
 #include "platform/http/http_get.h"
-#include "player/shell/player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 #include <cmath>
 
 namespace vd::online {
 
 void Reports::bind() {
-    player_.windows.mainWindow.时钟心跳.onTick = [this] { sendHeartbeat(); };
+    player_.windows().mainWindow.时钟心跳.onTick = [this] { sendHeartbeat(); };
 }
 
 void Reports::addReplyHandlers() {
@@ -29,7 +31,7 @@ int Reports::sendHeartbeatFrame(const std::string& word) {
 }
 
 void Reports::showServerNotice(const std::string& title, const std::string& content) {
-    NoticeWindow& notice = player_.windows.noticeWindow;
+    NoticeWindow& notice = player_.windows().noticeWindow;
     notice.setAlpha(255);
     notice.show();
     notice.透明标签标题.setText(title);
@@ -50,8 +52,8 @@ void Reports::reportOnlineTime() {
     std::string url = "http://" + settings::text("server.host") + ":" + settings::text("server.web_port") + "/";
     std::string page = http::get(url);
     std::optional<DateTime> now = page.empty() ? std::nullopt : parseDateTime(gbk::toUtf8Lossy(page));
-    UserRecord user = player_.state.currentUser.get();
-    std::optional<std::string> total = onlineTotal(user.onlineHours, player_.state.startServerTime.get(), now);
+    UserRecord user = player_.state().currentUser.get();
+    std::optional<std::string> total = onlineTotal(user.onlineHours, player_.state().startServerTime.get(), now);
     if (total) session_.sendFields({"时长", user.userId, *total});
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -19,7 +19,7 @@ class ServerSession;
 
 class Reports {
 public:
-    Reports(Player& player, ServerSession& session) : player_(player), session_(session) {}
+    Reports(PlayerCore& player, ServerSession& session) : player_(player), session_(session) {}
 
     // The heartbeat timer's tick and the notice reply's handler.
     void bind();
@@ -35,7 +35,7 @@ public:
     void closeHeartbeatLock() { heartbeatLock_.close(); }
 
 private:
-    Player& player_;
+    PlayerCore& player_;
     ServerSession& session_;
     net::CriticalSection heartbeatLock_;
 };

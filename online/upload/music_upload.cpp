@@ -4,7 +4,10 @@
 #include "online/account/account.h"
 #include "online/upload/upload_queue.h"
 #include "platform/ui/desktop.h"
-#include "player/shell/player.h"
+#include "player/media/audio_player.h"
+#include "player/module.h"
+#include "player/shared_state.h"
+#include "player/shell/player_windows.h"
 
 namespace vd::online {
 namespace {
@@ -17,11 +20,11 @@ bool notDecodable(const std::string& length) { return length.empty() || length.f
 
 }  // namespace
 
-MusicUpload::MusicUpload(Player& player, ServerSession& session, Account& account, UploadQueue& queue)
+MusicUpload::MusicUpload(PlayerCore& player, ServerSession& session, Account& account, UploadQueue& queue)
     : player_(player), account_(account), queue_(queue), sender_(session) {}
 
 void MusicUpload::bind() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     info.按钮打开上传地址.onClick = [this] { pickUploadFiles(); };
     info.超级按钮确认上传.onClick = [this] { startUpload(); };
 }
@@ -40,7 +43,7 @@ void MusicUpload::startUpload() {
 }
 
 std::string MusicUpload::probeLength(const std::string& path) {
-    AudioPlayer& audio = player_.audio;
+    AudioPlayer& audio = player_.audio();
     AudioPlayer::Handle stream = audio.createStream(path);
     std::string length = audio.lengthText(stream);
     audio.freeStream(stream);
@@ -48,7 +51,7 @@ std::string MusicUpload::probeLength(const std::string& path) {
 }
 
 void MusicUpload::uploadSelectedFiles() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     int chosen = info.组合框专辑.selection();
     std::vector<ui::ComboItem> albums = info.组合框专辑.items();
     if (chosen < 0 || chosen >= static_cast<int>(albums.size())) {
@@ -56,7 +59,7 @@ void MusicUpload::uploadSelectedFiles() {
         return;
     }
     std::string albumId = std::to_string(albums[chosen].data);
-    UserRecord user = player_.state.currentUser.get();
+    UserRecord user = player_.state().currentUser.get();
     int uploaded = 0;
     // The queue may grow or be emptied meanwhile: each step takes the next item as it is then.
     for (std::optional<UploadItem> item = queue_.next(0); item; item = queue_.next(item->id)) {

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace vd {
-class Player;
+class PlayerCore;
 }
 
 namespace vd::online {
@@ -21,7 +21,7 @@ class UploadQueue;
 
 class MusicUpload {
 public:
-    MusicUpload(Player& player, ServerSession& session, Account& account, UploadQueue& queue);
+    MusicUpload(PlayerCore& player, ServerSession& session, Account& account, UploadQueue& queue);
 
     // The two buttons of the upload page. UI thread, before the main window loads.
     void bind();
@@ -37,7 +37,7 @@ private:
     // The length text of the file; one that ends in "-1" did not open.
     std::string probeLength(const std::string& path);
 
-    Player& player_;
+    PlayerCore& player_;
     Account& account_;
     UploadQueue& queue_;
     FileSender sender_;

@@ -20,7 +20,7 @@ void moveIfAlive(std::uint32_t windowId, int left, int top) {
 }  // namespace
 
 void MainWindowShell::showMainWindowAgain() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     main.setOnTaskbar(true);
     main.show();
     main.时钟画频谱.setInterval(40);
@@ -29,7 +29,7 @@ void MainWindowShell::showMainWindowAgain() {
 
 bool MainWindowShell::askCloseOrMinimise() {
     int answer = ui::skinnedQuestionBox("是否最小化 VEdodor 畅享无限音乐快感？", "温馨提示：", {"最小化", "关闭"});
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     if (answer == 1) {
         main.setState(ui::WindowState::Minimised);
         hideToTray();
@@ -40,7 +40,7 @@ bool MainWindowShell::askCloseOrMinimise() {
 }
 
 void MainWindowShell::hideToTray() {
-    MainWindow& main = player_.windows.mainWindow;
+    MainWindow& main = player_.windows().mainWindow;
     if (main.state() != ui::WindowState::Minimised) return;
     main.时钟画频谱.setInterval(0);
     // Without a tray the icon could not be shown and the window would be lost:
@@ -48,15 +48,15 @@ void MainWindowShell::hideToTray() {
     if (!ui::hasSystemTray()) return;
     main.setOnTaskbar(false);
     main.hide();
-    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport.currentSong.get().title());
+    main.setTrayIcon(artwork::trayIcon(), "VEdodor\r\n正在播放：" + player_.transport().currentSong.get().title());
 }
 
 void MainWindowShell::restoreFromTray(int operation) {
     if (operation == ui::tray_operation::kDoubleClick) {
         showMainWindowAgain();
-        player_.windows.mainWindow.removeTrayIcon();
+        player_.windows().mainWindow.removeTrayIcon();
     } else if (operation == ui::tray_operation::kContextClick) {
-        TrayPopupWindow& panel = player_.windows.trayPopupWindow;
+        TrayPopupWindow& panel = player_.windows().trayPopupWindow;
         ui::Point mouse = ui::mousePosition();
         // Its bottom-left corner at the pointer, but all of it on the screen, so "退出" can be reached.
         ui::Rect screen = ui::screenRect();
@@ -69,7 +69,7 @@ void MainWindowShell::restoreFromTray(int operation) {
 }
 
 void MainWindowShell::fillTrayPanelItems() {
-    auto& items = player_.windows.trayPopupWindow.列表框EX1;
+    auto& items = player_.windows().trayPopupWindow.列表框EX1;
     items.addItem("登录");
     items.addItem("退出");
 }
@@ -77,7 +77,7 @@ void MainWindowShell::fillTrayPanelItems() {
 void MainWindowShell::handleTrayPanelItem(int item) {
     if (item == 1) {
         showMainWindowAgain();
-        player_.windows.mainWindow.removeTrayIcon();
+        player_.windows().mainWindow.removeTrayIcon();
         toggleAccountPanel();
     } else if (item == 2) {
         player_.userExit();
@@ -85,8 +85,8 @@ void MainWindowShell::handleTrayPanelItem(int item) {
 }
 
 void MainWindowShell::toggleAccountPanel() {
-    PlayerWindows& w = player_.windows;
-    if (player_.state.loggedIn.load() == 1) {
+    PlayerWindows& w = player_.windows();
+    if (player_.state().loggedIn.load() == 1) {
         w.mainWindow.外形框穿透.setPassThrough(false);
         if (w.infoCenterWindow.visible()) w.infoCenterWindow.hide();
         else w.infoCenterWindow.show();
@@ -97,14 +97,14 @@ void MainWindowShell::toggleAccountPanel() {
 }
 
 void MainWindowShell::dismissPopups() {
-    PlayerWindows& w = player_.windows;
+    PlayerWindows& w = player_.windows();
     w.infoCenterWindow.hide();
     w.mainWindow.列表框显示搜索.setVisible(false);
     w.mainWindow.外形框穿透.setPassThrough(true);
 }
 
 void MainWindowShell::dockSatelliteWindows() {
-    PlayerWindows& w = player_.windows;
+    PlayerWindows& w = player_.windows();
     int left = w.mainWindow.left();
     int top = w.mainWindow.top();
     moveIfAlive(w.launcherUpdateWindow.id(), left + 605, top + 585);
@@ -115,29 +115,29 @@ void MainWindowShell::dockSatelliteWindows() {
 }
 
 void MainWindowShell::placeNoticeWindow() {
-    NoticeWindow& notice = player_.windows.noticeWindow;
+    NoticeWindow& notice = player_.windows().noticeWindow;
     ui::Rect screen = ui::screenRect();
     notice.move(screen.width - notice.width() - 10, screen.height - notice.height() - 40);
 }
 
 // Timed steps on the loop, so each step is drawn; a notice that arrives
 // meanwhile stops the fade.
-void MainWindowShell::fadeOutNotice() { ui::fadeOutAndHide(player_.windows.noticeWindow); }
+void MainWindowShell::fadeOutNotice() { ui::fadeOutAndHide(player_.windows().noticeWindow); }
 
 void MainWindowShell::showInfoCenterDayOrNight() {
-    InfoCenterWindow& info = player_.windows.infoCenterWindow;
+    InfoCenterWindow& info = player_.windows().infoCenterWindow;
     info.时钟更新进度.setInterval(1000);
     int hour = hooks::localNow().hour;
     bool day = hour > 6 && hour < 18;
     info.透明温馨提示.setColour(day ? ui::rgb(0, 0, 0) : ui::rgb(255, 255, 255));
     info.画板天气.setBackground(day ? artwork::dayPicture() : artwork::nightPicture());
     info.画板天气.clear();
-    info.透明成功在线.setText(player_.state.onlineMinutesText.get());
-    info.透明成功试听.setText(std::to_string(player_.state.currentUser.get().playCount));
+    info.透明成功在线.setText(player_.state().onlineMinutesText.get());
+    info.透明成功试听.setText(std::to_string(player_.state().currentUser.get().playCount));
 }
 
 void MainWindowShell::bind() {
-    PlayerWindows& w = player_.windows;
+    PlayerWindows& w = player_.windows();
     MainWindow& main = w.mainWindow;
     main.onCloseRequest = [this] { return askCloseOrMinimise(); };
     main.onDeactivated = [this] { hideToTray(); };
@@ -151,8 +151,8 @@ void MainWindowShell::bind() {
     main.超级按钮EX1.setPicture(artwork::playlistMenuButton());
     main.超级按钮EX1.onClick = [&main] { main.右键.popUp(ui::mousePosition()); };
     main.右键.onItemChosen = [this](int item) {
-        if (item == 1) player_.playlists.addLocalFiles();
-        else if (item == 2) player_.playlists.savePlaylists(true);
+        if (item == 1) player_.playlists().addLocalFiles();
+        else if (item == 2) player_.playlists().savePlaylists(true);
     };
     main.按钮打开.setPicture(artwork::openButton(false));
     main.按钮打开.onMouseEnter = [&main] { main.按钮打开.setPicture(artwork::openButton(true)); };
@@ -167,7 +167,7 @@ void MainWindowShell::bind() {
     w.trayPopupWindow.onCreate = [this] { fillTrayPanelItems(); };
     w.trayPopupWindow.onShown = [this, &w] {
         w.trayPopupWindow.列表框EX1.setItemText(
-            1, player_.state.loggedIn.load() == 1 ? player_.state.currentUser.get().account : "登陆");
+            1, player_.state().loggedIn.load() == 1 ? player_.state().currentUser.get().account : "登陆");
     };
     w.trayPopupWindow.onFocusLost = [&w] { w.trayPopupWindow.hide(); };
     w.trayPopupWindow.列表框EX1.onItemChosen = [this](int item) { handleTrayPanelItem(item); };

@@ -31,7 +31,7 @@ struct PlayerSetup {
     std::vector<PlayerModule*> modules;
 };
 
-class Player {
+class Player final : public PlayerCore {
 public:
     Player(PlayerWindows& windows, PlayerSetup setup = {});
     ~Player();
@@ -55,33 +55,43 @@ public:
     // removed, then the process ends at once.
     [[noreturn]] void userExit();
 
-    // "配置.ini" in the player's folder.
-    std::string settingsFile() const;
+    std::string settingsFile() const override;
     const ModuleCalls& calls() const { return calls_; }
 
     void initMediaEngines();
     void deleteLeftoverZips();
     void fetchServerTime();
 
-    PlayerWindows& windows;
-    SharedState state;
+    // What the modules reach too.
+    PlayerWindows& windows() override { return windows_; }
+    SharedState& state() override { return state_; }
+    AudioPlayer& audio() override { return audio_; }
+    Transport& transport() override { return transport_; }
+    LocalPlaylists& playlists() override { return playlists_; }
+    ListPlays& listPlays() override { return listPlays_; }
+    CatalogueWidgets& catalogue() override { return catalogue_; }
+    // The core's own parts.
+    FlvPanel& video() { return video_; }
+    TransportView& transportView() { return transportView_; }
+    AlbumWindowPlays& albumWindowPlays() { return albumWindowPlays_; }
+    MainWindowShell& shell() { return shell_; }
 
 private:
+    PlayerWindows& windows_;
+    SharedState state_;
     std::unique_ptr<AudioPlayer> ownAudio_;
     const std::string folder_;
     const std::vector<PlayerModule*> modules_;
     ModuleCalls calls_;
-
-public:
-    AudioPlayer& audio;
-    FlvPanel video;
-    CatalogueWidgets catalogue;
-    ListPlays listPlays;
-    LocalPlaylists playlists;
-    Transport transport;
-    TransportView transportView;
-    AlbumWindowPlays albumWindowPlays;
-    MainWindowShell shell;
+    AudioPlayer& audio_;
+    FlvPanel video_;
+    CatalogueWidgets catalogue_;
+    ListPlays listPlays_;
+    LocalPlaylists playlists_;
+    Transport transport_;
+    TransportView transportView_;
+    AlbumWindowPlays albumWindowPlays_;
+    MainWindowShell shell_;
 };
 
 }  // namespace vd

@@ -17,26 +17,26 @@
 namespace vd {
 
 Player::Player(PlayerWindows& w, PlayerSetup setup)
-    : windows(w),
+    : windows_(w),
       ownAudio_(setup.audio ? nullptr : std::make_unique<AudioPlayer>()),
       folder_(std::move(setup.folder)),
       modules_(std::move(setup.modules)),
-      audio(setup.audio ? *setup.audio : *ownAudio_),
-      playlists(w.mainWindow, catalogue, state, audio, transport, listPlays, calls_),
-      transport(audio, video, playlists.playlist, state.currentUser),
-      transportView(transport, audio, w.mainWindow, w.trayPopupWindow),
-      albumWindowPlays(w.albumWindow, state, transport, listPlays),
-      shell(*this) {}
+      audio_(setup.audio ? *setup.audio : *ownAudio_),
+      playlists_(w.mainWindow, catalogue_, state_, audio_, transport_, listPlays_, calls_),
+      transport_(audio_, video_, playlists_.playlist, state_.currentUser),
+      transportView_(transport_, audio_, w.mainWindow, w.trayPopupWindow),
+      albumWindowPlays_(w.albumWindow, state_, transport_, listPlays_),
+      shell_(*this) {}
 
 Player::~Player() { hooks::setOrderlyEnd(nullptr); }
 
-std::string Player::settingsFile() const { return paths::join(state.runDirectory, "配置.ini"); }
+std::string Player::settingsFile() const { return paths::join(state_.runDirectory, "配置.ini"); }
 
 void Player::bind() {
-    shell.bind();
-    transportView.bind();
-    playlists.bind();
-    albumWindowPlays.bind();
+    shell_.bind();
+    transportView_.bind();
+    playlists_.bind();
+    albumWindowPlays_.bind();
     for (PlayerModule* module : modules_) module->bind(*this, calls_);
 }
 
@@ -47,11 +47,11 @@ void Player::start() {
     net::initTcpClientModule();
     net::createChannelGlobals();
     net::initNetworkingModule();
-    windows.mainWindow.onCreate = [this] { initMainWindow(); };
-    windows.mainWindow.onDestroy = [this] { shutDownMainWindow(); };
-    hooks::setOrderlyEnd([this] { windows.mainWindow.destroy(); });
-    windows.mainWindow.load();
-    windows.mainWindow.show();
+    windows_.mainWindow.onCreate = [this] { initMainWindow(); };
+    windows_.mainWindow.onDestroy = [this] { shutDownMainWindow(); };
+    hooks::setOrderlyEnd([this] { windows_.mainWindow.destroy(); });
+    windows_.mainWindow.load();
+    windows_.mainWindow.show();
 }
 
 namespace {
@@ -72,20 +72,20 @@ void loadSatelliteWindows(PlayerWindows& w) {
 }  // namespace
 
 void Player::initMainWindow() {
-    PlayerWindows& w = windows;
+    PlayerWindows& w = windows_;
     checkScreen();
-    state.runDirectory = folder_.empty() ? process::ownFolder() : folder_;
+    state_.runDirectory = folder_.empty() ? process::ownFolder() : folder_;
     std::error_code ignored;
-    std::filesystem::create_directory(paths::join(state.runDirectory, "picture"), ignored);
-    state.pictureCacheDir = paths::join(state.runDirectory, "picture") + "/";
-    state.ownProcessId = process::ownId();
-    writePlayerProcessId(settingsFile(), state.ownProcessId);
+    std::filesystem::create_directory(paths::join(state_.runDirectory, "picture"), ignored);
+    state_.pictureCacheDir = paths::join(state_.runDirectory, "picture") + "/";
+    state_.ownProcessId = process::ownId();
+    writePlayerProcessId(settingsFile(), state_.ownProcessId);
     w.mainWindow.外形框穿透.resize(w.mainWindow.width(), w.mainWindow.height());
-    checkLaunchHandshake(settingsFile(), launcherPath(state.runDirectory), state.ownProcessId);
+    checkLaunchHandshake(settingsFile(), launcherPath(state_.runDirectory), state_.ownProcessId);
     loadSatelliteWindows(w);
     // They follow the main window from the start, not only once it has moved.
-    shell.dockSatelliteWindows();
-    catalogue.setUp(w.mainWindow);
+    shell_.dockSatelliteWindows();
+    catalogue_.setUp(w.mainWindow);
     initMediaEngines();
     w.mainWindow.时钟上传统计.setInterval(600000);
     w.mainWindow.时钟心跳.setInterval(30000);
@@ -93,42 +93,42 @@ void Player::initMainWindow() {
     hooks::spawn([this] { deleteLeftoverZips(); });
     for (PlayerModule* module : modules_) module->started();
     hooks::spawn([this] { fetchServerTime(); });
-    playlists.loadPlaylists();
+    playlists_.loadPlaylists();
 }
 
 void Player::initMediaEngines() {
-    audio.init();
+    audio_.init();
     // The FLV engine's host has no visible area: FLV tracks are heard, not seen.
-    video.create(&windows.mainWindow, 0, 0, 0, 0);
+    video_.create(&windows_.mainWindow, 0, 0, 0, 0);
     // The engine carries every decoder it needs: no add-on library is searched for or loaded.
 }
 
 void Player::deleteLeftoverZips() {
-    for (const std::string& name : process::findFiles(state.runDirectory, "*.zip"))
-        std::remove(paths::join(state.runDirectory, name).c_str());
+    for (const std::string& name : process::findFiles(state_.runDirectory, "*.zip"))
+        std::remove(paths::join(state_.runDirectory, name).c_str());
 }
 
 void Player::fetchServerTime() {
     std::string url = "http://" + settings::text("server.host") + ":" + settings::text("server.web_port") + "/time/";
     std::string body = http::get(url);
     if (body.empty()) return;
-    if (auto at = parseDateTime(gbk::toUtf8Lossy(body))) state.startServerTime.set(*at);
+    if (auto at = parseDateTime(gbk::toUtf8Lossy(body))) state_.startServerTime.set(*at);
 }
 
 void Player::shutDownMainWindow() {
-    PlayerWindows& w = windows;
+    PlayerWindows& w = windows_;
     // The locks stay: threads that were never joined may still take them.
     w.mainWindow.时钟播放.setInterval(0);
     w.mainWindow.时钟心跳.setInterval(0);
     w.mainWindow.时钟上传统计.setInterval(0);
     w.infoCenterWindow.时钟在线时长.setInterval(0);
     w.infoCenterWindow.时钟更新进度.setInterval(0);
-    catalogue.coverImages.clear();
-    catalogue.listIcons.clear();
-    AudioPlayer::Handle stream = transport.audioStream();
-    audio.stop(stream);
-    audio.freeStream(stream);
-    audio.free();
+    catalogue_.coverImages.clear();
+    catalogue_.listIcons.clear();
+    AudioPlayer::Handle stream = transport_.audioStream();
+    audio_.stop(stream);
+    audio_.freeStream(stream);
+    audio_.free();
     // The online time report, the heartbeat's lock and the disconnect are the modules'.
     for (PlayerModule* module : modules_) module->shutDown();
     hooks::sleepMs(1000);
@@ -136,7 +136,7 @@ void Player::shutDownMainWindow() {
 
 void Player::userExit() {
     for (PlayerModule* module : modules_) module->userExit();
-    windows.mainWindow.removeTrayIcon();
+    windows_.mainWindow.removeTrayIcon();
     terminateSelf();
 }
 

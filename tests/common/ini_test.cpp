@@ -36,6 +36,27 @@ TEST(Ini, WritesKeyByKeyAndKeepsEveryOtherLine) {
               gbk("; 设置\r\n[个人信息]\r\n帐号=新帐号\r\n目录=\"/home/我\"\r\n自动=1\r\n\r\n[系统]\r\ndk=12\r\nsn=345\r\n"));
 }
 
+TEST(Ini, AWholeFileIsWrittenSectionBySectionAndReadsBackAsWritten) {
+    vd::ini::Writer out;
+    out.section("1");
+    out.key("文件名称", "夜色.mp3");
+    out.key("文件大小", 1234567890123LL);
+    out.key("坏值", "一\n[2]");    // a line break would start a line of its own
+    out.key("无码", "\xF0\x9F\x8E\xB5");  // no GBK form
+    out.section("列表总数");
+    out.key("任务总数", 1);
+    EXPECT_EQ(out.bytes(), gbk("[1]\r\n文件名称=夜色.mp3\r\n文件大小=1234567890123\r\n坏值=\r\n无码=\r\n[列表总数]\r\n任务总数=1\r\n"));
+
+    vd::test::TempDir dir;
+    std::string file = dir.file("edown.ini");
+    writeAll(file, out.bytes());
+    const vd::ini::Contents read = vd::ini::Contents::read(file);
+    EXPECT_EQ(read.text("1", "文件名称"), "夜色.mp3");
+    EXPECT_EQ(read.integer("1", "文件大小"), 1234567890123LL);
+    EXPECT_EQ(read.text("2", "坏值", "missing"), "missing");
+    EXPECT_EQ(read.integer("列表总数", "任务总数"), 1);
+}
+
 TEST(Ini, NamesMatchWithoutCaseAndMissingReadsEmptyOrZero) {
     vd::test::TempDir dir;
     std::string file = dir.file("a.ini");

@@ -9,6 +9,7 @@
 #include "downloads/new_download_dialog.h"
 #include "tests/downloads/stub_engine.h"
 #include "tests/player/shell/player_fixture.h"
+#include "tests/player/shell/recording_module.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +19,11 @@ namespace vd::test {
 template <class Engine>
 class DownloadsFixtureOf : public PlayerFixture {
 protected:
-    DownloadsFixtureOf() { startPlayer(); }
+    DownloadsFixtureOf() {
+        // The online module's part in the log-out.
+        online.onBind = [this](PlayerCore&, ModuleCalls& calls) { calls.clearUserLists = [this] { ++userListsCleared; }; };
+        startPlayer();
+    }
     ~DownloadsFixtureOf() override {
         player.reset();
         module.reset();
@@ -30,7 +35,7 @@ protected:
     void startPlayer(const std::string& dataFolder = {}) {
         player.reset();
         module.emplace(engine, dataFolder.empty() ? data() : dataFolder);
-        makePlayer({.modules = {&*module}});
+        makePlayer({.modules = {&*module, &online}});
         player->bind();
         info().load();
         loop.pump();
@@ -52,6 +57,8 @@ protected:
 
     Engine engine;
     std::optional<downloads::DownloadsModule> module;
+    RecordingModule online;
+    int userListsCleared = 0;
 };
 
 using DownloadsFixture = DownloadsFixtureOf<StubEngine>;

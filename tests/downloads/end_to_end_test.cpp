@@ -24,7 +24,7 @@ TEST_F(EndToEnd, ABoughtSongPausesSurvivesARestartAndFinishesIntoItsFolder) {
     std::string url = server.url("/dj/abc.mp3") + "&12,200,7";
     module->infoCenter().setDriveRoots({dir.path()});
     // What the purchase hands over.
-    player->state.currentUser.update([&](UserRecord& u) {
+    player->state().currentUser.update([&](UserRecord& u) {
         u.streamToken = "&12,200,7";
         u.downloadUrl = url;
         u.nextDownloadTitle = "夜曲";

@@ -18,15 +18,12 @@ TEST_F(InfoCentre, CreationStartsTheEngineAndWritesTheWindowHandle) {
 
 TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlone) {
     MainWindow& main = windows->mainWindow;
-    player->state.loggedIn = 1;
-    player->state.currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
+    player->state().loggedIn = 1;
+    player->state().currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
     main.标签注册.setVisible(false);
     main.标签登录.setVisible(false);
     main.标签注册信息.setText("帐号：dj阿明");
     main.图片框头像.setPicture(artwork::avatar(true));
-    info().超级列表框上传.addRow({"a"});
-    info().超级列表框音乐管理.addRow({"b"});
-    info().组合框专辑.addItem("专辑", 7);
     ini::writeText(player->settingsFile(), "个人信息", "自动", "1");
     manager().createDownloadTask("http://h/a.mp3", folder(), "a.mp3");
     info().show();
@@ -37,23 +34,22 @@ TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlo
     EXPECT_EQ(desktop.boxes().back().text, "尊敬的 dj阿明 确定要退出吗？");
     EXPECT_EQ(desktop.boxes().back().title, "温馨提示：");
     EXPECT_EQ(desktop.boxes().back().buttons, (std::vector<std::string>{"取消", "确认"}));
-    EXPECT_EQ(player->state.loggedIn.load(), 1);
+    EXPECT_EQ(player->state().loggedIn.load(), 1);
     EXPECT_TRUE(info().visible());
+    EXPECT_EQ(userListsCleared, 0);
 
     desktop.answer(2);  // 确认
     info().画板退出.click();
-    EXPECT_EQ(player->state.loggedIn.load(), 0);
+    EXPECT_EQ(player->state().loggedIn.load(), 0);
     EXPECT_TRUE(main.标签注册.visible());
     EXPECT_TRUE(main.标签登录.visible());
     EXPECT_EQ(main.标签注册信息.text(), "");
     EXPECT_TRUE(main.图片框头像.picture().image() == artwork::avatar(false).image());
     EXPECT_FALSE(info().visible());
     EXPECT_FALSE(dialog().visible());
-    EXPECT_EQ(info().超级列表框上传.rowCount(), 0);
-    EXPECT_EQ(info().超级列表框音乐管理.rowCount(), 0);
-    EXPECT_TRUE(info().组合框专辑.items().empty());
+    EXPECT_EQ(userListsCleared, 1) << "the online module empties its lists";
     EXPECT_EQ(ini::readText(player->settingsFile(), "个人信息", "自动", "missing"), "");
-    EXPECT_EQ(player->state.currentUser.get().account, "dj阿明") << "the record keeps its fields";
+    EXPECT_EQ(player->state().currentUser.get().account, "dj阿明") << "the record keeps its fields";
     ASSERT_EQ(tasks().size(), 1u);
     EXPECT_EQ(engine.downloaders.at(tasks()[0].downloader.id).stops, 0) << "downloads go on";
 }
@@ -79,9 +75,9 @@ TEST_F(InfoCentre, OnlineMinutesCountTenthsFromStartUp) {
 
     info().时钟在线时长.setInterval(1000);  // as the start-up sets it
     loop.advance(90000);
-    EXPECT_EQ(player->state.onlineMinutesText.get(), "1.5");
+    EXPECT_EQ(player->state().onlineMinutesText.get(), "1.5");
     loop.advance(30000);
-    EXPECT_EQ(player->state.onlineMinutesText.get(), "2");
+    EXPECT_EQ(player->state().onlineMinutesText.get(), "2");
     info().show();
     EXPECT_EQ(info().透明成功在线.text(), "2");
 }

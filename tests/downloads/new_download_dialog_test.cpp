@@ -53,7 +53,7 @@ TEST(FileNameFromUrl, TakesTheLastPartOrTheTitleWithTheExtension) {
 class Dialog : public DownloadsFixture {
 protected:
     Dialog() {
-        player->state.currentUser.update([&](UserRecord& u) {
+        player->state().currentUser.update([&](UserRecord& u) {
             u.streamToken = "&12,200,7";
             u.downloadUrl = "http://127.0.0.1:6875/dj/abc.mp3&12,200,7";
         });
@@ -61,7 +61,7 @@ protected:
     }
     downloads::NewDownloadDialog& handlers() { return module->dialog(); }
     void setTitle(const std::string& title) {
-        player->state.currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = title; });
+        player->state().currentUser.update([&](UserRecord& u) { u.nextDownloadTitle = title; });
     }
     // Shows the dialog as the purchase does and sets what the person then types.
     void show(const std::string& name = {}, const std::string& storage = {}) {
@@ -84,7 +84,7 @@ TEST_F(Dialog, AShowTakesTheUrlFromTheClipboardOrTheUserAndNamesTheFile) {
 
     setTitle("");
     ui::setClipboardText("some text");
-    player->state.currentUser.update([](UserRecord& u) { u.downloadUrl = "http://127.0.0.1:6875/dj/b.mp3&12,200,7"; });
+    player->state().currentUser.update([](UserRecord& u) { u.downloadUrl = "http://127.0.0.1:6875/dj/b.mp3&12,200,7"; });
     show();
     EXPECT_EQ(dialog().编辑框_下载地址.text(), "http://127.0.0.1:6875/dj/b.mp3&12,200,7") << "the user's URL";
     EXPECT_EQ(dialog().编辑框_文件名称.text(), "b.mp3");
@@ -114,7 +114,7 @@ TEST_F(Dialog, AShowKeepsItsPlaceButAllOfItOnTheScreen) {
 }
 
 TEST_F(Dialog, TheFirstShowWithNothingToTakeKeepsTheFormsTexts) {
-    player->state.currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
+    player->state().currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
     show();
     EXPECT_EQ(dialog().编辑框_下载地址.text(), "http://");
     EXPECT_EQ(dialog().编辑框_文件名称.text(), "index.html");
@@ -122,7 +122,7 @@ TEST_F(Dialog, TheFirstShowWithNothingToTakeKeepsTheFormsTexts) {
     show();
     EXPECT_EQ(dialog().组合框_储存路径.items().size(), 2u) << "each show adds the player's folder again";
 
-    player->state.currentUser.update([&](UserRecord& u) { u.downloadFolder = folder() + "music/"; });
+    player->state().currentUser.update([&](UserRecord& u) { u.downloadFolder = folder() + "music/"; });
     show();
     EXPECT_EQ(dialog().组合框_储存路径.text(), folder() + "music/");
 }
@@ -138,7 +138,7 @@ TEST_F(Dialog, TheClickMakesTheTaskInTheFoldersItCreates) {
     EXPECT_EQ(tasks()[0].下载地址, "http://127.0.0.1:6875/dj/abc.mp3&12,200,7");
     EXPECT_EQ(dialog().组合框_储存路径.text(), folder() + "a/b/c/");
     EXPECT_EQ(settings("目录"), folder() + "a/b/c") << "as it stood in the box";
-    EXPECT_EQ(player->state.currentUser.get().nextDownloadTitle, "");
+    EXPECT_EQ(player->state().currentUser.get().nextDownloadTitle, "");
     EXPECT_FALSE(dialog().visible());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Dialog, TypingInTheFolderBoxChecksTheFolderAndAShowFocusesTheFileName) {
     EXPECT_EQ(dialog().组合框_储存路径.text(), dir.path() + "/music/");
     EXPECT_TRUE(dialog().标签_磁盘空间.text().starts_with("磁盘总空间：")) << dialog().标签_磁盘空间.text();
 
-    player->state.currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
+    player->state().currentUser.update([](UserRecord& u) { u.downloadUrl.clear(); });
     ui::setClipboardText("no address");
     show();
     EXPECT_EQ(dialog().编辑框_文件名称.focusRequests(), focus + 1) << "no URL: the focus stays where it was";

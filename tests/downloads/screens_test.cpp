@@ -27,7 +27,7 @@ protected:
     DownloadScreens() {
         std::filesystem::create_directories(center);
         for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
-        player.state.runDirectory = center.string();
+        player.state().runDirectory = center.string();
         player.bind();
         for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow), static_cast<ui::Window*>(&windows.newDownloadWindow)})
             w->load(&windows.mainWindow);

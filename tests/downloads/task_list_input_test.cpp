@@ -24,7 +24,7 @@ protected:
     DownloadInput() {
         std::filesystem::create_directories(center);
         for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
-        player.state.runDirectory = center.string();
+        player.state().runDirectory = center.string();
         player.bind();
         for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow), static_cast<ui::Window*>(&windows.newDownloadWindow)})
             w->load(&windows.mainWindow);
@@ -79,7 +79,7 @@ TEST_F(DownloadInput, TheArrowKeysMoveTheSelectionAndTheToolbarFollows) {
 
 TEST_F(DownloadInput, TypingAFolderChecksItAndTheFileNameTakesTheFocus) {
     module.infoCenter().setDriveRoots({dir.path()});
-    player.state.currentUser.update([](UserRecord& u) { u.downloadUrl = "http://127.0.0.1/a.mp3"; });
+    player.state().currentUser.update([](UserRecord& u) { u.downloadUrl = "http://127.0.0.1/a.mp3"; });
     NewDownloadWindow& w = windows.newDownloadWindow;
     int focusAsked = w.编辑框_文件名称.focusRequests();
     w.show();

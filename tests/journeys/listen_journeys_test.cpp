@@ -91,7 +91,7 @@ TEST_F(Catalogue, ASearchTakesASuggestionAndShowsItsResults) {
 class Listening : public Journey {
 protected:
     // The row of a playlist song in the tree: the group row comes first.
-    int titleColumn() { return player->catalogue.treeColumns[3]; }
+    int titleColumn() { return player->catalogue().treeColumns[3]; }
     ui::TreeList& tree() { return main().树形列表框歌曲专辑; }
     // Local songs of a second, picked in the open-file box of 按钮打开.
     void addLocalSongs(const std::vector<std::pair<std::string, double>>& songs) {
@@ -106,7 +106,7 @@ protected:
     }
     // The song the transport opened last, once it plays.
     bool playing(const std::string& title) {
-        return main().透明标签歌标题.text() == title && player->transport.playbackActive();
+        return main().透明标签歌标题.text() == title && player->transport().playbackActive();
     }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
     ASSERT_EQ(strongest.cellText(8, 1), "最强音劲爆舞曲08");  // tone-a.mp3
     clickCell(strongest, 8, 1);
     ASSERT_TRUE(waitTicking([&] { return playing("最强音劲爆舞曲08"); })) << lastBox();
-    EXPECT_EQ(player->transport.mediaKind(), MediaKind::Audio);
+    EXPECT_EQ(player->transport().mediaKind(), MediaKind::Audio);
     forgetSound();
     EXPECT_TRUE(hearSound(440)) << "the MP3's tone is heard";
 
@@ -124,7 +124,7 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
     ui::ListView& live = catalogueList(2);
     ASSERT_TRUE(waitFor([&] { return live.rowCount() > 0 && live.cellText(1, 1) == "现场串烧01"; }));  // mix.flv
     clickCell(live, 1, 2);
-    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport.mediaKind() == MediaKind::Flv; })) << lastBox();
+    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport().mediaKind() == MediaKind::Flv; })) << lastBox();
     forgetSound();
     EXPECT_TRUE(hearSound(330)) << "the FLV's tone is heard";
 }
@@ -141,7 +141,7 @@ TEST_F(Listening, ALocalFileAddedToThePlaylistIsHeard) {
 // 按钮循环 goes from no repeat to the one song, to the whole list, and back.
 TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     addLocalSongs({{"第一首", 440}, {"第二首", 660}});
-    Transport& transport = player->transport;
+    Transport& transport = player->transport();
     // `next`: the song that should follow, as long as it takes to open; none: a
     // second and a half for anything that would follow wrongly.
     auto endsAndWhatFollows = [&](const std::string& what, const std::string& next = {}) {

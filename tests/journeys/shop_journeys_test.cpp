@@ -70,7 +70,7 @@ protected:
         ui::TreeList& tree = main().树形列表框歌曲专辑;
         std::vector<std::string> titles;
         for (int r = 2; r <= tree.rowCount() && !tree.isGroupRow(r); ++r)
-            titles.push_back(tree.cellText(r, player->catalogue.treeColumns[3]));
+            titles.push_back(tree.cellText(r, player->catalogue().treeColumns[3]));
         return titles;
     }
 
@@ -144,7 +144,7 @@ TEST_F(Shop, AQuitThroughTheTrayKeepsThePlaylistAndAnUnfinishedDownloadThatFinis
     EXPECT_FALSE(main().画板购买提示.visible());
     click(dialog().按钮_立即下载);
     const std::string name = songFileName(1);
-    const std::string song = player->state.runDirectory + "/" + name;
+    const std::string song = player->state().runDirectory + "/" + name;
     ASSERT_NO_FATAL_FAILURE(openInfoCenter());
     ASSERT_EQ(tasks().rowCount(), 1);
     clickCell(tasks(), 1, 1);

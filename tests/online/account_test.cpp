@@ -47,7 +47,7 @@ TEST_F(Account, TheLoginPanelChecksWhatIsTypedBeforeSending) {
     main().编辑框密码.key(13);  // Enter in the password box
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"登录", "夜色霓", "secret12"})}));
     EXPECT_FALSE(main().编辑框帐号.enabled()) << "disabled until the reply";
-    EXPECT_EQ(player->state.currentUser.get().password, "secret12");
+    EXPECT_EQ(player->state().currentUser.get().password, "secret12");
     EXPECT_TRUE(main().编辑框密码.password()) << "what is typed is masked";
 
     link.sends = false;  // no connection: the user is told and may try again
@@ -102,8 +102,8 @@ TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
 
     link.replyText("注册|成功|43|夜色霓虹|0|0|2026-12-12 12:00|2026-12-12|");
     EXPECT_EQ(desktop.boxes().back().text, "注册成功，感谢你对REzoz的支持！");
-    EXPECT_EQ(player->state.loggedIn.load(), 1);
-    UserRecord user = player->state.currentUser.get();
+    EXPECT_EQ(player->state().loggedIn.load(), 1);
+    UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.account, "夜色霓虹");
     EXPECT_EQ(user.password, "secret12") << "the password just registered";
     EXPECT_TRUE(user.boughtSongIds.empty());
@@ -126,7 +126,7 @@ TEST_F(Account, ARegistrationSentWhileAReplyIsHandledIsNoRace) {
         loop.pump();  // the worker's boxes are answered
     }
     worker.join();
-    std::string password = player->state.currentUser.get().password;
+    std::string password = player->state().currentUser.get().password;
     EXPECT_TRUE(password == "secret10" || password == "secret11") << password;
 }
 
@@ -138,14 +138,14 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
         a.name = std::move(name);
         return a;
     };
-    player->state.albumChart.set({album("5", "dj阿明", "我的一"), album("6", "别人", "别人的"), album("9", "dj阿明", "我的二"),
+    player->state().albumChart.set({album("5", "dj阿明", "我的一"), album("6", "别人", "别人的"), album("9", "dj阿明", "我的二"),
                                   album("11", "dj阿明", "我的三")});
     info().组合框专辑.addItem("留下的", 1);  // from an earlier login: not listed twice
     std::uint64_t before = clock.elapsedMs();
     link.replyText(kLogin);
 
-    EXPECT_EQ(player->state.loggedIn.load(), 1);
-    UserRecord user = player->state.currentUser.get();
+    EXPECT_EQ(player->state().loggedIn.load(), 1);
+    UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.userId, "42");
     EXPECT_EQ(user.coins, "300");
     EXPECT_EQ(user.onlineHours, "12.5");
@@ -169,7 +169,7 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     EXPECT_EQ(info().画板全头像.pixel(info().画板全头像.width() - 1, 60), ui::rgb(255, 255, 255));
 
     link.clear();
-    player->state.albumChart.set({});
+    player->state().albumChart.set({});
     link.replyText(kLogin);  // no own album: nothing asked for
     EXPECT_TRUE(link.frames().empty());
     EXPECT_EQ(info().透明成功专辑.text(), "0");
@@ -282,7 +282,7 @@ TEST_F(Account, APlainPasswordInTheSettingsMovesToTheKeyringAndWithoutOneTheBoxI
     keyringAnswers();
     EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "密码"), "") << "no password stays in the file";
     EXPECT_EQ(keyring.password("dj阿明"), "old-plain");
-    EXPECT_EQ(player->state.currentUser.get().password, "old-plain");
+    EXPECT_EQ(player->state().currentUser.get().password, "old-plain");
 
     secret::MemoryStore none(false);
     secret::setStore(&none);

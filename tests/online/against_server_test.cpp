@@ -50,7 +50,7 @@ protected:
         module = std::make_unique<online::OnlineModule>(*link);
         makePlayer({.modules = {module.get()}});
         player->bind();
-        player->catalogue.setUp(windows->mainWindow);
+        player->catalogue().setUp(windows->mainWindow);
     }
     void takeDown() {
         if (link) {
@@ -83,13 +83,13 @@ DevServerProcess* AgainstServer::server = nullptr;
 TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount) {
     module->started();
     ASSERT_TRUE(waitFor([&] { return list(1).rowCount() == 14 && list(6).rowCount() > 0; }));
-    EXPECT_TRUE(waitFor([&] { return player->catalogue.listPages.get()[1].lastPage > 1; })) << "总页数 came";
+    EXPECT_TRUE(waitFor([&] { return player->catalogue().listPages.get()[1].lastPage > 1; })) << "总页数 came";
 
     type(main().编辑框帐号, "demo2014");
     type(main().编辑框密码, "demo123456");
     main().图形按钮登录.click();
-    ASSERT_TRUE(waitFor([&] { return player->state.loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
-    UserRecord user = player->state.currentUser.get();
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
+    UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.userId, "10001");
     EXPECT_EQ(main().标签注册信息.text(), "帐号：demo2014    DJ币：100    当前等级：七级 骑兵骑士");
 
@@ -102,7 +102,7 @@ TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount
     main().图形按钮登录.click();
     ASSERT_TRUE(waitFor([&] { return !desktop.boxes().empty(); }));
     EXPECT_EQ(desktop.boxes().back().text, "登录失败，请检查用户名或密码是否输入正确！");
-    EXPECT_EQ(player->state.loggedIn.load(), 0);
+    EXPECT_EQ(player->state().loggedIn.load(), 0);
 }
 
 TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
@@ -113,9 +113,9 @@ TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
     type(main().编辑框注册密码2, "fresh12345");
     type(main().编辑框注册邮箱, "new@dj.cn");
     main().图形按钮注册.click();
-    ASSERT_TRUE(waitFor([&] { return player->state.loggedIn.load() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1; }));
     EXPECT_EQ(desktop.boxes().back().text, "注册成功，感谢你对REzoz的支持！");
-    EXPECT_EQ(player->state.currentUser.get().password, "fresh12345");
+    EXPECT_EQ(player->state().currentUser.get().password, "fresh12345");
 
     // Remember it; the next start logs in when the server says "初始化".
     type(main().编辑框帐号, account);
@@ -124,8 +124,8 @@ TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
     takeDown();
     bringUp();
     module->started();
-    ASSERT_TRUE(waitFor([&] { return player->state.loggedIn.load() == 1; }));
-    EXPECT_EQ(player->state.currentUser.get().account, account);
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1; }));
+    EXPECT_EQ(player->state().currentUser.get().account, account);
 }
 
 TEST_F(AgainstServer, SuggestionsAndSearchComeFromTheServer) {
@@ -142,14 +142,14 @@ TEST_F(AgainstServer, SuggestionsAndSearchComeFromTheServer) {
 
 TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
     settings::set("audio.driver", "dummy");
-    player->audio.init();
+    player->audio().init();
     module->started();
     InfoCenterWindow& info = windows->infoCenterWindow;
-    ASSERT_TRUE(waitFor([&] { return !player->state.albumChart.get().empty(); })) << "the chart came";
+    ASSERT_TRUE(waitFor([&] { return !player->state().albumChart.get().empty(); })) << "the chart came";
     type(main().编辑框帐号, "demo2014");
     type(main().编辑框密码, "demo123456");
     main().图形按钮登录.click();
-    ASSERT_TRUE(waitFor([&] { return player->state.loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
     std::size_t owned = info.组合框专辑.items().size();
 
     // A cover and an avatar that the pickers hand over, then the album's texts.
@@ -182,7 +182,7 @@ TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
         return false;
     })) << server->log();
     EXPECT_EQ(info.超级列表框上传.cellText(1, 3), "完成");
-    player->audio.free();
+    player->audio().free();
 }
 
 TEST_F(AgainstServer, WithoutAServerThePlayerTellsAndEnds) {

@@ -27,9 +27,9 @@ TEST(AlbumLine, ReadsSevenFieldsAndSortsByRankKeepingTies) {
 
 struct AlbumChart : AlbumFixture {
     online::AlbumChart& chart() { return online.albumChart(); }
-    std::vector<AlbumRecord> albums() { return player->state.albumChart.get(); }
+    std::vector<AlbumRecord> albums() { return player->state().albumChart.get(); }
     ui::PictureBox& coverBox(int i) {
-        return *dynamic_cast<ui::PictureBox*>(ui::findControl(player->catalogue.coverBoxes.get()[i].box));
+        return *dynamic_cast<ui::PictureBox*>(ui::findControl(player->catalogue().coverBoxes.get()[i].box));
     }
     void reply(std::vector<std::string> lines) {
         lines.insert(lines.begin(), "全专属");
@@ -63,7 +63,7 @@ TEST_F(AlbumChart, ThreeAlbumsFillTheChartListAndOneCoverBoxPerOwner) {
     EXPECT_EQ(list.item(1).line2, "小红");
     EXPECT_EQ(colourOf(list.item(1).picture), QColor(Qt::blue));
     EXPECT_EQ(colourOf(list.item(2).picture), QColor(Qt::green));
-    EXPECT_EQ(player->catalogue.coverImages.count(), 3);
+    EXPECT_EQ(player->catalogue().coverImages.count(), 3);
 
     // Album 1 (box 3) has album 2's owner: only an owner's first album gets its box picture.
     EXPECT_EQ(colourOf(coverBox(1).picture()), QColor(Qt::blue));
@@ -161,7 +161,7 @@ TEST_F(AlbumChart, ASecondReplyRebuildsTheListsWithoutLosingTheFirst) {
 
 TEST_F(AlbumChart, RepliesShareFewCoverThreadsAndANewerChartDropsTheOlderCovers) {
     settings::set("online.cover_threads", "2");
-    player->state.pictureCacheDir = "";  // no cache: every cover shown is one fetch
+    player->state().pictureCacheDir = "";  // no cache: every cover shown is one fetch
     std::string cover = servePicture(Qt::red);
     const int replies = 5, perReply = 10;
     std::size_t from = spawned.size();

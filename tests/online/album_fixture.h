@@ -38,7 +38,7 @@ protected:
     AlbumFixture() {
         pictureDir = center / "picture";
         std::filesystem::create_directories(pictureDir);
-        player->state.pictureCacheDir = pictureDir.string() + "/";
+        player->state().pictureCacheDir = pictureDir.string() + "/";
         windows->albumWindow.load(&main());
         windows->randomAlbumChartWindow.load(&main());
     }

@@ -17,7 +17,7 @@ std::string songLine(const std::string& id, const std::string& album, const std:
 struct AlbumWindowTest : AlbumFixture {
     online::AlbumWindowLoader& loader() { return online.albumWindow(); }
     AlbumWindow& window() { return windows->albumWindow; }
-    void setChart(std::vector<AlbumRecord> chart) { player->state.albumChart.set(std::move(chart)); }
+    void setChart(std::vector<AlbumRecord> chart) { player->state().albumChart.set(std::move(chart)); }
     // Loads album `index` as its thread would.
     void load(int index) { runOffUi([&] { loader().loadAlbumWindow(index); }); }
     // The related boxes, in order, and which of them show.
@@ -34,8 +34,8 @@ struct AlbumWindowTest : AlbumFixture {
     }
     std::vector<std::string> albumNames() {
         std::vector<std::string> names;
-        for (int j = 1; j <= player->playlists.tree().rowCount(); ++j)
-            names.push_back(player->playlists.tree().cellText(j, player->catalogue.treeColumns[3]));
+        for (int j = 1; j <= player->playlists().tree().rowCount(); ++j)
+            names.push_back(player->playlists().tree().cellText(j, player->catalogue().treeColumns[3]));
         return names;
     }
 };
@@ -142,19 +142,19 @@ TEST_F(AlbumWindowTest, TheSongReplyFillsTheListAndTellsWhetherTheAlbumIsCollect
     EXPECT_EQ(list.cellText(2, 1), "第二首");
     EXPECT_EQ(list.cellText(2, 2), "03:12");
     EXPECT_EQ(list.cellIcon(2, 3), 1);
-    auto songs = player->state.albumSongs.get();
+    auto songs = player->state().albumSongs.get();
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[1].f8, "http://h/2.mp3");
     EXPECT_TRUE(samePicture(window().图片框收藏.picture(), artwork::listIcon(5)));
 
-    player->playlists.addCollectedAlbum(8, "夜店");
+    player->playlists().addCollectedAlbum(8, "夜店");
     link.replyFields({"某专辑", songLine("3", "8", "第三首")});
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_TRUE(samePicture(window().图片框收藏.picture(), artwork::listIcon(6)));
 
     link.replyFields({"某专辑"});
     EXPECT_EQ(list.rowCount(), 0);
-    EXPECT_TRUE(player->state.albumSongs.get().empty());
+    EXPECT_TRUE(player->state().albumSongs.get().empty());
     EXPECT_TRUE(samePicture(window().图片框收藏.picture(), artwork::listIcon(5)));
 }
 
@@ -167,11 +167,11 @@ TEST_F(AlbumWindowTest, CollectingTakesTheAlbumShownOnceAndSavesEachTime) {
     loader().openAlbum(3);  // a load that has not run yet does not change what is shown
     window().图片框收藏.click();
     EXPECT_TRUE(samePicture(window().图片框收藏.picture(), artwork::listIcon(6)));
-    EXPECT_EQ(player->playlists.favouriteAlbumIds.get(), (std::vector<std::int32_t>{22}));
+    EXPECT_EQ(player->playlists().favouriteAlbumIds.get(), (std::vector<std::int32_t>{22}));
     ASSERT_TRUE(std::filesystem::exists(center / "music2.dll"));
     std::filesystem::remove(center / "music2.dll");
     window().图片框收藏.click();
-    EXPECT_EQ(player->playlists.favouriteAlbumIds.get(), (std::vector<std::int32_t>{22}));
+    EXPECT_EQ(player->playlists().favouriteAlbumIds.get(), (std::vector<std::int32_t>{22}));
     std::vector<std::string> names = albumNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "二"), 1);
     EXPECT_TRUE(std::filesystem::exists(center / "music2.dll")) << "saved again";

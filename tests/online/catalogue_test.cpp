@@ -58,7 +58,7 @@ TEST_F(Catalogue, PagesFillTheirListsAndEverySongIsCachedOnce) {
     EXPECT_EQ(list(6).cellText(1, 2), "歌100");
     EXPECT_EQ(online.songCache().size(), 16u);
 
-    player->playlists.playlist.set({SongRecord{.f0 = "200", .f3 = "收藏的"}});
+    player->playlists().playlist.set({SongRecord{.f0 = "200", .f3 = "收藏的"}});
     link.replyFields({line(1, 200), line(1, 1), "short|line", line(9, 5)});
     EXPECT_EQ(list(1).rowCount(), 2) << "a short line or a list number past 6 gives no row";
     EXPECT_EQ(list(1).cellIcon(1, 5), 6) << "already collected";
@@ -104,7 +104,7 @@ TEST_F(Catalogue, PagingAsksForNewPagesAndShowsSeenOnesFromTheCache) {
     w.图形按钮最新下一页.click();
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"下一页", "3", "2"})}));
     EXPECT_EQ(list(3).rowCount(), 0) << "emptied until the page comes";
-    auto page = player->catalogue.listPages.get()[3];
+    auto page = player->catalogue().listPages.get()[3];
     EXPECT_EQ(page.furthestPage, 1);
     EXPECT_EQ(page.currentPage, 2);
     EXPECT_EQ(w.标签计算.text(), "2");

@@ -55,7 +55,7 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
         auto boxes = desktop.boxes();
         for (std::size_t i = before; i < boxes.size(); ++i) shown.push_back(boxes[i].text);
         EXPECT_EQ(shown, c.boxes) << c.reply;
-        EXPECT_EQ(player->state.loggedIn.load(), c.loggedIn) << c.reply;
+        EXPECT_EQ(player->state().loggedIn.load(), c.loggedIn) << c.reply;
         if (c.reply.rfind("登录", 0) == 0 || c.reply.rfind("注册", 0) == 0) {
             EXPECT_TRUE(main().编辑框帐号.enabled()) << c.reply << ": the edits come back after every account reply";
         }
@@ -75,12 +75,12 @@ TEST_F(Dispatch, FieldArraysByTheirWordAndEverythingElseIsACataloguePage) {
     online.session().dispatch().onCataloguePage([&](const online::FieldsReply& r) { pages.push_back(r.word()); });
 
     link.replyFields({"总页数", "3", "4", "5", "6", "7"});
-    auto counts = player->catalogue.listPages.get();
+    auto counts = player->catalogue().listPages.get();
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(counts[i].lastPage, i + 2) << i;
     EXPECT_EQ(counts[6].lastPage, 0) << "the sixth list keeps its counter";
 
     link.replyFields({"总页数", "9", "8"});  // only the counters that are there
-    counts = player->catalogue.listPages.get();
+    counts = player->catalogue().listPages.get();
     EXPECT_EQ(counts[1].lastPage, 9);
     EXPECT_EQ(counts[2].lastPage, 8);
     EXPECT_EQ(counts[3].lastPage, 5);
@@ -96,7 +96,7 @@ TEST_F(Dispatch, BadBytesOnTheWireNeitherCrashNorMatch) {
     // A payload that is no GBK: it decodes with replacement characters and matches no word.
     link.dispatch->dispatchText(online::TextReply::fromGbk(std::string("\xFF\xFE|\x81", 4)));
     link.dispatch->dispatchFields(online::FieldsReply::fromGbk({std::string("\xFF"), std::string()}));
-    EXPECT_EQ(player->state.loggedIn.load(), 0);
+    EXPECT_EQ(player->state().loggedIn.load(), 0);
     EXPECT_TRUE(desktop.boxes().empty());
 }
 

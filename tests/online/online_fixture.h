@@ -17,7 +17,7 @@ protected:
         secret::setStore(&keyring);
         makePlayer({.modules = {&online}});
         bindAgain();
-        player->catalogue.setUp(windows->mainWindow);
+        player->catalogue().setUp(windows->mainWindow);
     }
     // Binds the player and its module; replies reach the module's dispatch even before a connect.
     void bindAgain() {

@@ -23,7 +23,7 @@ TEST(BannedWords, TheDataFileHoldsOnlyWordsThatCanBeFound) {
 
 struct OwnAlbums : AlbumFixture {
     OwnAlbums() {
-        player->state.currentUser.update([](UserRecord& u) {
+        player->state().currentUser.update([](UserRecord& u) {
             u.account = "dj阿明";
             u.password = "secret12";
         });
@@ -100,7 +100,7 @@ TEST_F(OwnAlbums, CreatingAnAlbumChecksEveryFieldInTurn) {
 }
 
 TEST_F(OwnAlbums, ThreeOwnAlbumsRefuseANewOneBeforeAnythingIsRead) {
-    player->state.albumChart.set({album("1", "dj阿明", "一"), album("2", "dj阿明", "二"), album("3", "dj阿明", "三")});
+    player->state().albumChart.set({album("1", "dj阿明", "一"), album("2", "dj阿明", "二"), album("3", "dj阿明", "三")});
     link.replyText(kLogin);
     link.clear();
     form("", "", "", "");
@@ -190,7 +190,7 @@ TEST_F(OwnAlbums, UploadedSongsAreListedAndDeletedOnlyWhenTheRequestWentOut) {
 
 TEST_F(OwnAlbums, ChoosingAnOwnAlbumStartsItsUploadListAfresh) {
     std::string cover = servePicture(Qt::cyan);
-    player->state.albumChart.set({album("5", "乙", "别人的"), album("12", "dj阿明", "甲专辑", cover)});
+    player->state().albumChart.set({album("5", "乙", "别人的"), album("12", "dj阿明", "甲专辑", cover)});
     auto& combo = panel().组合框专辑;
     combo.addItem("甲专辑", 12);
     combo.addItem("新建的", 99);
@@ -221,6 +221,18 @@ TEST_F(OwnAlbums, ChoosingAnOwnAlbumStartsItsUploadListAfresh) {
     EXPECT_EQ(panel().高级选择夹1.current(), 2);
     panel().超级按钮创建新专辑1.click();
     EXPECT_EQ(panel().高级选择夹1.current(), 3);
+}
+
+TEST_F(OwnAlbums, TheLogOutEmptiesTheListsOfTheUsersOwnSongsUploadsAndAlbums) {
+    InfoCenterWindow& info = windows->infoCenterWindow;
+    info.超级列表框上传.addRow({"a"});
+    info.超级列表框音乐管理.addRow({"b"});
+    info.组合框专辑.addItem("专辑", 7);
+    ASSERT_TRUE(player->calls().clearUserLists);
+    player->calls().clearUserLists();
+    EXPECT_EQ(info.超级列表框上传.rowCount(), 0);
+    EXPECT_EQ(info.超级列表框音乐管理.rowCount(), 0);
+    EXPECT_TRUE(info.组合框专辑.items().empty());
 }
 
 }  // namespace

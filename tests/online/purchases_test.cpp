@@ -10,8 +10,8 @@ namespace {
 
 struct Purchases : OnlineFixture {
     Purchases() {
-        player->state.loggedIn = 1;
-        player->state.currentUser.update([](UserRecord& u) {
+        player->state().loggedIn = 1;
+        player->state().currentUser.update([](UserRecord& u) {
             u.userId = "42";
             u.account = "dj阿明";
             u.coins = "10";
@@ -37,15 +37,15 @@ TEST_F(Purchases, TheOfferFollowsWhatIsBoughtAndWhatTheCoinsAllow) {
     // Bought already: the download dialog at once, with a fresh token, and no request.
     buy().buyOrDownloadSong(song("7", "8"));
     EXPECT_TRUE(windows->newDownloadWindow.visible());
-    EXPECT_TRUE(std::regex_match(player->state.currentUser.get().downloadUrl, kTokenUrl));
-    EXPECT_EQ(ui::clipboardText(), player->state.currentUser.get().downloadUrl);
+    EXPECT_TRUE(std::regex_match(player->state().currentUser.get().downloadUrl, kTokenUrl));
+    EXPECT_EQ(ui::clipboardText(), player->state().currentUser.get().downloadUrl);
     EXPECT_TRUE(link.frames().empty());
     windows->newDownloadWindow.hide();
 
     struct Case { const char* coins; const char* price; const char* rest; bool topUpLink; };
     const Case cases[] = {{"5", "8", "DJ币不足，请", true}, {"10", "8", "2", false}, {"8", "8", "0", false}};
     for (const Case& c : cases) {
-        player->state.currentUser.update([&](UserRecord& u) { u.coins = c.coins; });
+        player->state().currentUser.update([&](UserRecord& u) { u.coins = c.coins; });
         buy().buyOrDownloadSong(song("9", c.price));
         EXPECT_TRUE(main().画板购买提示.visible()) << c.coins;
         EXPECT_EQ(main().透明标签购买名称.text(), "夜色");
@@ -73,7 +73,7 @@ TEST_F(Purchases, ASuccessfulPurchaseOpensTheDialogOnceWithTheSongsUrl) {
     windows->newDownloadWindow.onShown = [&] { ++shown; };
     link.replyText("买歌|成功|42|9");
     loop.pump();
-    UserRecord user = player->state.currentUser.get();
+    UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.coins, "42");
     EXPECT_EQ(user.boughtSongIds, (std::vector<std::string>{"7", "9"}));
     EXPECT_EQ(info().透明成功金钱.text(), "42");
@@ -88,13 +88,13 @@ TEST_F(Purchases, ASuccessfulPurchaseOpensTheDialogOnceWithTheSongsUrl) {
     windows->newDownloadWindow.hide();
     buy().buyOrDownloadSong(song("13", "1", "http://h/other.mp3"));
     link.replyText("买歌|成功|41|13");
-    EXPECT_EQ(player->state.currentUser.get().downloadUrl.rfind("http://h/other.mp3&", 0), 0u);
+    EXPECT_EQ(player->state().currentUser.get().downloadUrl.rfind("http://h/other.mp3&", 0), 0u);
     // No URL known at all: no dialog.
     windows->newDownloadWindow.hide();
     link.replyText("买歌|成功|40|99");
     EXPECT_FALSE(windows->newDownloadWindow.visible());
     link.replyText("买歌|成功|39");  // too short: nothing changes
-    EXPECT_EQ(player->state.currentUser.get().coins, "40");
+    EXPECT_EQ(player->state().currentUser.get().coins, "40");
 }
 
 TEST_F(Purchases, ARefusalOffersCoinsAndTheShopPageOfThePackChosen) {

@@ -34,8 +34,8 @@ TEST_F(Reports, ANoticeShowsItsTextsOpaqueEachTime) {
 TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) {
     HttpTestServer clock("2026-12-12 11:15:00");
     settings::set("server.web_port", std::to_string(clock.port()));
-    player->state.startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
-    player->state.currentUser.update([](UserRecord& u) {
+    player->state().startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
+    player->state().currentUser.update([](UserRecord& u) {
         u.userId = "42";
         u.onlineHours = "12.5";
     });
@@ -48,7 +48,7 @@ TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) 
 
     // The clock page is read off the UI thread, and the disconnect waits for the report.
     link.disconnected = false;
-    player->state.loggedIn = 1;
+    player->state().loggedIn = 1;
     from = spawned.size();
     online.shutDown();
     EXPECT_TRUE(link.frames().empty()) << "the UI thread does not wait for the clock page";

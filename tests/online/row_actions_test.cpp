@@ -16,7 +16,7 @@ struct RowActions : OnlineFixture {
         online.rows().bindLists();
         link.replyFields({line(1, 1, "同名"), line(1, 2, "同名"), line(1, 3, "第三")});
         link.replyFields({line(6, 10, "走势")});
-        player->playlists.bind();
+        player->playlists().bind();
     }
     ui::ListView& list(int k) { return *online.pages().listView(k); }
     // A click as a person makes it: recorded on the UI thread, carried out by the list plays.
@@ -47,9 +47,9 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
         {6, 1, false, true, false, false, false, false}, {6, 2, true, true, false, false, false, false},
     };
     for (const Case& c : cases) {
-        player->state.loggedIn = c.loggedIn ? 1 : 0;
+        player->state().loggedIn = c.loggedIn ? 1 : 0;
         main().画板购买提示.setVisible(false);
-        player->transport.loopMode = LoopMode::Playlist;
+        player->transport().loopMode = LoopMode::Playlist;
         std::size_t boxes = desktop.boxes().size();
         std::size_t before = plays();
         int row = c.list == 6 ? 1 : 2;
@@ -60,22 +60,22 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
         EXPECT_EQ(played, c.plays) << c.list << "/" << c.column;
         if (c.plays) {
             // The row's own song, not the first one with its title.
-            EXPECT_EQ(player->transport.currentSong.get().f0, c.list == 6 ? "10" : "2") << c.column;
+            EXPECT_EQ(player->transport().currentSong.get().f0, c.list == 6 ? "10" : "2") << c.column;
         }
-        EXPECT_EQ(list(1).cellIcon(2, 3) == 2 && player->transport.loopMode.load() == LoopMode::Off, c.marksAudition)
+        EXPECT_EQ(list(1).cellIcon(2, 3) == 2 && player->transport().loopMode.load() == LoopMode::Off, c.marksAudition)
             << c.list << "/" << c.column;
         bool asked = desktop.boxes().size() > boxes && desktop.boxes().back().text == "敬请登录后点击下载，谢谢！";
         EXPECT_EQ(asked, c.asksToLogIn) << c.list << "/" << c.column;
         EXPECT_EQ(main().画板购买提示.visible(), c.offersPurchase) << c.list << "/" << c.column;
         if (c.collects) {
-            EXPECT_EQ(player->playlists.playlist.get().back().f0, "2");
+            EXPECT_EQ(player->playlists().playlist.get().back().f0, "2");
         }
         list(1).setCellIcon(2, 3, 1);
     }
 }
 
 TEST_F(RowActions, MarksMoveWithTheClicksAndCollectingTwiceOnlySetsTheHeart) {
-    player->state.loggedIn = 1;
+    player->state().loggedIn = 1;
     click(1, 1, 3);
     click(1, 3, 3);
     EXPECT_EQ(list(1).cellIcon(1, 3), 1);
@@ -84,14 +84,14 @@ TEST_F(RowActions, MarksMoveWithTheClicksAndCollectingTwiceOnlySetsTheHeart) {
     click(1, 3, 4);
     EXPECT_EQ(list(1).cellIcon(1, 4), 3);
     EXPECT_EQ(list(1).cellIcon(3, 4), 4);
-    EXPECT_EQ(player->state.currentUser.get().nextDownloadTitle, "第三");
+    EXPECT_EQ(player->state().currentUser.get().nextDownloadTitle, "第三");
 
     click(1, 3, 5);
-    EXPECT_EQ(player->playlists.playlist.get().size(), 1u);
+    EXPECT_EQ(player->playlists().playlist.get().size(), 1u);
     EXPECT_EQ(main().选择夹主.current(), 2) << "the playlist is shown";
-    EXPECT_TRUE(std::filesystem::exists(player->playlists.playlistFile())) << "and saved";
+    EXPECT_TRUE(std::filesystem::exists(player->playlists().playlistFile())) << "and saved";
     click(1, 3, 5);
-    EXPECT_EQ(player->playlists.playlist.get().size(), 1u);
+    EXPECT_EQ(player->playlists().playlist.get().size(), 1u);
     EXPECT_EQ(list(1).cellIcon(3, 5), 6);
     EXPECT_EQ(online.counters().texts(), (std::vector<std::string>{"试听|1|1", "试听|3|1", "收藏|3|1"}));
 }
@@ -99,7 +99,7 @@ TEST_F(RowActions, MarksMoveWithTheClicksAndCollectingTwiceOnlySetsTheHeart) {
 TEST_F(RowActions, ATrendRowPlaysWithoutCountingAnAudition) {
     click(6, 1, 1);
     click(6, 1, 2);
-    EXPECT_EQ(player->transport.currentSong.get().f0, "10");
+    EXPECT_EQ(player->transport().currentSong.get().f0, "10");
     EXPECT_TRUE(online.counters().texts().empty());
     click(1, 1, 1);
     EXPECT_EQ(online.counters().texts(), (std::vector<std::string>{"试听|1|1"}));

@@ -130,19 +130,19 @@ TEST_F(Search, ResultsPlayCollectAndDownloadTheSongOfTheirItem) {
     EXPECT_EQ(results().列表框搜索.itemIcon(2), 1);
     EXPECT_EQ(results().列表框搜索.itemIcon(3), 2);
     EXPECT_EQ(main().透明标签歌标题.text(), "三");
-    EXPECT_EQ(player->transport.currentSong.get().f0, "3");
+    EXPECT_EQ(player->transport().currentSong.get().f0, "3");
 
     results().列表框搜索.rightClick(1);
     results().文件.choose(2);  // 收藏
-    EXPECT_EQ(player->playlists.playlist.get().back().f0, "1");
+    EXPECT_EQ(player->playlists().playlist.get().back().f0, "1");
     results().文件.choose(2);
     EXPECT_EQ(desktop.boxes().back().text, "一 已经收藏");
     results().文件.choose(1);  // 下载, logged out
     EXPECT_EQ(desktop.boxes().back().text, "敬请登录后点击下载，谢谢！");
-    player->state.loggedIn = 1;
+    player->state().loggedIn = 1;
     results().文件.choose(1);
     EXPECT_TRUE(main().画板购买提示.visible());
-    EXPECT_EQ(player->state.currentUser.get().nextDownloadTitle, "一") << "the file is named after this song";
+    EXPECT_EQ(player->state().currentUser.get().nextDownloadTitle, "一") << "the file is named after this song";
 
     link.replyFields({"搜索"});  // new results: the old menu row names nothing now
     main().画板购买提示.setVisible(false);

@@ -45,8 +45,8 @@ TEST(UploadNames, TheServerGetsTheNameBeforeTheFirstDotAndATimeStamp) {
 struct Upload : OnlineFixture {
     Upload() {
         settings::set("audio.driver", "dummy");
-        player->audio.init();
-        player->state.currentUser.update([](UserRecord& u) {
+        player->audio().init();
+        player->state().currentUser.update([](UserRecord& u) {
             u.account = "dj阿明";
             u.password = "secret12";
         });
@@ -54,7 +54,7 @@ struct Upload : OnlineFixture {
         info().组合框专辑.setSelection(0);
     }
     ~Upload() override {
-        player->audio.free();
+        player->audio().free();
         settings::resetToDefaults();
     }
     std::string file(const std::string& name, const std::string& bytes) {

@@ -34,20 +34,20 @@ TEST_F(ListPlaysTest, TheUiThreadHandlesAClickWhileAListHandlerAsksTheUser) {
     AlbumRecord album;
     album.key = "7";
     album.name = "夜店专辑";
-    player->state.albumChart.set({album});
+    player->state().albumChart.set({album});
     SongRecord song;
     song.f1 = "7";
     song.f3 = "第一首";
     song.f8 = "http://127.0.0.1/1.mp3";
-    player->state.albumSongs.set({song});
+    player->state().albumSongs.set({song});
     auto& list = windows->albumWindow.超级列表框专辑;
     for (int c = 1; c <= 3; ++c) list.addColumn({"列", 50});
     list.addRow({"第一首"});
 
     std::atomic<bool> holding{false};
     std::atomic<bool> answered{false};
-    player->listPlays.post([&] {
-        std::lock_guard hold(player->listPlays.listPlayLock);
+    player->listPlays().post([&] {
+        std::lock_guard hold(player->listPlays().listPlayLock);
         holding = true;
         ui::skinnedQuestionBox("请先登录", "温馨提示：", {"确定"});
         answered = true;
@@ -63,7 +63,7 @@ TEST_F(ListPlaysTest, TheUiThreadHandlesAClickWhileAListHandlerAsksTheUser) {
 
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(desktop.boxes().size(), 1u);
-    EXPECT_EQ(player->transport.currentSong.get().f3, "第一首") << "the row played once the question was answered";
+    EXPECT_EQ(player->transport().currentSong.get().f3, "第一首") << "the row played once the question was answered";
     EXPECT_EQ(windows->mainWindow.透明标签歌标题.text(), "夜店专辑—第一首");
     EXPECT_EQ(spawned.size(), 2u) << "and asked for its debounced start";
 }

@@ -48,12 +48,12 @@ struct FlvTransport : PlayerFixture {
     // A player whose transport drives this audio engine and an FLV movie on these streams.
     void useEngines(FakeAudio& engine, ScriptedStreams& movieStreams) {
         makePlayer({.audio = &engine});
-        player->video.flashHost.attachControl(std::make_shared<flash::FlashControl>(movieStreams.opener()));
-        player->video.flashHost.setMovie(std::string(flash::kFlvPlayerMovie));
+        player->video().flashHost.attachControl(std::make_shared<flash::FlashControl>(movieStreams.opener()));
+        player->video().flashHost.setMovie(std::string(flash::kFlvPlayerMovie));
         player->bind();
     }
 
-    vd::Transport& t() { return player->transport; }
+    vd::Transport& t() { return player->transport(); }
     MainWindow& main() { return windows->mainWindow; }
     void openNow() { runOffUi([this] { t().playCurrentTrack(); }); }
     void open(const SongRecord& s) {
@@ -97,7 +97,7 @@ TEST_F(FlvTransport, OpensTheAlternativeFirstThenTheMainUrlWithTheToken) {
             if (c.foundWithToken && name.rfind(mainUrl + "&", 0) == 0 && name.size() > mainUrl.size() + 1)
                 s.found.insert(name);
         };
-        int plays = player->state.currentUser.get().playCount;
+        int plays = player->state().currentUser.get().playCount;
 
         open(c.song);
 
@@ -113,7 +113,7 @@ TEST_F(FlvTransport, OpensTheAlternativeFirstThenTheMainUrlWithTheToken) {
         EXPECT_EQ(main().透明标签歌标题.colour(), c.opens ? ui::rgb(255, 255, 0) : ui::rgb(128, 128, 128));
         EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u);
         EXPECT_EQ(main().时钟画频谱.interval(), 0u) << "no spectrum for FLV";
-        EXPECT_EQ(player->state.currentUser.get().playCount, plays + (c.opens ? 1 : 0));
+        EXPECT_EQ(player->state().currentUser.get().playCount, plays + (c.opens ? 1 : 0));
         EXPECT_FALSE(main().图片框等待.visible());
         EXPECT_FALSE(t().switchInProgress.load());
         if (c.opens) {
@@ -147,7 +147,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
     t().pressPlay();  // playing: pause
     EXPECT_FALSE(flv.playing);
     EXPECT_EQ(flv.pauses, 1);
-    EXPECT_EQ(player->video.state(), FlvState::Paused);
+    EXPECT_EQ(player->video().state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Play));
     EXPECT_TRUE(shows(windows->trayPopupWindow.按钮播放1.picture(), artwork::Transport::Play));
     EXPECT_FALSE(t().playbackActive());
@@ -160,7 +160,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
     t().pressPlay();  // paused: resume
     EXPECT_TRUE(flv.playing);
     EXPECT_EQ(flv.plays, 2);
-    EXPECT_NE(player->video.state(), FlvState::Paused);
+    EXPECT_NE(player->video().state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Pause));
     EXPECT_TRUE(t().playbackActive());
     EXPECT_TRUE(audio.opened().empty());
@@ -195,7 +195,7 @@ TEST_F(FlvTransport, PlayPausesAndResumesTheMovieAndLeavesTheAudioEngineAlone) {
 }
 
 TEST_F(FlvTransport, TheEndOfAnFlvTrackFollowsTheRepeatMode) {
-    player->playlists.playlist.set({song("一", "/m/1.flv"), song("二", "/m/2.flv")});
+    player->playlists().playlist.set({song("一", "/m/1.flv"), song("二", "/m/2.flv")});
     streams.found = {"/m/1.flv", "/m/2.flv"};
     streams.prepare = fullBuffer(10.5);
     for (int mode : {0, 1, 2}) {
@@ -236,19 +236,19 @@ TEST_F(FlvTransport, ARealFlvFilePausesResumesAndEnds) {
     ASSERT_TRUE(writeFlv(file, 3.0, 440));
     settings::set("audio.driver", "dummy");
     ASSERT_TRUE(audio.init());
-    player->video.create(&main(), 0, 0, 0, 0);
+    player->video().create(&main(), 0, 0, 0, 0);
 
     open(song("真", file));
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
     EXPECT_EQ(t().lengthText(), "00:03");
     EXPECT_EQ(main().滚动条进度.maximum(), 3);
-    ASSERT_TRUE(waitUntil([&] { return player->video.state() == FlvState::Playing; }));
+    ASSERT_TRUE(waitUntil([&] { return player->video().state() == FlvState::Playing; }));
 
     t().pressPlay();
-    EXPECT_EQ(player->video.state(), FlvState::Paused);
+    EXPECT_EQ(player->video().state(), FlvState::Paused);
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Play));
     t().pressPlay();
-    EXPECT_TRUE(waitUntil([&] { return player->video.state() == FlvState::Playing; }));
+    EXPECT_TRUE(waitUntil([&] { return player->video().state() == FlvState::Playing; }));
     EXPECT_TRUE(shows(main().按钮播放.picture(), artwork::Transport::Pause));
 
     // The progress timer finds the end; repeat mode 0 stops there.

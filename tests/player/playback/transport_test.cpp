@@ -35,7 +35,7 @@ struct Transport : PlayerFixture {
         player->bind();
     }
 
-    vd::Transport& t() { return player->transport; }
+    vd::Transport& t() { return player->transport(); }
     // Opens the current song on a thread of its own, as an accepted request does.
     void openNow() { runOffUi([this] { t().playCurrentTrack(); }); }
     MainWindow& main() { return windows->mainWindow; }
@@ -70,7 +70,7 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
         for (const auto& name : c.good) fresh.allow(name, 65.4);
         if (!c.goodPrefix.empty()) fresh.allowPrefix(c.goodPrefix, 65.4);
         t().currentSong.set(c.song);
-        int plays = player->state.currentUser.get().playCount;
+        int plays = player->state().currentUser.get().playCount;
 
         openNow();
 
@@ -91,7 +91,7 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
         EXPECT_EQ(main().透明标签歌标题.colour(), c.opens ? ui::rgb(255, 255, 0) : ui::rgb(128, 128, 128)) << c.name;
         EXPECT_EQ(windows->trayPopupWindow.透明标签歌标题1.colour(), main().透明标签歌标题.colour());
         EXPECT_EQ(main().时钟播放.interval(), c.opens ? 1000u : 0u) << c.name;
-        EXPECT_EQ(player->state.currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
+        EXPECT_EQ(player->state().currentUser.get().playCount, plays + (c.opens ? 1 : 0)) << c.name;
         EXPECT_FALSE(main().图片框等待.visible());
         EXPECT_FALSE(t().switchInProgress.load());
         if (c.opens) {
@@ -107,7 +107,7 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
 }
 
 TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
-    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+    player->playlists().playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
 
     t().loopMode = LoopMode::Off;
     t().requestPreviousTrack();
@@ -135,7 +135,7 @@ TEST_F(Transport, RepeatModesAgainstPreviousNextAndPlay) {
     EXPECT_EQ(t().currentIndex.load(), 3);
     EXPECT_EQ(spawned.size(), 3u) << "each step asks for one debounced start";
 
-    player->playlists.playlist.set({});
+    player->playlists().playlist.set({});
     t().requestNextTrack();
     EXPECT_EQ(lastBox(), "我的播放DJ暂无音乐播放");
     EXPECT_FALSE(main().按钮快进.enabled());
@@ -152,7 +152,7 @@ TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
     EXPECT_EQ(lastBox(), "请选择聆听的DJ音乐");
     EXPECT_TRUE(spawned.empty());
 
-    player->playlists.playlist.set({local("一", "/m/1.mp3")});
+    player->playlists().playlist.set({local("一", "/m/1.mp3")});
     t().pressPlay();
     EXPECT_EQ(t().currentIndex.load(), 1);
     EXPECT_EQ(t().currentSong.get().f3, "一");
@@ -219,7 +219,7 @@ TEST_F(Transport, CyclingTheRepeatModes) {
     EXPECT_EQ(lastBox(), "暂无我的播放DJ，请添加本地 或 收藏DJ音乐");
     EXPECT_TRUE(samePicture(main().按钮循环.picture(), artwork::Transport::Repeat1));
 
-    player->playlists.playlist.set({local("一", "/m/1.mp3")});
+    player->playlists().playlist.set({local("一", "/m/1.mp3")});
     t().cycleLoopMode();
     EXPECT_EQ(t().loopMode.load(), LoopMode::Playlist);
     EXPECT_TRUE(main().按钮快进.enabled());
@@ -230,7 +230,7 @@ TEST_F(Transport, CyclingTheRepeatModes) {
 }
 
 TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
-    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3")});
+    player->playlists().playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3")});
     audio.allow("/m/1.mp3", 10);
     for (int mode : {0, 1, 2}) {
         spawned.clear();
@@ -317,12 +317,12 @@ TEST_F(Transport, AlbumWindowRowsPlayTheirSongWithTheAlbumName) {
     AlbumRecord album;
     album.key = "7";
     album.name = "夜店专辑";
-    player->state.albumChart.set({album});
+    player->state().albumChart.set({album});
     SongRecord song = network("第一首", "http://h/1.mp3", "");
     song.f1 = "7";
     SongRecord orphan = network("无主", "http://h/2.mp3", "");
     orphan.f1 = "99";
-    player->state.albumSongs.set({song, orphan});
+    player->state().albumSongs.set({song, orphan});
     auto& list = windows->albumWindow.超级列表框专辑;
     list.addColumn({"音乐名称", 230});
     list.addColumn({"时间", 80});
@@ -353,7 +353,7 @@ TEST_F(Transport, AlbumWindowRowsPlayTheirSongWithTheAlbumName) {
 TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
     useRealThreads();
     clock.makeOtherThreadsWait();
-    player->playlists.playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
+    player->playlists().playlist.set({local("一", "/m/1.mp3"), local("二", "/m/2.mp3"), local("三", "/m/3.mp3")});
     for (int i = 1; i <= 3; ++i) audio.allow("/m/" + std::to_string(i) + ".mp3", 10);
     t().loopMode = LoopMode::Playlist;
 
@@ -424,7 +424,7 @@ TEST_F(Transport, ALaterRequestOvertakesAnOpenUnderWay) {
     EXPECT_EQ(progressTextsWhileOpening, (std::vector<std::string>{"00:00"}));
     EXPECT_EQ(main().透明标签歌标题.text(), "好");
     EXPECT_EQ(main().透明标签歌标题.colour(), ui::rgb(255, 255, 0));
-    EXPECT_EQ(player->state.currentUser.get().playCount, 1);
+    EXPECT_EQ(player->state().currentUser.get().playCount, 1);
 }
 
 }  // namespace

@@ -21,17 +21,17 @@ protected:
         bringUp();
     }
     ~PlaylistFixture() override {
-        player->audio.free();
+        player->audio().free();
         settings::resetToDefaults();
     }
 
     // A fresh player with its catalogue widgets and playlists bound, lists empty.
     void bringUp(PlayerSetup setup = {}) {
-        if (player) player->audio.free();
+        if (player) player->audio().free();
         makePlayer(std::move(setup));
-        player->audio.init();
-        player->catalogue.setUp(windows->mainWindow);
-        player->playlists.bind();
+        player->audio().init();
+        player->catalogue().setUp(windows->mainWindow);
+        player->playlists().bind();
     }
 
     // A new run of the player over the same folder: fresh windows and lists, then the files.
@@ -40,9 +40,9 @@ protected:
         lists().loadPlaylists();
     }
 
-    LocalPlaylists& lists() { return player->playlists; }
+    LocalPlaylists& lists() { return player->playlists(); }
     ui::TreeList& tree() { return windows->mainWindow.树形列表框歌曲专辑; }
-    int column(int i) { return player->catalogue.treeColumns[i]; }
+    int column(int i) { return player->catalogue().treeColumns[i]; }
     std::string cell(int row, int i) { return tree().cellText(row, column(i)); }
     int icon(int row, int i) { return tree().cellIcon(row, column(i)); }
 

@@ -27,10 +27,10 @@ TEST_F(TreeEvents, DeletingAnEntryKeepsTheCurrentSongCountsAndSaves) {
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 2}}) {
         bringUp();
         for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);
-        player->transport.currentIndex = c.current;
+        player->transport().currentIndex = c.current;
 
         tree().clickCell(3, deleteColumn());
-        EXPECT_EQ(player->transport.currentIndex.load(), c.after) << c.current;
+        EXPECT_EQ(player->transport().currentIndex.load(), c.after) << c.current;
         EXPECT_EQ(titles(), (std::vector<std::string>{"A", "C"}));
         EXPECT_EQ(cell(2, 3), "A");
         EXPECT_EQ(cell(3, 3), "C");
@@ -63,22 +63,22 @@ TEST_F(TreeEvents, DeleteClicksOnHeadersOrPastTheEndDoNothing) {
 TEST_F(TreeEvents, ARowClickHandsTheEntryToTheTransport) {
     tree().clickCell(3, column(3));
     ASSERT_EQ(spawned.size(), 1u) << "the click only hands the row to the list plays";
-    EXPECT_EQ(player->transport.currentSong.get(), SongRecord{});
+    EXPECT_EQ(player->transport().currentSong.get(), SongRecord{});
     runOffUi(spawned[0]);
-    EXPECT_EQ(player->transport.currentSong.get(), localSong("B", "/m/B.mp3"));
-    EXPECT_EQ(player->transport.currentIndex.load(), 2);
-    EXPECT_TRUE(player->transport.switchInProgress.load());
+    EXPECT_EQ(player->transport().currentSong.get(), localSong("B", "/m/B.mp3"));
+    EXPECT_EQ(player->transport().currentIndex.load(), 2);
+    EXPECT_TRUE(player->transport().switchInProgress.load());
     EXPECT_EQ(windows->mainWindow.透明标签歌标题.text(), "B");
     ASSERT_EQ(spawned.size(), 2u) << "one debounced request";
-    EXPECT_EQ(player->transport.pendingSwitches(), 0);
+    EXPECT_EQ(player->transport().pendingSwitches(), 0);
     runOffUi(spawned[1]);
-    EXPECT_EQ(player->transport.mediaKind(), MediaKind::Audio) << "the request opened the row's song";
+    EXPECT_EQ(player->transport().mediaKind(), MediaKind::Audio) << "the request opened the row's song";
 }
 
 TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
     std::vector<int> opened;
     RecordingModule module;
-    module.onBind = [&](Player&, ModuleCalls& calls) { calls.openAlbumWindow = [&](int index) { opened.push_back(index); }; };
+    module.onBind = [&](PlayerCore&, ModuleCalls& calls) { calls.openAlbumWindow = [&](int index) { opened.push_back(index); }; };
     bringUp({.modules = {&module}});
     player->bind();
     for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);
@@ -89,7 +89,7 @@ TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
     five.key = "5";
     AlbumRecord seven;
     seven.key = "7";
-    player->state.albumChart.set({five, seven, seven});
+    player->state().albumChart.set({five, seven, seven});
 
     struct Case {
         int row;
@@ -108,8 +108,8 @@ TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
         runSpawned(from);
         EXPECT_EQ(opened, c.opened) << c.row;
     }
-    EXPECT_EQ(player->transport.currentSong.get(), SongRecord{});
-    EXPECT_FALSE(player->transport.switchInProgress.load());
+    EXPECT_EQ(player->transport().currentSong.get(), SongRecord{});
+    EXPECT_FALSE(player->transport().switchInProgress.load());
 }
 
 TEST_F(TreeEvents, TheFirstRowOnlyClearsTheSelection) {

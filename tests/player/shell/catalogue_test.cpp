@@ -7,7 +7,7 @@ using Catalogue = PlayerFixture;
 
 TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     MainWindow& w = windows->mainWindow;
-    CatalogueWidgets& widgets = player->catalogue;
+    CatalogueWidgets& widgets = player->catalogue();
     widgets.setUp(w);
 
     // Six cover boxes, 90 pixels apart in the strip, tagged 1 to 6.

@@ -48,7 +48,7 @@ protected:
         windows = std::make_unique<PlayerWindows>();
         setup.folder = center.string();
         player = std::make_unique<Player>(*windows, std::move(setup));
-        player->state.runDirectory = center.string();
+        player->state().runDirectory = center.string();
     }
 
     // One-shot threads from now on are real threads; each is joined by joinThreads

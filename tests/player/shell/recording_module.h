@@ -11,7 +11,7 @@ namespace vd::test {
 
 class RecordingModule final : public PlayerModule {
 public:
-    void bind(Player& player, ModuleCalls& calls) override {
+    void bind(PlayerCore& player, ModuleCalls& calls) override {
         calls_.push_back("bind");
         if (onBind) onBind(player, calls);
     }
@@ -29,7 +29,7 @@ public:
     }
     const std::vector<std::string>& calls() const { return calls_; }
 
-    std::function<void(Player&, ModuleCalls&)> onBind;
+    std::function<void(PlayerCore&, ModuleCalls&)> onBind;
     std::function<void()> onStarted;
     std::function<void()> onUserExit;
     std::function<void()> onShutDown;

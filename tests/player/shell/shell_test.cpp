@@ -6,7 +6,7 @@ namespace {
 
 struct Shell : PlayerFixture {
     Shell() {
-        module.onBind = [this](Player&, ModuleCalls& calls) { calls.showTopUpPanel = [this] { ++topUps; }; };
+        module.onBind = [this](PlayerCore&, ModuleCalls& calls) { calls.showTopUpPanel = [this] { ++topUps; }; };
         makePlayer({.modules = {&module}});
         player->bind();
         for (ui::Window* w : std::initializer_list<ui::Window*>{&windows->mainWindow, &windows->trayPopupWindow,
@@ -22,7 +22,7 @@ struct Shell : PlayerFixture {
 
 TEST_F(Shell, TheCloseQuestionMinimisesEndsOrLeavesTheWindow) {
     MainWindow& main = windows->mainWindow;
-    player->transport.currentSong.update([](SongRecord& s) { s.f3 = "夜色霓虹"; });
+    player->transport().currentSong.update([](SongRecord& s) { s.f3 = "夜色霓虹"; });
 
     desktop.answer(0);  // the box closed without a button
     main.requestClose();
@@ -107,8 +107,8 @@ TEST_F(Shell, PanelItemsOpenTheAccountOrEnd) {
     EXPECT_FALSE(main.画板登录.visible()) << "the avatar toggles the login panel";
     EXPECT_TRUE(main.外形框穿透.passThrough());
 
-    player->state.loggedIn = 1;
-    player->state.currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
+    player->state().loggedIn = 1;
+    player->state().currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
     panel.show();
     loop.pump();
     EXPECT_EQ(panel.列表框EX1.itemText(1), "dj阿明");
@@ -177,8 +177,8 @@ TEST_F(Shell, TheNoticeSitsBottomRightAndFadesIn51Steps) {
 
 TEST_F(Shell, TheInformationCentreShowsDayOrNight) {
     InfoCenterWindow& info = windows->infoCenterWindow;
-    player->state.currentUser.update([](UserRecord& u) { u.playCount = 12; });
-    player->state.onlineMinutesText.set("00:05:00");
+    player->state().currentUser.update([](UserRecord& u) { u.playCount = 12; });
+    player->state().onlineMinutesText.set("00:05:00");
     struct Case { int hour; int minute; bool day; };
     const Case cases[] = {{6, 59, false}, {7, 0, true}, {17, 59, true}, {18, 0, false}};
     for (const Case& c : cases) {

@@ -77,7 +77,7 @@ TEST_F(Startup, ALiveLauncherIsEndedAndTheStartGoesOn) {
     EXPECT_TRUE(w.trayPopupWindow.loaded());
     EXPECT_FALSE(w.trayPopupWindow.visible());
     EXPECT_TRUE(std::filesystem::is_directory(center / "picture"));
-    EXPECT_EQ(player->state.pictureCacheDir, (center / "picture").string() + "/");
+    EXPECT_EQ(player->state().pictureCacheDir, (center / "picture").string() + "/");
     EXPECT_EQ(w.mainWindow.外形框穿透.rect(), (ui::Rect{0, 0, 978, 603}));
     EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
     EXPECT_EQ(w.mainWindow.时钟上传统计.interval(), 600000u);
@@ -95,7 +95,7 @@ TEST_F(Startup, StepsRunInTheirOrder) {
     RecordingModule module;
     makePlayer({.modules = {&module}});
     PlayerWindows& w = *windows;
-    module.onBind = [&](Player&, ModuleCalls&) { steps.push_back("bound"); };
+    module.onBind = [&](PlayerCore&, ModuleCalls&) { steps.push_back("bound"); };
     w.albumWindow.onCreate = [&] {
         steps.push_back("satellites");
         // SIGKILL lands a moment later; a killed child stays a zombie with no executable.
@@ -108,25 +108,25 @@ TEST_F(Startup, StepsRunInTheirOrder) {
     };
     module.onStarted = [&] {
         steps.push_back("modules started");
-        EXPECT_EQ(player->catalogue.listPages.get()[1].currentPage, 1)
+        EXPECT_EQ(player->catalogue().listPages.get()[1].currentPage, 1)
             << "the catalogue widgets exist before the server is connected";
         EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
-        EXPECT_TRUE(player->playlists.playlist.get().empty()) << "the playlists load last";
+        EXPECT_TRUE(player->playlists().playlist.get().empty()) << "the playlists load last";
     };
     // A saved playlist of one song, for the last step to load.
     SongRecord song;
     song.f3 = "本地歌";
     song.f8 = "/music/a.mp3";
-    player->playlists.playlist.set({song});
-    player->playlists.savePlaylists(0);
-    player->playlists.playlist.set({});
+    player->playlists().playlist.set({song});
+    player->playlists().savePlaylists(0);
+    player->playlists().playlist.set({});
 
     EXPECT_TRUE(start(*player));
     EXPECT_EQ(steps, (std::vector<std::string>{"bound", "satellites", "modules started"}));
-    ASSERT_EQ(player->playlists.playlist.get().size(), 1u);
+    ASSERT_EQ(player->playlists().playlist.get().size(), 1u);
     auto& tree = w.mainWindow.树形列表框歌曲专辑;
     ASSERT_EQ(tree.rowCount(), 3) << "the song went under the first of the two group rows";
-    EXPECT_EQ(tree.cellText(2, player->catalogue.treeColumns[3]), "本地歌");
+    EXPECT_EQ(tree.cellText(2, player->catalogue().treeColumns[3]), "本地歌");
     reap(launcher);
 }
 
@@ -168,13 +168,13 @@ TEST_F(Startup, LeftoverZipsAreSweptAndAMissingClockKeepsNoTime) {
     for (const Case& page : pages) {
         HttpTestServer server(page.body);
         settings::set("server.web_port", std::to_string(server.port()));
-        player->state.startServerTime.set(std::nullopt);
+        player->state().startServerTime.set(std::nullopt);
         player->fetchServerTime();
-        EXPECT_EQ(player->state.startServerTime.get(), page.time) << page.body;
+        EXPECT_EQ(player->state().startServerTime.get(), page.time) << page.body;
     }
     settings::set("server.web_port", "1");  // nothing listens there
     player->fetchServerTime();
-    EXPECT_FALSE(player->state.startServerTime.get().has_value());
+    EXPECT_FALSE(player->state().startServerTime.get().has_value());
     settings::resetToDefaults();
 }
 

@@ -63,9 +63,9 @@ protected:
         for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
         player.bind();
         for (ui::Window* w : ui::allWindows()) w->load(w == &windows.mainWindow ? nullptr : &windows.mainWindow);
-        player.catalogue.setUp(windows.mainWindow);
-        player.state.runDirectory = dir.path();
-        player.state.pictureCacheDir = dir.path() + "/";
+        player.catalogue().setUp(windows.mainWindow);
+        player.state().runDirectory = dir.path();
+        player.state().pictureCacheDir = dir.path() + "/";
         link.dispatch = &online.session().dispatch();
     }
     ~Screens() override {
@@ -88,9 +88,9 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     MainWindow& main = windows.mainWindow;
     for (const char* title : {"夜色霓虹 DJ版", "慢摇串烧 2026"}) {
         SongRecord song{.f3 = title, .f4 = "03:30", .f8 = std::string("/music/") + title + ".mp3"};
-        std::lock_guard hold(player.playlists.playlistLock);
-        player.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
-        player.playlists.addPlaylistRow(title, 0);
+        std::lock_guard hold(player.playlists().playlistLock);
+        player.playlists().playlist.update([&](auto& songs) { songs.push_back(song); });
+        player.playlists().addPlaylistRow(title, 0);
     }
     main.选择夹主.setCurrent(2);
     main.透明标签歌标题.setText("夜色霓虹 DJ版");
@@ -124,7 +124,7 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     main.超级列表框ex.setSelection(2);
     shoot(main, "player_main_window_catalogue.png");
     EXPECT_GE(selectedRowContrast(ui::widgetOf(main.超级列表框ex)), 4.5) << "the selected catalogue row";
-    player.state.currentUser.update([](UserRecord& u) { u.coins = "5"; });
+    player.state().currentUser.update([](UserRecord& u) { u.coins = "5"; });
     online.purchases().buyOrDownloadSong(SongRecord{.f0 = "3", .f3 = "慢摇串烧 第3首", .f8 = "http://h/3.mp3", .f10 = "8"});
     shoot(main, "player_main_window_purchase.png");
     online.purchases().showTopUpPanel();
@@ -176,9 +176,9 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     // The playlist, a page of the catalogue and a song playing.
     for (const char* title : {"夜色霓虹 DJ版", "慢摇串烧 2026", "Electro House Nonstop Megamix 2026 (Extended)"}) {
         SongRecord song{.f3 = title, .f4 = "03:30", .f8 = std::string("/music/") + title + ".mp3"};
-        std::lock_guard hold(player.playlists.playlistLock);
-        player.playlists.playlist.update([&](auto& songs) { songs.push_back(song); });
-        player.playlists.addPlaylistRow(title, 0);
+        std::lock_guard hold(player.playlists().playlistLock);
+        player.playlists().playlist.update([&](auto& songs) { songs.push_back(song); });
+        player.playlists().addPlaylistRow(title, 0);
     }
     main.选择夹主.setCurrent(2);
     std::vector<std::string> page;
@@ -188,7 +188,7 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     link.replyFields({"总页数", "3", "1", "1", "1", "1"});
     link.replyFields(page);
     main.选择夹副.userChose(1);
-    TransportView& view = player.transportView;
+    TransportView& view = player.transportView();
     view.opening("夜色霓虹 DJ版");
     view.titleChanged("夜色霓虹 DJ版");
     view.lengthKnown(210);
