@@ -34,6 +34,7 @@ constexpr std::array kDefinitions{
     Definition{"http.page_max_bytes", "1048576", "largest page fetched (update page, clock page); a longer one counts as unreachable"},
     Definition{"http.request_max_ms", "60000", "longest one launcher HTTP request (the update pages) may take in all, in ms; longer counts as unreachable"},
     Definition{"online.max_page_rows", "200", "most song lines one catalogue page or search reply may bring; the lines after them are left out"},
+    Definition{"online.end_report_wait_ms", "12000", "how long the orderly end waits for the online-time report (clock page, report, disconnect), in ms; then the program ends without it"},
     Definition{"online.cover_threads", "2", "threads that fetch the album chart's covers; a newer chart drops the covers an older one still waits for"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},
     Definition{"ui.screen_height", "800", "screen height where there is no real screen (tests, headless runs)"},

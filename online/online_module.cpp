@@ -1,6 +1,7 @@
 #include "online/online_module.h"
 
 #include "common/hooks.h"
+#include "common/settings.h"
 
 #include "common/text.h"
 #include "online/account/account.h"
@@ -122,10 +123,20 @@ void OnlineModule::shutDown() {
     // The clock page may take its whole time-out: it is read on a thread of its
     // own, which then reports and only after that disconnects.
     bool report = player_->state().loggedIn.load() == 1;
-    hooks::spawn([this, report] {
+    auto done = std::make_shared<std::promise<void>>();
+    reported_ = done->get_future();
+    hooks::spawn([this, report, done] {
         if (report) reports_->reportOnlineTime();
         session_->disconnect();
+        done->set_value();
     });
+}
+
+void OnlineModule::awaitShutDown() {
+    // The process ends after the orderly end: the report must be out before, but
+    // a clock page that never answers must not hold the end for good.
+    if (reported_.valid())
+        reported_.wait_for(std::chrono::milliseconds(settings::integer("online.end_report_wait_ms")));
 }
 
 }  // namespace vd::online

@@ -7,6 +7,7 @@
 
 #include "player/module.h"
 
+#include <future>
 #include <memory>
 
 namespace vd::online {
@@ -40,6 +41,7 @@ public:
     void bind(PlayerCore& player, ModuleCalls& calls) override;
     void started() override;
     void shutDown() override;
+    void awaitShutDown() override;
 
     ServerSession& session() { return *session_; }
     Account& account() { return *account_; }
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<OwnSongs> ownSongs_;
     std::unique_ptr<AlbumCreation> albumCreation_;
     std::unique_ptr<MusicUpload> upload_;
+    std::future<void> reported_;  // the orderly end's report and disconnect are done
 };
 
 }  // namespace vd::online

@@ -64,6 +64,9 @@ public:
     virtual void userExit() {}
     // The orderly end: the main window is going away. UI thread.
     virtual void shutDown() {}
+    // Then the orderly end waits here, within a bound of the module's, for what
+    // shutDown left running on threads of its own. UI thread.
+    virtual void awaitShutDown() {}
 };
 
 }  // namespace vd

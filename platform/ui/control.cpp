@@ -142,6 +142,7 @@ void Control::copyCommonFrom(const Control& from) {
 
 void Control::changed() {
     refresh_.post([this] {
+        StallProbe::Work::describe("refresh", [this] { return window_.caption() + " " + name_; });
         if (view_) view_->refresh();
     });
 }

@@ -55,8 +55,9 @@ int HeadlessLoop::pump() {
             posted = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        if (probe) probe->started(std::max(posted.at, start));
-        StallProbe::Work work(probe);
+        StallProbe::Label what = probe ? StallProbe::taskLabel("task", posted.task) : StallProbe::Label{};
+        if (probe) probe->started(std::max(posted.at, start), what);
+        StallProbe::Work work(probe, what);
         posted.task();
         ++ran;
     }
@@ -73,7 +74,8 @@ bool HeadlessLoop::pumpUntil(const std::function<bool()>& pred, std::chrono::mil
     }
 }
 
-bool HeadlessLoop::nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work) {
+bool HeadlessLoop::nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work,
+                           StallProbe::Label* what) {
     std::lock_guard guard(lock_);
     Timer* timer = nullptr;
     Slot first{limit + 1, 0};
@@ -88,6 +90,7 @@ bool HeadlessLoop::nextDue(std::uint64_t limit, std::uint64_t& due, std::functio
         due = delayed_.begin()->first.first;
         work = std::move(delayed_.begin()->second);
         delayed_.erase(delayed_.begin());
+        if (what) *what = StallProbe::taskLabel("delayed task", work);
         return true;
     }
     if (!timer) return false;
@@ -96,6 +99,7 @@ bool HeadlessLoop::nextDue(std::uint64_t limit, std::uint64_t& due, std::functio
     entry.due += entry.interval;
     entry.order = nextOrder_++;
     work = [timer] { timer->tick(); };
+    if (what) *what = StallProbe::Label{"tick", timer->name()};
     return true;
 }
 
@@ -104,10 +108,12 @@ void HeadlessLoop::advance(std::uint64_t ms) {
     pump();
     std::uint64_t due = 0;
     std::function<void()> work;
-    while (nextDue(target, due, work)) {
+    StallProbe* probe = stallProbe();
+    StallProbe::Label what;
+    while (nextDue(target, due, work, probe ? &what : nullptr)) {
         if (due > clock_.elapsedMs()) clock_.advance(due - clock_.elapsedMs());
         {
-            StallProbe::Work measured(stallProbe());
+            StallProbe::Work measured(probe, what);
             work();
         }
         pump();

@@ -51,7 +51,8 @@ private:
     // When and in which order: (due, scheduling order).
     using Slot = std::pair<std::uint64_t, std::uint64_t>;
     // Takes the earliest timer tick or delayed task due by limit; false when there is none.
-    bool nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work);
+    // With `what`, names it for a stall probe.
+    bool nextDue(std::uint64_t limit, std::uint64_t& due, std::function<void()>& work, StallProbe::Label* what);
 
     hooks::FakeClock& clock_;
     std::thread::id uiThread_;

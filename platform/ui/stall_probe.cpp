@@ -1,25 +1,69 @@
 #include "platform/ui/stall_probe.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace vd::ui {
 
-void StallProbe::started(Clock::time_point due) { record(std::max(Clock::now() - due, Clock::duration::zero())); }
+namespace {
 
-void StallProbe::finished(Clock::time_point begin) { record(Clock::now() - begin); }
+// How many named stalls are kept.
+constexpr std::size_t kWorst = 6;
 
-void StallProbe::record(Clock::duration wait) {
+std::string demangled(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 && text ? std::string(text.get()) : std::string(type.name());
+}
+
+}  // namespace
+
+thread_local StallProbe::Work* StallProbe::Work::running_ = nullptr;
+
+void StallProbe::started(Clock::time_point due, const Label& what) {
+    add(std::max(Clock::now() - due, Clock::duration::zero()), what, "waited: ");
+}
+
+void StallProbe::finished(Clock::time_point begin, const Label& what) { add(Clock::now() - begin, what, ""); }
+
+void StallProbe::record(Clock::duration wait, const Label& what) { add(wait, what, ""); }
+
+void StallProbe::add(Clock::duration wait, const Label& what, std::string_view prefix) {
     std::lock_guard guard(lock_);
     waits_.push_back(wait);
+    if (worst_.size() == kWorst && wait <= worst_.back().took) return;
+    // Named only when it is among the longest: naming a lambda costs a demangling.
+    std::string text = describe(what, prefix);
+    auto same = std::find_if(worst_.begin(), worst_.end(), [&](const Named& n) { return n.what == text; });
+    if (same != worst_.end()) {
+        if (same->took >= wait) return;
+        worst_.erase(same);
+    }
+    auto at = std::find_if(worst_.begin(), worst_.end(), [&](const Named& n) { return n.took < wait; });
+    worst_.insert(at, Named{wait, std::move(text)});
+    if (worst_.size() > kWorst) worst_.pop_back();
+}
+
+std::string StallProbe::describe(const Label& what, std::string_view prefix) {
+    std::string text(prefix);
+    text += what.kind.empty() ? std::string_view("work") : what.kind;
+    if (!what.name.empty()) text += " " + what.name;
+    if (what.type && *what.type != typeid(void)) text += " " + demangled(*what.type);
+    return text;
 }
 
 StallProbe::Figures StallProbe::figures() const {
     std::vector<Clock::duration> waits;
+    Figures f;
     {
         std::lock_guard guard(lock_);
         waits = waits_;
+        f.worst = worst_;
     }
-    Figures f;
     f.samples = waits.size();
     if (waits.empty()) return f;
     f.longest = *std::max_element(waits.begin(), waits.end());
@@ -33,6 +77,7 @@ StallProbe::Figures StallProbe::figures() const {
 void StallProbe::clear() {
     std::lock_guard guard(lock_);
     waits_.clear();
+    worst_.clear();
 }
 
 }  // namespace vd::ui

@@ -303,6 +303,10 @@ void Window::destroy() {
         visible_ = false;
         ++appearance_;
     }
+    // Gone from the screen before its handler runs, as a destroyed window goes:
+    // the handler may hold the UI thread a while.
+    if (hasLoop() && loop().isUiThread())
+        if (WindowView* view = view_.load()) view->refresh();
     if (onDestroy) onDestroy();
     changed();
 }
@@ -390,6 +394,7 @@ void Window::forget(Control& control) {
 
 void Window::changed() {
     refresh_.post([this] {
+        StallProbe::Work::describe("refresh window", [this] { return caption(); });
         if (WindowView* view = view_.load()) view->refresh();
     });
 }

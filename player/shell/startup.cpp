@@ -131,6 +131,7 @@ void Player::shutDownMainWindow() {
     audio_.free();
     // The online time report, the heartbeat's lock and the disconnect are the modules'.
     for (PlayerModule* module : modules_) module->shutDown();
+    for (PlayerModule* module : modules_) module->awaitShutDown();
     hooks::sleepMs(1000);
 }
 

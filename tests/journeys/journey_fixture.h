@@ -434,6 +434,8 @@ private:
         std::printf("[ UI stalls ] %s.%s: longest %.1f ms, p99 %.2f ms over %zu; start-up %s ms, end %s ms\n",
                     test ? test->test_suite_name() : "?", test ? test->name() : "?", ms(f.longest).count(),
                     ms(f.p99).count(), f.samples, list(startUps).c_str(), list(ends).c_str());
+        for (const auto& named : f.worst)
+            std::printf("[ UI stalls ]   %7.1f ms  %s\n", ms(named.took).count(), named.what.c_str());
     }
 
     ui::StallProbe stalls;

@@ -6,6 +6,7 @@
 #include "online/session/reply_dispatch.h"
 #include "online/session/server_link.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -75,7 +76,7 @@ public:
     std::string connectedTo;
     const online::ReplyDispatch* dispatch = nullptr;
     int sessionValue = 0;
-    bool disconnected = false;
+    std::atomic<bool> disconnected{false};
     std::function<int()> queued;
 
 private:

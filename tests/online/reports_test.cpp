@@ -3,6 +3,9 @@
 #include "tests/online/online_fixture.h"
 #include "tests/support/http_test_server.h"
 
+#include <memory>
+#include <thread>
+
 namespace vd::test {
 namespace {
 
@@ -58,6 +61,47 @@ TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) 
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"时长", "42", "13.75"})}));
     EXPECT_TRUE(link.disconnected);
     settings::resetToDefaults();
+}
+
+// The process ends right after the orderly end, so the end waits for the report,
+// however slow the clock page, but no longer than its bound.
+struct SlowClockPage : Reports {
+    SlowClockPage() {
+        useRealThreads();
+        player->state.startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
+        player->state.currentUser.update([](UserRecord& u) {
+            u.userId = "42";
+            u.onlineHours = "12.5";
+        });
+        player->state.loggedIn = 1;
+    }
+    ~SlowClockPage() override { settings::resetToDefaults(); }
+};
+
+TEST_F(SlowClockPage, TheEndWaitsForAReportWhoseClockPageAnswersAfterMoreThanASecond) {
+    HttpTestServer clock("2026-12-12 11:15:00", HttpTestServer::Mode::Held);
+    settings::set("server.web_port", std::to_string(clock.port()));
+    std::thread answer([&] {
+        while (clock.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        clock.release();
+    });
+    player->shutDownMainWindow();
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"时长", "42", "13.75"})}));
+    EXPECT_TRUE(link.disconnected);
+    answer.join();
+}
+
+TEST_F(SlowClockPage, AClockPageThatNeverAnswersHoldsTheEndOnlyForItsBound) {
+    auto clock = std::make_unique<HttpTestServer>("", HttpTestServer::Mode::Silent);
+    settings::set("server.web_port", std::to_string(clock->port()));
+    settings::set("online.end_report_wait_ms", "200");
+    player->shutDownMainWindow();
+    EXPECT_FALSE(link.disconnected) << "the end went on while the report still waited for the page";
+    clock.reset();  // the page fails now: no report, then the disconnect
+    joinThreads();
+    EXPECT_TRUE(link.frames().empty());
+    EXPECT_TRUE(link.disconnected);
 }
 
 }  // namespace

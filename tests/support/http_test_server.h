@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for stream tests: serves one body with or
 // without a length (with byte ranges when it has one), can answer with a
-// redirect, can fall silent after a number of bytes, or never answer at all.
+// redirect, can fall silent after a number of bytes, hold its answer until the
+// test releases it, or never answer at all.
 #pragma once
 
 #include "tests/support/loopback_listener.h"
@@ -25,6 +26,7 @@ public:
         WithoutLength,  // the body until the connection closes
         Redirect,       // 302 to `location`
         Silent,         // takes the connection and never answers
+        Held,           // as WithLength, once the test calls release()
     };
 
     explicit HttpTestServer(std::string body, Mode mode = Mode::WithLength, std::string location = {},
@@ -49,6 +51,14 @@ public:
         return "http://127.0.0.1:" + std::to_string(port()) + path;
     }
     int requests() const { return requests_.load(); }
+    // Lets a held server answer what it holds and what comes later.
+    void release() {
+        {
+            std::lock_guard guard(lock_);
+            released_ = true;
+        }
+        stopped_.notify_all();
+    }
 
     // A port on which nothing listens.
     static int deadPort() { return freeLoopbackPort(); }
@@ -70,6 +80,11 @@ private:
             request.append(buffer, static_cast<std::size_t>(n));
         }
         ++requests_;
+        if (mode_ == Mode::Held) {
+            std::unique_lock lock(lock_);
+            stopped_.wait(lock, [&] { return released_ || stopping_; });
+            if (stopping_) return;
+        }
         if (mode_ == Mode::Silent) {
             waitForStop();
         } else if (mode_ == Mode::Redirect) {
@@ -77,7 +92,7 @@ private:
         } else {
             std::size_t from = 0;
             std::string head;
-            if (mode_ == Mode::WithLength) {
+            if (mode_ == Mode::WithLength || mode_ == Mode::Held) {
                 auto range = request.find("Range: bytes=");
                 if (range != std::string::npos) from = std::strtoull(request.c_str() + range + 13, nullptr, 10);
                 if (from > body_.size()) from = body_.size();
@@ -105,6 +120,7 @@ private:
     std::mutex lock_;
     std::condition_variable stopped_;
     bool stopping_ = false;
+    bool released_ = false;
     LoopbackListener listener_;  // last: its threads use everything above
 };
 

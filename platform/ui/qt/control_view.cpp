@@ -15,23 +15,28 @@ namespace {
 
 class EventHook final : public QObject {
 public:
-    EventHook(QObject* target, std::function<bool(QEvent*)> handler) : QObject(target), handler_(std::move(handler)) {
+    EventHook(QObject* target, std::function<bool(QEvent*)> handler, std::string control)
+        : QObject(target), handler_(std::move(handler)), control_(std::move(control)) {
         target->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
         bool swallowed = false;
-        toModel([&] { swallowed = handler_(event); });
+        toModel([&] { swallowed = handler_(event); }, control_);
         return swallowed;
     }
 
 private:
     std::function<bool(QEvent*)> handler_;
+    std::string control_;
 };
 
 }  // namespace
 
-void toModel(const std::function<void()>& call) {
-    StallProbe::Work work(loop().stallProbe());
+void toModel(const std::function<void()>& call, std::string_view control) {
+    StallProbe* probe = loop().stallProbe();
+    StallProbe::Label what;
+    if (probe) what = control.empty() ? StallProbe::taskLabel("input", call) : StallProbe::Label{"input", std::string(control)};
+    StallProbe::Work work(probe, what);
     try {
         call();
     } catch (const hooks::ProcessExit& exit) {
@@ -71,7 +76,7 @@ void QtControlView::refresh() {
 }
 
 void QtControlView::hook(QObject* target, std::function<bool(QEvent*)> handler) {
-    new EventHook(target, std::move(handler));
+    new EventHook(target, std::move(handler), control_.name());
 }
 
 void QtControlView::onLeftClick(QWidget* target, std::function<void()> action) {

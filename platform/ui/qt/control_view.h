@@ -19,7 +19,7 @@ class QtWindowView;
 // Runs a call into the model from Qt's event delivery. Qt's frames cannot be
 // unwound, so the exit a test's hook records (hooks::ProcessExit) is carried
 // past them and thrown again from the UI loop; the program itself ends in place.
-void toModel(const std::function<void()>& call);
+void toModel(const std::function<void()>& call, std::string_view control = {});
 
 class QtControlView : public ControlView {
 public:

@@ -60,18 +60,20 @@ QtLoop::~QtLoop() {
 }
 
 // With a stall probe, a task reports how late it starts and how long it runs.
-std::function<void()> QtLoop::probed(std::function<void()> task, StallProbe::Clock::time_point due) {
+std::function<void()> QtLoop::probed(std::function<void()> task, StallProbe::Clock::time_point due,
+                                     std::string_view kind) {
     StallProbe* probe = stallProbe();
     if (!probe) return task;
-    return [probe, due, task = std::move(task)] {
-        probe->started(due);
-        StallProbe::Work work(probe);
+    StallProbe::Label what = StallProbe::taskLabel(kind, task);
+    return [probe, due, what, task = std::move(task)] {
+        probe->started(due, what);
+        StallProbe::Work work(probe, what);
         task();
     };
 }
 
 void QtLoop::post(std::function<void()> task) {
-    task = probed(std::move(task), StallProbe::Clock::now());
+    task = probed(std::move(task), StallProbe::Clock::now(), "task");
     const bool fromUi = isUiThread();
     std::lock_guard guard(lock_);
     tasks_.push_back(std::move(task));
@@ -132,7 +134,7 @@ void QtLoop::runTask(const std::function<void()>& task) {
 }
 
 void QtLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
-    task = probed(std::move(task), StallProbe::Clock::now() + std::chrono::milliseconds(ms));
+    task = probed(std::move(task), StallProbe::Clock::now() + std::chrono::milliseconds(ms), "delayed task");
     // A QTimer belongs to the thread that made it: make it on the UI thread.
     if (isUiThread()) startDelayed(ms, std::move(task));
     else post([this, ms, task = std::move(task)]() mutable { startDelayed(ms, std::move(task)); });
@@ -232,14 +234,16 @@ void QtLoop::tickTimer(Timer* timer, std::uint64_t serial) {
     // stays alive for its tick.
     if (!registered(timer, serial)) return;
     StallProbe* probe = stallProbe();
+    StallProbe::Label what;
     if (probe) {
+        what = StallProbe::Label{"tick", timer->name()};
         // Qt may move a coarse timer's tick by up to a twentieth of its interval: that is no stall.
         auto interval = std::chrono::milliseconds(timer->interval());
         auto& due = tickDue_[serial];
-        probe->started(due + interval / 20);
+        probe->started(due + interval / 20, what);
         due = StallProbe::Clock::now() + interval;
     }
-    StallProbe::Work work(probe);
+    StallProbe::Work work(probe, what);
     runTask([timer] { timer->tick(); });
 }
 

@@ -45,7 +45,7 @@ public:
 
 private:
     void runTask(const std::function<void()>& task);
-    std::function<void()> probed(std::function<void()> task, StallProbe::Clock::time_point due);
+    std::function<void()> probed(std::function<void()> task, StallProbe::Clock::time_point due, std::string_view kind);
     void drain();
     // Runs what came from workers while the loop held back their wake-ups.
     void drainHeldBack();

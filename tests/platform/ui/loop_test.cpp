@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -159,6 +160,15 @@ TEST_F(Ui, AStallProbeHearsHowLongWorkWaitedBehindABusyTask) {
     ui::StallProbe::Figures f = probe.figures();
     EXPECT_EQ(f.samples, 5u) << "two tasks started and ended, one tick";
     EXPECT_GE(f.longest, busy);
+    // The longest are named: the busy task by the function that wrote it, the task behind it as waiting.
+    ASSERT_GE(f.worst.size(), 2u);
+    auto named = [&](const std::string& start) {
+        return std::any_of(f.worst.begin(), f.worst.end(), [&](const ui::StallProbe::Named& n) {
+            return n.what.starts_with(start) && n.what.find("TestBody") != std::string::npos && n.took >= busy;
+        });
+    };
+    EXPECT_TRUE(named("task ")) << f.worst.front().what;
+    EXPECT_TRUE(named("waited: task ")) << f.worst.front().what;
 
     probe.clear();
     for (int ms = 1; ms <= 200; ++ms) probe.record(std::chrono::milliseconds(ms));

@@ -41,7 +41,7 @@ public:
         widget_->setFrame(false);
         // Only what the user types is a change of the user's; our own setText is not.
         QObject::connect(widget_.data(), &QLineEdit::textEdited, [this](const QString& text) {
-            if (live()) toModel([&] { model_.userTyped(fromQt(text)); });
+            if (live()) toModel([&] { model_.userTyped(fromQt(text)); }, model_.name());
         });
     }
     void apply() override {
@@ -66,7 +66,7 @@ public:
         widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The signals are blocked while apply() writes, so this is the user's typing alone.
         QObject::connect(widget_.data(), &QPlainTextEdit::textChanged, [this] {
-            if (live()) toModel([this] { model_.userTyped(fromQt(widget_->toPlainText())); });
+            if (live()) toModel([this] { model_.userTyped(fromQt(widget_->toPlainText())); }, model_.name());
         });
     }
     void apply() override {
@@ -93,7 +93,7 @@ public:
         p.setColor(QPalette::Window, QColor(190, 198, 216));
         this->widget_->setPalette(p);
         QObject::connect(this->widget_.data(), &QAbstractButton::clicked, [this] {
-            if (this->live()) toModel([this] { this->model_.click(); });
+            if (this->live()) toModel([this] { this->model_.click(); }, this->model_.name());
         });
     }
     void apply() override {
@@ -110,10 +110,10 @@ public:
         widget_->setEditable(true);
         widget_->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(widget_.data(), &QComboBox::activated, [this](int index) {
-            if (live()) toModel([&] { model_.userSelected(index); });
+            if (live()) toModel([&] { model_.userSelected(index); }, model_.name());
         });
         QObject::connect(widget_->lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-            if (live()) toModel([&] { model_.userTyped(fromQt(text)); });
+            if (live()) toModel([&] { model_.userTyped(fromQt(text)); }, model_.name());
         });
     }
     void apply() override {

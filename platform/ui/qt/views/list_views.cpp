@@ -107,7 +107,7 @@ public:
         widget_->setItemDelegate(new FittingCellDelegate(widget_, kListBoxIndent));
         widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QObject::connect(widget_.data(), &QListWidget::itemClicked, [this](QListWidgetItem* item) {
-            if (live()) toModel([&] { model_.choose(widget_->row(item) + 1); });
+            if (live()) toModel([&] { model_.choose(widget_->row(item) + 1); }, model_.name());
         });
         hook(widget_->viewport(), [this](QEvent* e) {
             if (e->type() != QEvent::MouseButtonPress || !live()) return false;
@@ -193,15 +193,15 @@ public:
         t->verticalHeader()->setMinimumSectionSize(1);
         t->horizontalHeader()->setHighlightSections(false);
         QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int column) {
-            if (live()) toModel([&] { model_.clickCell(row + 1, column + 1); });
+            if (live()) toModel([&] { model_.clickCell(row + 1, column + 1); }, model_.name());
         });
         // The arrow keys move Qt's current row: the model's selection follows it,
         // or the next refresh would put the old one back.
         QObject::connect(t, &QTableWidget::currentCellChanged, [this](int row, int, int, int) {
-            if (live() && row >= 0 && model_.selection() != row + 1) toModel([&] { model_.userSelected(row + 1); });
+            if (live() && row >= 0 && model_.selection() != row + 1) toModel([&] { model_.userSelected(row + 1); }, model_.name());
         });
         QObject::connect(t, &QTableWidget::cellDoubleClicked, [this](int row, int column) {
-            if (live()) toModel([&] { model_.doubleClickCell(row + 1, column + 1); });
+            if (live()) toModel([&] { model_.doubleClickCell(row + 1, column + 1); }, model_.name());
         });
         // A right click selects the row under it, as a Windows list does, then reports the cell (0, 0 for none).
         hook(t->viewport(), [this](QEvent* e) {

@@ -60,7 +60,7 @@ public:
         widget_->setPageCount(model_.pageCount());
         QObject::connect(widget_->bar, &QTabBar::currentChanged, [this](int index) {
             if (!live() || index < 0) return;
-            toModel([&] { model_.userChose(index + 1); });
+            toModel([&] { model_.userChose(index + 1); }, model_.name());
             widget_->showPage(model_.current());
         });
     }
@@ -91,7 +91,7 @@ public:
     RangeView(QtWindowView& window, RangeControl<Kind>& model) : Base(window, model, new Widget(window.widget())) {
         if constexpr (std::is_base_of_v<QAbstractSlider, Widget>) {
             QObject::connect(this->widget_.data(), &QAbstractSlider::valueChanged, [this](int value) {
-                if (this->live()) toModel([&] { this->model_.userMoved(value); });
+                if (this->live()) toModel([&] { this->model_.userMoved(value); }, this->model_.name());
             });
         } else {
             this->widget_->setTextVisible(false);

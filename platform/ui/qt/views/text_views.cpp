@@ -51,7 +51,7 @@ public:
     ButtonView(QtWindowView& window, Button& model) : TypedView(window, model, new QPushButton(window.widget())) {
         widget_->setFocusPolicy(Qt::NoFocus);
         QObject::connect(widget_.data(), &QPushButton::clicked, [this] {
-            if (live()) toModel([this] { model_.click(); });
+            if (live()) toModel([this] { model_.click(); }, model_.name());
         });
         // The hovered and pressed pictures follow the mouse without the model.
         hook(widget_, [this](QEvent* e) {
