@@ -235,20 +235,36 @@ double threadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void ManagerWith20TasksRunning(benchmark::State& state) {
+// What both manager cases run in: the headless loop on a fake clock, a scripted
+// desktop, a folder of their own and one engine.
+struct Headless {
     vd::hooks::FakeClock clock;
-    vd::ui::HeadlessLoop loop(clock);
+    vd::ui::HeadlessLoop loop{clock};
     vd::ui::ScriptedDesktop desktop;
     vd::test::TempDir dir;
     vd::http::CurlDownloadEngine engine;
-    for (auto _ : state) {
-        vd::downloads::DownloadsModule module(engine, dir.file("Data"));
-        vd::PlayerWindows windows;
-        vd::Player player(windows, vd::PlayerSetup{.folder = dir.path(), .modules = {&module}});
+};
+
+// The player with its downloads module keeping its list in `data`, bound.
+struct PlayerWithDownloads {
+    PlayerWithDownloads(Headless& h, const std::string& data)
+        : module(h.engine, data), player(windows, vd::PlayerSetup{.folder = h.dir.path(), .modules = {&module}}) {
         player.bind();
-        windows.infoCenterWindow.load();
-        windows.infoCenterWindow.show();
-        vd::downloads::DownloadManager& manager = module.manager();
+    }
+    vd::downloads::DownloadsModule module;
+    vd::PlayerWindows windows;
+    vd::Player player;
+};
+
+void ManagerWith20TasksRunning(benchmark::State& state) {
+    Headless h;
+    vd::ui::HeadlessLoop& loop = h.loop;
+    const vd::test::TempDir& dir = h.dir;
+    for (auto _ : state) {
+        PlayerWithDownloads p(h, dir.file("Data"));
+        p.windows.infoCenterWindow.load();
+        p.windows.infoCenterWindow.show();
+        vd::downloads::DownloadManager& manager = p.module.manager();
 
         double cpuAtStart = processCpuSeconds();
         double refresh = 0;
@@ -285,11 +301,8 @@ void ManagerWith20TasksRunning(benchmark::State& state) {
 }
 
 void StartWith1000SavedTasks(benchmark::State& state) {
-    vd::hooks::FakeClock clock;
-    vd::ui::HeadlessLoop loop(clock);
-    vd::ui::ScriptedDesktop desktop;
-    vd::test::TempDir dir;
-    vd::http::CurlDownloadEngine engine;
+    Headless h;
+    const vd::test::TempDir& dir = h.dir;
     const std::string data = dir.file("Data"), list = data + "/edown.ini";
     std::filesystem::create_directories(data);
     std::string text;
@@ -308,16 +321,13 @@ void StartWith1000SavedTasks(benchmark::State& state) {
         parseSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(count);
 
-        vd::downloads::DownloadsModule module(engine, data);
-        vd::PlayerWindows windows;
-        vd::Player player(windows, vd::PlayerSetup{.folder = dir.path(), .modules = {&module}});
-        player.bind();
+        PlayerWithDownloads p(h, data);
         start = Clock::now();
-        windows.infoCenterWindow.load();
+        p.windows.infoCenterWindow.load();
         double took = std::chrono::duration<double>(Clock::now() - start).count();
         loadSeconds += took;
         state.SetIterationTime(took);
-        if (module.manager().downloadTasks().size() != 1000) {
+        if (p.module.manager().downloadTasks().size() != 1000) {
             state.SkipWithError("the list did not come back whole");
             return;
         }

@@ -73,17 +73,21 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const DownloadParams& p
     if (t->fd_ < 0) return nullptr;
 
     // Only an HTTP server can be asked for the rest of the very same file.
+    struct stat st {};
+    if (::fstat(t->fd_, &st) != 0) return nullptr;
     std::string validator;
     std::int64_t offset = 0;
     if (resume && paths::isNetworkPath(params.url) && resume->url == params.url && !resume->validator.empty()) {
-        struct stat st {};
-        if (::fstat(t->fd_, &st) == 0) offset = st.st_size;
+        offset = st.st_size;
         // A complete file still asks for its last byte, to learn that it is still the same.
         if (resume->total > 0) offset = std::min(offset, resume->total - 1);
         if (offset > 0) validator = resume->validator;
         else offset = 0;
     }
-    if (::ftruncate(t->fd_, offset) != 0 || ::lseek(t->fd_, offset, SEEK_SET) != offset) return nullptr;
+    // Only a file longer than its kept part is cut: ext4 writes a file cut to
+    // nothing back whole when it is closed, which would double a new file's cost.
+    if ((st.st_size != offset && ::ftruncate(t->fd_, offset) != 0) || ::lseek(t->fd_, offset, SEEK_SET) != offset)
+        return nullptr;
     t->offset_ = offset;
     t->position_ = offset;
     t->validator_ = validator;

@@ -75,17 +75,24 @@ void ListView::setSelection(int row) {
 
 void ListView::takeForView(bool everyRow, ViewState& v) {
     writeQuietly([&](State& s) {
+        // New columns or pictures are drawn in every row.
+        const bool redraw = v.columns != s.columns || v.images != s.images;
         if (v.columns != s.columns) v.columns = s.columns;
         v.rowHeight = s.rowHeight;
         v.selection = s.selection;
         v.images = s.images;
-        s.rows.take(everyRow, v.rows);
+        s.rows.take(everyRow || redraw, v.rows);
         return true;
     });
+    v.rows.retired.clear();  // outside the lock
 }
 
-bool ListView::takeRowsForView(std::size_t first, std::size_t n, ViewState& v) const {
-    return read([&](const State& s) { return s.rows.takeRun(first, n, v.rows); });
+void ListView::giveBackRowsForView(ViewState& v) {
+    writeQuietly([&](State& s) {
+        s.rows.giveBack(v.rows);
+        return true;
+    });
+    v.rows.retired.clear();  // outside the lock
 }
 
 }  // namespace vd::ui

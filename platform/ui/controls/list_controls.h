@@ -101,10 +101,10 @@ public:
     void setSelection(int row);
     void setImages(const ImageGroup* images) { write([&](State& s) { s.images = images; }); }
 
-    // What the view shows, each part taken under one short hold of the lock, so
-    // that a writer never waits for the view to copy a long list: the cells written
-    // since the view last took them, or, when the list changed shape or `everyRow`
-    // asks, the word to go through every row with takeRowsForView(), a run at a time.
+    // What the view shows, taken under one short hold of the lock, so that a
+    // writer never waits for the view to copy a long list: the cells written since
+    // the view last took them, or, when the list changed shape, its columns or
+    // images changed, or `everyRow` asks, every row, shared with the list.
     struct ViewState {
         std::vector<ListColumn> columns;
         int rowHeight = 0;
@@ -114,9 +114,8 @@ public:
     };
     // Fills `into`, keeping its room: the view keeps one from one refresh to the next.
     void takeForView(bool everyRow, ViewState& into);
-    // Up to n rows (from 0) from `first` into `into.rows`; false when the list
-    // changed shape since takeForView(), and the view is refreshed again.
-    bool takeRowsForView(std::size_t first, std::size_t n, ViewState& into) const;
+    // The view is done with every row it took: the list writes in place again.
+    void giveBackRowsForView(ViewState& from);
 
     std::function<void(int row, int column)> onCellClick;
     std::function<void(int row, int column)> onDoubleClick;

@@ -132,6 +132,19 @@ TEST_F(DownloadEngine, WithoutAValidatorOrWithAnEmptyStateAResumeStartsAgain) {
     EXPECT_EQ(readAll(file), body);
 }
 
+TEST_F(DownloadEngine, AStartIntoALongerFileLeavesOnlyTheNewBytesAndANewFileIsWrittenWhole) {
+    std::string body = patternBytes(1000, 3);
+    server.serve("/short", {.body = body});
+    std::string longer = dir.file("longer.tmp"), fresh = dir.file("fresh.tmp");
+    writeAll(longer, patternBytes(5000, 4));
+    for (const std::string& file : {longer, fresh}) {
+        forget();
+        ASSERT_TRUE(engine.startDownload(engine.newDownloader(), params("/short", file)));
+        ASSERT_TRUE(waitFor(kFinished));
+        EXPECT_EQ(readAll(file), body) << file;
+    }
+}
+
 TEST_F(DownloadEngine, AResumeStateGoesOnInAnotherDownloaderFromTheFilesRealSize) {
     std::string body = patternBytes(kSize, 6);
     server.serve("/a.mp3", {.body = body});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -105,7 +106,7 @@ TEST_F(Controls, TreeRowsStayGroupedAndNumberedInDisplayOrder) {
     EXPECT_EQ(tree.rowCount(), 2);
 }
 
-TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime) {
+TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRow) {
     ui::ListView list(window, "超级列表框下载", {0, 0, 629, 356});
     list.addColumn({"歌曲", 200});
     list.addColumn({"进度", 50});
@@ -117,17 +118,18 @@ TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime)
         for (const auto& c : v.rows.changes) cells.emplace_back(c.row, c.column, c.cell.text);
         return cells;
     };
-    auto run = [&] {
+    auto taken = [&] {
         Cells cells;
-        for (std::size_t i = 0; i < v.rows.taken; ++i) cells.emplace_back(v.rows.rows[i].first, 1, (*v.rows.rows[i].second)[1].text);
+        for (std::size_t i = 0; i < v.rows.rows.size(); ++i) cells.emplace_back(i, 1, v.rows.rows[i][1].text);
         return cells;
     };
 
     list.takeForView(false, v);
     EXPECT_TRUE(v.rows.everything) << "a view starts with every row";
     EXPECT_EQ(v.rows.count, 5u);
-    ASSERT_TRUE(list.takeRowsForView(3, 3, v));
-    EXPECT_EQ(run(), (Cells{{3, 1, "0%"}, {4, 1, "0%"}}));
+    EXPECT_EQ(taken(), (Cells{{0, 1, "0%"}, {1, 1, "0%"}, {2, 1, "0%"}, {3, 1, "0%"}, {4, 1, "0%"}}));
+    list.giveBackRowsForView(v);
+    EXPECT_EQ(v.rows.rows.size(), 0u);
 
     list.setCellText(4, 2, "50%");
     list.setCellText(2, 2, "10%");
@@ -136,35 +138,104 @@ TEST_F(Controls, AListViewHandsItsViewTheCellsWrittenSinceOrEveryRowARunAtATime)
     list.takeForView(false, v);
     EXPECT_FALSE(v.rows.everything);
     EXPECT_EQ(v.rows.count, 6u);
+    EXPECT_EQ(v.rows.rows.size(), 0u) << "no row is taken for a few changes";
     EXPECT_EQ(changes(), (Cells{{3, 1, "50%"}, {1, 1, "10%"}, {3, 1, "60%"}, {5, 0, "歌6"}, {5, 1, "5%"}}))
         << "each write as it was made";
     list.takeForView(false, v);
     EXPECT_TRUE(changes().empty()) << "nothing written since";
     list.takeForView(true, v);
     EXPECT_TRUE(v.rows.everything) << "a view may ask for every row";
+    list.giveBackRowsForView(v);
 
     // A view that does not keep up gets every row rather than an ever longer log.
     for (int i = 0; i < 300; ++i) list.setCellText(1, 2, std::to_string(i) + "%");
     list.takeForView(false, v);
     EXPECT_TRUE(v.rows.everything);
     EXPECT_TRUE(changes().empty());
+    list.giveBackRowsForView(v);
 
-    // The rows below a removed one move up: every row again, and a run of an
-    // older shape is refused.
+    // The rows below a removed one move up: every row again.
     list.removeRow(1);
     list.takeForView(false, v);
     EXPECT_TRUE(v.rows.everything);
-    ASSERT_TRUE(list.takeRowsForView(0, 2, v));
-    EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}}));
-    list.setCellText(1, 2, "20%");
-    EXPECT_EQ(run(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}})) << "a run the view holds stays as it was taken";
-    ASSERT_TRUE(list.takeRowsForView(0, 2, v)) << "a written cell is no change of shape";
-    EXPECT_EQ(run(), (Cells{{0, 1, "20%"}, {1, 1, "0%"}}));
-    list.setCellText(1, 2, "30%");
-    EXPECT_EQ(list.cellText(1, 2), "30%");
-    EXPECT_EQ(run(), (Cells{{0, 1, "20%"}, {1, 1, "0%"}}));
+    EXPECT_EQ(taken(), (Cells{{0, 1, "10%"}, {1, 1, "0%"}, {2, 1, "60%"}, {3, 1, "0%"}, {4, 1, "5%"}}));
+    list.giveBackRowsForView(v);
+
+    // So do new columns and new pictures: every row is drawn again.
+    list.addColumn({"状态", 50});
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    EXPECT_EQ(v.rows.rows[0].size(), 3u);
+    list.giveBackRowsForView(v);
+    ui::ImageGroup icons;
+    list.setImages(&icons);
+    list.takeForView(false, v);
+    EXPECT_TRUE(v.rows.everything);
+    list.giveBackRowsForView(v);
+}
+
+// The rows a view took stay as they were taken whatever the list does while the
+// view reads them (written, appended, rows taken out across the chunks of 256
+// rows they are kept in, cleared), and the list reads as written throughout.
+TEST_F(Controls, AListViewsTakenRowsStayAsTakenWhileTheListChanges) {
+    ui::ListView list(window, "超级列表框下载", {0, 0, 629, 356});
+    list.addColumn({"歌曲", 200});
+    list.addColumn({"进度", 50});
+    std::vector<std::string> model;  // the song column, as written
+    for (int i = 0; i < 600; ++i) {
+        model.push_back("歌" + std::to_string(i));
+        list.addRow({model.back(), "0%"});
+    }
+    auto listReads = [&] {
+        std::vector<std::string> texts;
+        for (int row = 1; row <= list.rowCount(); ++row) texts.push_back(list.cellText(row, 1));
+        return texts;
+    };
+    ui::ListView::ViewState v;
+    auto viewReads = [&] {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < v.rows.rows.size(); ++i) texts.push_back(v.rows.rows[i][0].text);
+        return texts;
+    };
+    list.takeForView(true, v);
+    const std::vector<std::string> taken = model;
+    ASSERT_EQ(viewReads(), taken);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a cell written", [&] { list.setCellText(300, 1, model[299] = "写"); }},
+        {"a row of the first chunk taken out", [&] { list.removeRow(3); model.erase(model.begin() + 2); }},
+        {"a row of the last chunk taken out", [&] { list.removeRow(590); model.erase(model.begin() + 589); }},
+        {"a row added", [&] { list.addRow({"新"}); model.push_back("新"); }},
+        {"a cell written after", [&] { list.setCellText(1, 1, model[0] = "首"); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(listReads(), model) << step.what;
+        EXPECT_EQ(viewReads(), taken) << step.what;
+    }
+    list.giveBackRowsForView(v);
+    list.setCellText(2, 1, model[1] = "再写");
+    list.takeForView(false, v);
+    EXPECT_EQ(viewReads(), model) << "the next take has every row as written";
     list.clearRows();
-    EXPECT_FALSE(list.takeRowsForView(4, 2, v));
+    EXPECT_EQ(viewReads(), model) << "cleared while the view holds them";
+    EXPECT_EQ(list.rowCount(), 0);
+    list.giveBackRowsForView(v);
+
+    // Rows taken out until a chunk empties, while the view holds them.
+    for (int i = 0; i < 300; ++i) list.addRow({"行" + std::to_string(i)});
+    list.takeForView(true, v);
+    for (int i = 0; i < 50; ++i) list.removeRow(1);
+    EXPECT_EQ(list.rowCount(), 250);
+    EXPECT_EQ(list.cellText(1, 1), "行50");
+    EXPECT_EQ(list.cellText(250, 1), "行299");
+    EXPECT_EQ(viewReads().size(), 300u);
+    EXPECT_EQ(viewReads().back(), "行299");
+    list.giveBackRowsForView(v);
 }
 
 ui::Picture stripes() {

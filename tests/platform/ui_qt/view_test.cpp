@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <atomic>
 #include <thread>
 
 namespace vd::ui::test {
@@ -373,6 +374,44 @@ TEST_F(ViewTest, ListViewFollowsWrittenCellsNewRowsRemovalsAndNewColumns) {
     EXPECT_EQ(text(0, 1), "5%");
     EXPECT_EQ(text(28, 0), "改");
     EXPECT_EQ(text(39, 0), "歌41");
+}
+
+// A worker writes cells and takes rows out and adds others while the view goes
+// through the rows again and again; the table ends as the list was written.
+TEST_F(ViewTest, AListWrittenAndReshapedByAWorkerWhileTheViewRefreshesEndsAsWritten) {
+    ListView list(window_, "超级列表框下载", Rect{0, 0, 300, 200});
+    list.addColumn(ListColumn{"歌曲", 150});
+    list.addColumn(ListColumn{"进度", 50});
+    for (int i = 1; i <= 700; ++i) list.addRow({"歌" + std::to_string(i), "0%"});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* table = qobject_cast<QTableWidget*>(widgetOf(list));
+    ASSERT_NE(table, nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 3000; ++i) {
+            list.setCellText(1 + (i * 7919) % list.rowCount(), 2, std::to_string(i) + "%");
+            if (i % 300 == 0) {
+                list.removeRow(1 + (i * 31) % list.rowCount());
+                list.addRow({"新" + std::to_string(i), "0%"});
+            }
+        }
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
+    worker.join();
+    auto shownAsWritten = [&] {
+        if (table->rowCount() != list.rowCount()) return false;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < 2; ++column) {
+                QTableWidgetItem* item = table->item(row, column);
+                if (!item || item->text() != QString::fromStdString(list.cellText(row + 1, column + 1))) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(waitFor(shownAsWritten));
 }
 
 TEST_F(ViewTest, ControlsPlacedOnATabPageLiveOnThatPage) {

@@ -242,29 +242,23 @@ public:
             redrawIcons = true;
         }
         if (t->verticalHeader()->defaultSectionSize() != s.rowHeight) t->verticalHeader()->setDefaultSectionSize(s.rowHeight);
-        auto applyTaken = [&] {
-            if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
-            for (std::size_t i = 0; i < s.rows.taken; ++i) {
-                const auto& [r, row] = s.rows.rows[i];
-                for (int c = 0; c < t->columnCount() && c < static_cast<int>(row->size()); ++c)
-                    applyCell(static_cast<int>(r), c, (*row)[c], redrawIcons);
-            }
-        };
+        if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
         // Usually the few cells written since the last refresh.
-        if (!s.rows.everything && !redrawIcons) {
-            if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
+        if (!s.rows.everything) {
             for (const ListRows::Change& change : s.rows.changes)
                 if (static_cast<int>(change.column) < t->columnCount())
                     applyCell(static_cast<int>(change.row), static_cast<int>(change.column), change.cell, false);
             s.rows.changes.clear();  // here, not under the model's lock
         } else {
-            // Every row, a short run at a time; a change of shape meanwhile brings
-            // another refresh, which starts again.
-            constexpr std::size_t kRun = 256;
-            for (std::size_t first = 0; model_.takeRowsForView(first, kRun, s); first += kRun) {
-                applyTaken();
-                if (first + kRun >= s.rows.count) break;
+            // Every row, read from what was taken without the model's lock; a
+            // change of shape meanwhile brings another refresh.
+            const ListRows::Snapshot& rows = s.rows.rows;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const ListRows::Row& row = rows[r];
+                for (int c = 0; c < t->columnCount() && c < static_cast<int>(row.size()); ++c)
+                    applyCell(static_cast<int>(r), c, row[c], redrawIcons);
             }
+            model_.giveBackRowsForView(s);
         }
         if (s.selection == 0) t->clearSelection();
         else if (t->currentRow() != s.selection - 1 || t->selectedItems().isEmpty()) t->selectRow(s.selection - 1);
