@@ -1,7 +1,7 @@
 #include "player/playlist/local_playlists.h"
 
 #include "platform/ui/controls/tree_list.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/windows/main_window.h"
 
 #include <algorithm>
