@@ -6,7 +6,7 @@
 // a cache look-up that grew with the cache would show here. `heap_bytes_per_row`
 // is what the cache keeps for each song.
 #include "bench/bench_application.h"
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "online/catalogue/catalogue_pages.h"
@@ -15,9 +15,9 @@
 #include "online/online_module.h"
 #include "online/session/server_link.h"
 #include "online/session/server_session.h"
-#include "platform/secret/secret_store.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/temp_dir.h"
 

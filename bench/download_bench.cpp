@@ -12,14 +12,14 @@
 // - a start with 1,000 tasks in "Data/edown.ini": the time the information
 //   centre's creation takes to bring them back, against reading and parsing
 //   the same file once; goal: a small constant, well under a second in all.
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/ini.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/download_server.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 // started and logged in, doing nothing while the clock moves) and after an hour
 // of use. Goal: the hour of use adds under 2 MiB of resident memory.
 #include "bench/bench_application.h"
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "common/ini.h"
 #include "common/settings.h"
@@ -22,9 +22,9 @@
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
 #include "platform/process/process.h"
-#include "platform/secret/secret_store.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"

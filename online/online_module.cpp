@@ -25,7 +25,7 @@
 #include "platform/ui/desktop.h"
 #include "player/module.h"
 #include "player/shared_state.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
 
 namespace vd::online {

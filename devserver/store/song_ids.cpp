@@ -11,18 +11,8 @@ bool hasAutoincrement(Database& db) {
 }
 
 // The columns of the old table, in the same order as the new one.
-constexpr const char* kRebuild = R"sql(
-CREATE TABLE songs_rebuilt(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    list INTEGER NOT NULL CHECK (list BETWEEN 0 AND 6),
-    album_id INTEGER REFERENCES albums(id),
-    title TEXT NOT NULL,
-    duration TEXT NOT NULL,
-    added_at TEXT NOT NULL,
-    file TEXT NOT NULL,
-    extension TEXT NOT NULL,
-    price INTEGER NOT NULL CHECK (price >= 0),
-    uploader_id INTEGER REFERENCES accounts(id));
+std::string rebuildSql() {
+    return std::string("\nCREATE TABLE songs_rebuilt") + kSongsColumns + R"sql(;
 INSERT INTO songs_rebuilt(id, list, album_id, title, duration, added_at, file, extension, price, uploader_id)
     SELECT id, list, album_id, title, duration, added_at, file, extension, price, uploader_id FROM songs;
 DROP TABLE songs;
@@ -35,6 +25,7 @@ INSERT INTO sqlite_sequence(name, seq) SELECT 'songs', MAX(
 DELETE FROM purchases WHERE song_id NOT IN (SELECT id FROM songs);
 DELETE FROM usage_counts WHERE song_id NOT IN (SELECT id FROM songs);
 )sql";
+}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ bool keepSongIdsUnique(Database& db) {
     std::lock_guard guard(db.lock());
     if (hasAutoincrement(db)) return true;
     Transaction t(db);
-    return t.began() && db.exec(kRebuild) && t.commit();
+    return t.began() && db.exec(rebuildSql().c_str()) && t.commit();
 }
 
 }  // namespace vd::devserver

@@ -9,7 +9,8 @@ namespace vd::devserver {
 namespace {
 
 // Song and album rows keep the files they name by path relative to the data folder.
-constexpr const char* kSchema = R"sql(
+const std::string& schema() {
+    static const std::string sql = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
     id INTEGER PRIMARY KEY,
     account TEXT NOT NULL UNIQUE,
@@ -29,17 +30,7 @@ CREATE TABLE IF NOT EXISTS albums(
     cover TEXT NOT NULL,
     rank INTEGER NOT NULL,
     created_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS songs(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    list INTEGER NOT NULL CHECK (list BETWEEN 0 AND 6),
-    album_id INTEGER REFERENCES albums(id),
-    title TEXT NOT NULL,
-    duration TEXT NOT NULL,
-    added_at TEXT NOT NULL,
-    file TEXT NOT NULL,
-    extension TEXT NOT NULL,
-    price INTEGER NOT NULL CHECK (price >= 0),
-    uploader_id INTEGER REFERENCES accounts(id));
+CREATE TABLE IF NOT EXISTS songs)sql" + std::string(kSongsColumns) + R"sql(;
 CREATE INDEX IF NOT EXISTS songs_by_list ON songs(list, id);
 CREATE INDEX IF NOT EXISTS songs_by_album ON songs(album_id, id);
 CREATE TABLE IF NOT EXISTS purchases(
@@ -70,6 +61,8 @@ CREATE TABLE IF NOT EXISTS content_state(
     id INTEGER PRIMARY KEY CHECK (id = 1),
     generated_at TEXT NOT NULL);
 )sql";
+    return sql;
+}
 
 }  // namespace
 
@@ -86,7 +79,7 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& dataDir, std::st
     if (!db) return nullptr;
     // A folder from before song ids were kept unique is brought up to date
     // first; the schema then puts back the indexes it dropped.
-    if (!db->exec(kSchema) || !keepSongIdsUnique(*db) || !db->exec(kSchema)) {
+    if (!db->exec(schema().c_str()) || !keepSongIdsUnique(*db) || !db->exec(schema().c_str())) {
         if (error) *error = "cannot create the tables";
         return nullptr;
     }

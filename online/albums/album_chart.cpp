@@ -8,7 +8,7 @@
 #include "online/session/server_session.h"
 #include "player/module.h"
 #include "player/shared_state.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "player/module.h"
 #include "player/playlist/local_playlists.h"
 #include "player/shared_state.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
 
 #include <mutex>

@@ -8,7 +8,7 @@
 #include "player/list_cells.h"
 #include "player/module.h"
 #include "player/playlist/local_playlists.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "player/module.h"
 #include "player/playback/transport.h"
 #include "player/shared_state.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
 
 #include <algorithm>

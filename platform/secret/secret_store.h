@@ -2,8 +2,6 @@
 // file. Tests install a store of their own.
 #pragma once
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,20 +23,5 @@ public:
 Store& store();
 // nullptr goes back to the system keyring. The store must outlive its use.
 void setStore(Store* store);
-
-// A store in memory, for tests; `reachable` says whether it pretends to be there.
-class MemoryStore final : public Store {
-public:
-    explicit MemoryStore(bool reachable = true) : reachable_(reachable) {}
-    bool reachable() override { return reachable_; }
-    std::optional<std::string> password(const std::string& account) override;
-    bool save(const std::string& account, const std::string& password) override;
-    void forget(const std::string& account) override;
-
-private:
-    bool reachable_;
-    std::mutex lock_;
-    std::map<std::string, std::string> passwords_;
-};
 
 }  // namespace vd::secret

@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/tree_list.h"
 #include "player/list_cells.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/windows/main_window.h"
 
 #include <algorithm>

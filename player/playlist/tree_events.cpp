@@ -6,7 +6,7 @@
 #include "player/playback/transport.h"
 #include "player/playlist/local_playlists.h"
 #include "player/shared_state.h"
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 #include "player/windows/main_window.h"
 
 #include <optional>

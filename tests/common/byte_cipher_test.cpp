@@ -1,6 +1,6 @@
 #include "common/byte_cipher.h"
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/settings.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "devserver/web/stream_token.h"
 
 #include "common/byte_cipher.h"
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/settings.h"
 

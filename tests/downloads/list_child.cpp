@@ -8,12 +8,12 @@
 //
 // Report lines (appended): "loaded <n> <state>..." at start, "created" once
 // both tasks exist, "done" at the end.
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 
 #include <chrono>

@@ -32,7 +32,7 @@
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
 #include "platform/process/process.h"
-#include "platform/secret/secret_store.h"
+#include "tests/support/memory_store.h"
 #include "platform/ui/qt/view_factory.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/audio_fixtures.h"

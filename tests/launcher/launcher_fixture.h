@@ -3,14 +3,14 @@
 // until the test runs them, and a software folder of its own with "center".
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "common/settings.h"
 #include "launcher/launcher.h"
 #include "platform/process/file_version.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 

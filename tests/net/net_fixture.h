@@ -2,7 +2,7 @@
 // worker has ended, so nothing outlives the test's clock or callbacks.
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/settings.h"
 #include "net/channel/session_table.h"
 #include "net/transport/connection_table.h"

@@ -4,7 +4,7 @@
 // one of its threads has ended.
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/settings.h"
 #include "net/server/iocp_server.h"
 #include "net/server/server_table.h"

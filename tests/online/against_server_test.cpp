@@ -7,7 +7,7 @@
 #include "online/catalogue/catalogue_pages.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
-#include "platform/secret/secret_store.h"
+#include "tests/support/memory_store.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"

@@ -5,7 +5,7 @@
 #include "online/account/account.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
-#include "platform/secret/secret_store.h"
+#include "tests/support/memory_store.h"
 #include "tests/online/fake_link.h"
 #include "tests/player/shell/player_fixture.h"
 

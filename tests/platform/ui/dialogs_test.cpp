@@ -1,6 +1,6 @@
 #include "platform/ui/desktop.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 

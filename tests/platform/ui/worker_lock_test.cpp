@@ -1,4 +1,4 @@
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 #include "platform/ui/worker_lock.h"
 
 #include <gtest/gtest.h>

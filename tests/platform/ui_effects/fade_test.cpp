@@ -1,6 +1,6 @@
 #include "platform/ui/effects/fade.h"
 
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/ui/effects/flip_animation.h"
 
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 #include "platform/ui/window.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "platform/ui/effects/timed_steps.h"
 
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 

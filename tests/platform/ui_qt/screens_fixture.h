@@ -3,7 +3,7 @@
 // fake clock, and one-shot threads held until the test runs them.
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "platform/ui/qt/screenshot.h"
 #include "tests/platform/ui_qt/qt_fixture.h"

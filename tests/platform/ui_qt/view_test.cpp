@@ -1,7 +1,7 @@
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "common/hooks.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 #include "tests/support/scripted_net_stream.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "player/media/spectrum_background.h"
 
 #include "platform/ui/controls.h"
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 

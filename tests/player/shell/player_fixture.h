@@ -2,10 +2,10 @@
 // one-shot threads, and a run folder of its own below a software folder.
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
-#include "platform/ui/headless_loop.h"
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/temp_dir.h"
 

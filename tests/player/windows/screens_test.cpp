@@ -5,7 +5,7 @@
 #include "online/catalogue/purchases.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
-#include "platform/secret/secret_store.h"
+#include "tests/support/memory_store.h"
 #include "player/media/audio_player.h"
 #include "player/shell/player.h"
 #include "tests/downloads/stub_engine.h"

@@ -1,4 +1,4 @@
-#include "platform/secret/secret_store.h"
+#include "tests/support/memory_store.h"
 
 namespace vd::secret {
 

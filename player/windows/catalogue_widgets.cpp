@@ -1,4 +1,4 @@
-#include "player/shell/catalogue_widgets.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include "player/artwork.h"
 #include "player/windows/main_window.h"

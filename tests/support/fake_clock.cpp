@@ -1,4 +1,4 @@
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 // the fake clock.
 #pragma once
 
-#include "common/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "platform/ui/loop.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/ui/scripted_desktop.h"
+#include "tests/support/scripted_desktop.h"
 
 #include "common/settings.h"
 #include "platform/ui/control.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/headless_loop.h"
+#include "tests/support/headless_loop.h"
 
 #include "platform/ui/controls/timer.h"
 
