@@ -68,12 +68,12 @@ TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) 
 struct SlowClockPage : Reports {
     SlowClockPage() {
         useRealThreads();
-        player->state.startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
-        player->state.currentUser.update([](UserRecord& u) {
+        player->state().startServerTime.set(DateTime{2026, 12, 12, 10, 0, 0});
+        player->state().currentUser.update([](UserRecord& u) {
             u.userId = "42";
             u.onlineHours = "12.5";
         });
-        player->state.loggedIn = 1;
+        player->state().loggedIn = 1;
     }
     ~SlowClockPage() override { settings::resetToDefaults(); }
 };
