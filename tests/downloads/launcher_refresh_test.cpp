@@ -5,6 +5,7 @@
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "tests/downloads/stub_engine.h"
+#include "tests/platform/ui/recording_view.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/canned_http_server.h"
 #include "tests/support/download_server.h"
@@ -120,6 +121,32 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         EXPECT_EQ(strip().时钟1.interval(), 0u);
         EXPECT_TRUE(process::findFiles(center.string(), "*").empty()) << "nothing strays into the player's folder";
     }
+}
+
+// A download that makes no progress leaves the strip as it is: its ticks go on
+// but write the labels nothing new, so they are neither laid out nor painted again.
+TEST_F(LauncherRefreshTest, TicksOfADownloadThatStandsStillRefreshNoLabel) {
+    writeAll(launcher(), launcherWithVersion("1.0.0.8"));
+    loadAndCheck();
+    loop.advance(1000);
+    ASSERT_EQ(strip().标签进度.text(), "更新update程序 0%  ");
+    RecordingView progress([&] { return strip().标签进度.text(); });
+    RecordingView speed([&] { return strip().标签下载速度.text(); });
+    ui::ControlView* shown = strip().标签进度.view();
+    ui::ControlView* shownSpeed = strip().标签下载速度.view();
+    strip().标签进度.setView(&progress);
+    strip().标签下载速度.setView(&speed);
+    progress.seen.clear();  // what attaching showed
+    speed.seen.clear();
+    loop.advance(5000);
+    EXPECT_TRUE(progress.seen.empty());
+    EXPECT_TRUE(speed.seen.empty());
+    download().speed = 2048;
+    loop.advance(1000);
+    EXPECT_TRUE(progress.seen.empty());
+    EXPECT_EQ(speed.seen, std::vector<std::string>{"下载速度：2 KB/S"});
+    strip().标签进度.setView(shown);
+    strip().标签下载速度.setView(shownSpeed);
 }
 
 TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
