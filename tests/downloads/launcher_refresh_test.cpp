@@ -124,29 +124,32 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
 }
 
 // A download that makes no progress leaves the strip as it is: its ticks go on
-// but write the labels nothing new, so they are neither laid out nor painted again.
-TEST_F(LauncherRefreshTest, TicksOfADownloadThatStandsStillRefreshNoLabel) {
+// but write nothing new, so no control of it is refreshed, laid out or painted.
+TEST_F(LauncherRefreshTest, TicksOfADownloadThatStandsStillRefreshNothing) {
     writeAll(launcher(), launcherWithVersion("1.0.0.8"));
     loadAndCheck();
+    raise(3, 1 << 20);
     loop.advance(1000);
     ASSERT_EQ(strip().标签进度.text(), "更新update程序 0%  ");
     RecordingView progress([&] { return strip().标签进度.text(); });
     RecordingView speed([&] { return strip().标签下载速度.text(); });
-    ui::ControlView* shown = strip().标签进度.view();
-    ui::ControlView* shownSpeed = strip().标签下载速度.view();
-    strip().标签进度.setView(&progress);
-    strip().标签下载速度.setView(&speed);
-    progress.seen.clear();  // what attaching showed
-    speed.seen.clear();
+    RecordingView bar([&] { return std::to_string(strip().进度条EX1.position()); });
+    std::vector<std::pair<ui::Control*, RecordingView*>> watched = {
+        {&strip().标签进度, &progress}, {&strip().标签下载速度, &speed}, {&strip().进度条EX1, &bar}};
+    std::vector<ui::ControlView*> shown;
+    for (auto [control, view] : watched) {
+        shown.push_back(control->view());
+        control->setView(view);
+        view->seen.clear();  // what attaching showed
+    }
     loop.advance(5000);
-    EXPECT_TRUE(progress.seen.empty());
-    EXPECT_TRUE(speed.seen.empty());
-    download().speed = 2048;
+    for (auto [control, view] : watched) EXPECT_TRUE(view->seen.empty()) << control->name();
+    download().bytes = 1 << 19;
     loop.advance(1000);
-    EXPECT_TRUE(progress.seen.empty());
-    EXPECT_EQ(speed.seen, std::vector<std::string>{"下载速度：2 KB/S"});
-    strip().标签进度.setView(shown);
-    strip().标签下载速度.setView(shownSpeed);
+    EXPECT_EQ(progress.seen, std::vector<std::string>{"更新update程序 50%  "});
+    EXPECT_EQ(bar.seen, std::vector<std::string>{"50"});
+    EXPECT_TRUE(speed.seen.empty());
+    for (std::size_t i = 0; i < watched.size(); ++i) watched[i].first->setView(shown[i]);
 }
 
 TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
