@@ -5,6 +5,7 @@
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "tests/downloads/stub_engine.h"
+#include "tests/platform/ui/recording_view.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/canned_http_server.h"
 #include "tests/support/download_server.h"
@@ -120,6 +121,35 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         EXPECT_EQ(strip().时钟1.interval(), 0u);
         EXPECT_TRUE(process::findFiles(center.string(), "*").empty()) << "nothing strays into the player's folder";
     }
+}
+
+// A download that makes no progress leaves the strip as it is: its ticks go on
+// but write nothing new, so no control of it is refreshed, laid out or painted.
+TEST_F(LauncherRefreshTest, TicksOfADownloadThatStandsStillRefreshNothing) {
+    writeAll(launcher(), launcherWithVersion("1.0.0.8"));
+    loadAndCheck();
+    raise(3, 1 << 20);
+    loop.advance(1000);
+    ASSERT_EQ(strip().标签进度.text(), "更新update程序 0%  ");
+    RecordingView progress([&] { return strip().标签进度.text(); });
+    RecordingView speed([&] { return strip().标签下载速度.text(); });
+    RecordingView bar([&] { return std::to_string(strip().进度条EX1.position()); });
+    std::vector<std::pair<ui::Control*, RecordingView*>> watched = {
+        {&strip().标签进度, &progress}, {&strip().标签下载速度, &speed}, {&strip().进度条EX1, &bar}};
+    std::vector<ui::ControlView*> shown;
+    for (auto [control, view] : watched) {
+        shown.push_back(control->view());
+        control->setView(view);
+        view->seen.clear();  // what attaching showed
+    }
+    loop.advance(5000);
+    for (auto [control, view] : watched) EXPECT_TRUE(view->seen.empty()) << control->name();
+    download().bytes = 1 << 19;
+    loop.advance(1000);
+    EXPECT_EQ(progress.seen, std::vector<std::string>{"更新update程序 50%  "});
+    EXPECT_EQ(bar.seen, std::vector<std::string>{"50"});
+    EXPECT_TRUE(speed.seen.empty());
+    for (std::size_t i = 0; i < watched.size(); ++i) watched[i].first->setView(shown[i]);
 }
 
 TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {

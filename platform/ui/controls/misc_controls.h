@@ -41,6 +41,7 @@ struct RangeState {
     int maximum = 100;
     int position = 0;
     int mirror = 0;  // a progress bar's second value
+    bool operator==(const RangeState&) const = default;
 };
 
 // A progress bar, slider or scroll bar: a position between a minimum and a maximum.
@@ -52,18 +53,32 @@ public:
     int minimum() const { return this->read([](const RangeState& s) { return s.minimum; }); }
     int maximum() const { return this->read([](const RangeState& s) { return s.maximum; }); }
     void setRange(int minimum, int maximum) {
-        this->write([&](RangeState& s) { s.minimum = minimum; s.maximum = std::max(minimum, maximum); s.position = std::clamp(s.position, s.minimum, s.maximum); });
+        change([&](RangeState& s) { s.minimum = minimum; s.maximum = std::max(minimum, maximum); s.position = std::clamp(s.position, s.minimum, s.maximum); });
     }
     void setMaximum(int maximum) { setRange(minimum(), maximum); }
     int position() const { return this->read([](const RangeState& s) { return s.position; }); }
-    void setPosition(int p) { this->write([&](RangeState& s) { s.position = std::clamp(p, s.minimum, s.maximum); }); }
+    void setPosition(int p) { change([&](RangeState& s) { s.position = std::clamp(p, s.minimum, s.maximum); }); }
     int mirror() const { return this->read([](const RangeState& s) { return s.mirror; }); }
-    void setMirror(int m) { this->write([&](RangeState& s) { s.mirror = m; }); }
+    void setMirror(int m) { change([&](RangeState& s) { s.mirror = m; }); }
 
     // The user moved it; the handler runs on the UI thread.
     std::function<void()> onPositionChanged;
     void userMoved(int p) { setPosition(p); if (onPositionChanged) onPositionChanged(); }
     void copyHandlersFrom(const RangeControl& o) { onPositionChanged = o.onPositionChanged; }
+
+private:
+    // A write that leaves the range as it was refreshes nothing: a timer that
+    // writes the same position every second costs the view nothing. The user's
+    // moves reach the model as they happen, so the widget shows the model already.
+    template <class F>
+    void change(F&& f) {
+        bool differs = this->writeQuietly([&](RangeState& s) {
+            const RangeState before = s;
+            f(s);
+            return s != before;
+        });
+        if (differs) this->changed();
+    }
 };
 using ProgressBar = RangeControl<ControlKind::ProgressBar>;
 using Slider = RangeControl<ControlKind::Slider>;

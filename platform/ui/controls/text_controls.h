@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vd::ui {
 
@@ -18,9 +19,21 @@ class Label : public BasicControl<Label, LabelState, ControlKind::Label> {
 public:
     Label(Window& w, std::string name, Rect r, std::string text = {}) : BasicControl(w, std::move(name), r, {std::move(text)}) {}
     std::string text() const { return read([](const State& s) { return s.text; }); }
-    void setText(std::string text) { write([&](State& s) { s.text = std::move(text); }); }
+    // Writing what the label shows already leaves its view alone: a timer that
+    // writes the same figures every second costs no layout and no painting.
+    void setText(std::string text) {
+        bool differs = writeQuietly([&](State& s) {
+            if (s.text == text) return false;
+            s.text = std::move(text);
+            return true;
+        });
+        if (differs) changed();
+    }
     Colour colour() const { return read([](const State& s) { return s.colour; }); }
-    void setColour(Colour c) { write([&](State& s) { s.colour = c; }); }
+    void setColour(Colour c) {
+        bool differs = writeQuietly([&](State& s) { return std::exchange(s.colour, c) != c; });
+        if (differs) changed();
+    }
 
     std::function<void()> onClick;
     void click() { if (onClick) onClick(); }

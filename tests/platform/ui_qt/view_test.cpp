@@ -590,6 +590,36 @@ TEST_F(ViewTest, RunTimeCopiesGetAWidgetOfTheirOwn) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A refresh for something other than its text (here a balloon tip) leaves a
+// cut label's text alone: fitting it again would lay it out and paint it anew.
+TEST_F(ViewTest, ARefreshThatLeavesTheTextAloneDoesNotFitOrPaintTheLabelAgain) {
+    Label title(window_, "透明标签歌标题", Rect{61, 40, 120, 20}, "Electro House Nonstop Megamix 2026 (Extended Mix)");
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* q = qobject_cast<QLabel*>(widgetOf(title));
+    ASSERT_NE(q, nullptr);
+    const QString shown = q->text();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("…")));
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    q->installEventFilter(&count);
+    title.setTip("提示");
+    settle();
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(q->text(), shown);
+    title.setText("短");
+    settle();
+    EXPECT_EQ(q->text(), "短");
+    EXPECT_GE(count.paints, 1);
+    q->removeEventFilter(&count);
+}
+
 }  // namespace
 }  // namespace vd::ui::test
 

@@ -30,9 +30,19 @@ public:
     }
     void apply() override {
         Label::State s = model_.snapshot();
-        // A text longer than the label ends in "…" and shows whole as the tooltip.
         QString text = toQt(s.text);
         Rect r = model_.rect();
+        // Fitting lays the text out several times: done again only when the text, the room or the font changed.
+        if (text != fittedText_ || r.width != fittedSize_.width() || r.height != fittedSize_.height() ||
+            widget_->font() != fittedFont_)
+            fit(text, r);
+        // A text longer than the label ends in "…" and shows whole as the tooltip.
+        if (cut_ && widget_->toolTip().isEmpty()) widget_->setToolTip(text);
+        setTextColour(widget_, QPalette::WindowText, s.colour);
+    }
+
+private:
+    void fit(const QString& text, Rect r) {
         FittedText fitted{text, false};
         if (widget_->text() != text) widget_->setText(text);
         // Fewer lines until the label's own layout (fallback fonts and all) fits them in its height.
@@ -41,9 +51,15 @@ public:
             fitted = fitWrapped(text, widget_->font(), r.width, lines--);
             widget_->setText(fitted.shown);
         }
-        if (fitted.cut && widget_->toolTip().isEmpty()) widget_->setToolTip(text);
-        setTextColour(widget_, QPalette::WindowText, s.colour);
+        cut_ = fitted.cut;
+        fittedText_ = text;
+        fittedSize_ = QSize(r.width, r.height);
+        fittedFont_ = widget_->font();
     }
+    QString fittedText_;
+    QSize fittedSize_{-1, -1};
+    QFont fittedFont_;
+    bool cut_ = false;
 };
 
 class ButtonView final : public TypedView<Button, QPushButton> {
