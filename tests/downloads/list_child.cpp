@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!finished()) {
-        if (std::chrono::steady_clock::now() > deadline) return 1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            // Say where each task stood, for the test's failure message.
+            for (const auto& t : tasks) std::cerr << "task state " << t.下载状态 << "\n";
+            return 1;
+        }
         startPaused();
         loop.pumpUntil(finished, std::chrono::milliseconds(50));
     }

@@ -81,7 +81,7 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
     } else {
         const pid_t last = spawnIn(args, dir.path(), {}, log);
         ASSERT_GT(last, 0);
-        const auto limit = std::chrono::steady_clock::now() + 120s;
+        const auto limit = std::chrono::steady_clock::now() + 150s;  // beyond the child's own 120 s, so it says where it stood
         while (::waitpid(last, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > limit) {
                 ::kill(last, SIGKILL);
