@@ -39,6 +39,15 @@ protected:
     Window window_{WindowSpec{"窗口", Rect{10, 10, 400, 300}}};
 };
 
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(ViewTest, LabelWrittenFromWorkerShowsInItsQLabel) {
     Label label(window_, "透明标签歌标题", Rect{8, 8, 139, 40}, "旧标题");
     ViewGuard view(window_);
@@ -319,13 +328,7 @@ TEST_F(ViewTest, DrawingBoardFramesOfOnePassArePaintedOnce) {
     settle();
     QWidget* widget = widgetOf(board);
     ASSERT_NE(widget, nullptr);
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } count;
+    PaintCount count;
     widget->installEventFilter(&count);
     for (int x : {3, 6, 9})
         board.draw([&](DrawingBoard::Steps& steps) {
@@ -601,13 +604,7 @@ TEST_F(ViewTest, ARefreshThatLeavesTheTextAloneDoesNotFitOrPaintTheLabelAgain) {
     ASSERT_NE(q, nullptr);
     const QString shown = q->text();
     ASSERT_TRUE(shown.endsWith(QStringLiteral("…")));
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } count;
+    PaintCount count;
     q->installEventFilter(&count);
     title.setTip("提示");
     settle();
