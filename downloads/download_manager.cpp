@@ -105,6 +105,11 @@ void DownloadManager::listChanged() {
 }
 
 void DownloadManager::addLoadedTask(DownloadTask task) {
+    if (task.下载状态 != kFinished && movedBeforeTheListKnew(task.transferFile(), task.finishedFile(), task.文件大小)) {
+        task.下载状态 = kFinished;
+        task.下载进度 = "100%";
+        task.resumeState.clear();
+    }
     task.params = paramsFor(task.下载地址, task.transferFile(), true);
     task.downloader = engine_.newDownloader();
     ui::ListView& list = info_.超级列表框1;

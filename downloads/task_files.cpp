@@ -23,6 +23,17 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
     return !error;
 }
 
+bool movedBeforeTheListKnew(const std::string& from, const std::string& to, std::int64_t size) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (size <= 0 || !fs::is_regular_file(fs::symlink_status(to, error))) return false;
+    if (fs::file_size(to, error) != static_cast<std::uintmax_t>(size) || error) return false;
+    if (!fs::exists(fs::symlink_status(from, error))) return true;
+    if (!fs::equivalent(from, to, error) || error) return false;
+    fs::remove(from, error);
+    return !error;
+}
+
 void deleteIfPresent(const std::string& file) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);

@@ -196,6 +196,37 @@ TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
     EXPECT_TRUE(tasks().empty());
 }
 
+// A kill after the finished file took its name and before the list was written:
+// the next start sees the task finished rather than fetching it again for ever.
+TEST_F(ListFile, AKillBetweenTheFinishedFilesNameAndTheListLeavesTheTaskFinished) {
+    enum class Left { OnlyTheFinishedName, BothNamesOnOneFile, TheTransferBesideAnotherFile, AShorterFile };
+    for (Left left : {Left::OnlyTheFinishedName, Left::BothNamesOnOneFile, Left::TheTransferBesideAnotherFile,
+                      Left::AShorterFile}) {
+        SCOPED_TRACE(static_cast<int>(left));
+        std::filesystem::remove(folder() + "a.mp3");
+        std::filesystem::remove(folder() + "a.mp3.tmp");
+        int a = add("a.mp3");
+        engine.raise(a, 3, 4);
+        loop.pump();
+        const std::string transfer = folder() + "a.mp3.tmp", finished = folder() + "a.mp3";
+        writeAll(left == Left::AShorterFile ? finished : transfer, left == Left::AShorterFile ? "don" : "done");
+        if (left == Left::OnlyTheFinishedName) std::filesystem::rename(transfer, finished);
+        if (left == Left::BothNamesOnOneFile) std::filesystem::create_hard_link(transfer, finished);
+        if (left == Left::TheTransferBesideAnotherFile) writeAll(finished, "else");
+
+        startPlayer();
+        ASSERT_EQ(tasks().size(), 1u);
+        const bool moved = left == Left::OnlyTheFinishedName || left == Left::BothNamesOnOneFile;
+        EXPECT_EQ(picture(1), moved ? kFinished : kPaused);
+        EXPECT_EQ(row(1)[2], moved ? "100%" : "");
+        EXPECT_EQ(std::filesystem::exists(transfer), left == Left::TheTransferBesideAnotherFile);
+        EXPECT_EQ(readAll(finished), left == Left::AShorterFile ? "don" : left == Left::TheTransferBesideAnotherFile ? "else" : "done");
+        list().clickCell(1, 1);
+        desktop.answer(2);  // 否: the files stay
+        info().图形按钮_删除.click();
+    }
+}
+
 TEST_F(ListFile, ResumeFilesThatNoListNamesAreRemovedOnceANewerListIsInPlace) {
     std::filesystem::create_directories(data());
     writeAll(data() + "/77", "left by a list long gone");

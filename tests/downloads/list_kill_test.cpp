@@ -28,6 +28,17 @@ std::string pattern(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+// Where the run stood, for a failure message: the folder's files and the last requests.
+std::string standing(const TempDir& dir, const DownloadServer& server) {
+    std::ostringstream out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.is_regular_file()) out << entry.path().filename().string() << " " << entry.file_size() << "\n";
+    const auto requests = server.requests();
+    for (std::size_t i = requests.size() > 4 ? requests.size() - 4 : 0; i < requests.size(); ++i)
+        out << requests[i].substr(0, requests[i].find("\r\n\r\n")) << "\n";
+    return out.str();
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -86,11 +97,11 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
             if (std::chrono::steady_clock::now() > limit) {
                 ::kill(last, SIGKILL);
                 ::waitpid(last, &status, 0);
-                FAIL() << "the last run did not finish\n" << readAll(log);
+                FAIL() << "the last run did not finish\n" << readAll(log) << standing(dir, server);
             }
             std::this_thread::sleep_for(20ms);
         }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log) << standing(dir, server);
     }
 
     // Once a run had made the tasks, every later start shows both.
