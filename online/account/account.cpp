@@ -111,12 +111,16 @@ void Account::loadSavedLogin() {
 }
 
 void Account::applySavedLogin(const std::string& account, const std::string& password) {
-    if (!account.empty() && !password.empty()) {
+    MainWindow& main = player_.windows().mainWindow;
+    // The keyring answers late: what the user typed meanwhile is theirs, and
+    // the saved login neither replaces it nor logs in behind it.
+    const bool typedMeanwhile =
+        !typedText(main.编辑框帐号, kAccountHint).empty() || !typedText(main.编辑框密码, kPasswordHint).empty();
+    if (!account.empty() && !password.empty() && !typedMeanwhile) {
         player_.state().currentUser.update([&](UserRecord& u) {
             u.account = account;
             u.password = password;
         });
-        MainWindow& main = player_.windows().mainWindow;
         showTyped(main.编辑框帐号, account);
         showTyped(main.编辑框密码, password, true);
     }
@@ -126,7 +130,7 @@ void Account::applySavedLogin(const std::string& account, const std::string& pas
         savedLoginReady_ = true;
         initialised = std::exchange(initialisedMeanwhile_, false);
     }
-    if (initialised) loginAutomatically();
+    if (initialised && !typedMeanwhile) loginAutomatically();
 }
 
 void Account::saveAutoLogin() {

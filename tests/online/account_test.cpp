@@ -210,6 +210,25 @@ TEST_F(Account, ThePasswordIsRememberedInTheKeyringNeverInTheSettingsFile) {
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"登录", "dj阿明", "secret12"})}));
 }
 
+// What the user types while the keyring is slow to answer is not replaced by the saved login.
+TEST_F(Account, TypingBeforeTheKeyringAnswersKeepsWhatWasTyped) {
+    keyring.save("dj阿明", "secret12");
+    ini::writeText(settingsFile(), "个人信息", "帐号", "dj阿明");
+    ini::writeText(settingsFile(), "个人信息", "自动", "1");
+    makePlayer({.modules = {&online}});
+    bindAgain();
+    online.started();
+    link.clear();
+    link.replyText("初始化");
+    type(main().编辑框帐号, "dj小李");
+    type(main().编辑框密码, "other999");
+    keyringAnswers();
+    EXPECT_EQ(main().编辑框帐号.text(), "dj小李");
+    EXPECT_EQ(main().编辑框密码.text(), "other999");
+    EXPECT_TRUE(link.frames().empty()) << "no login behind the user's back";
+    EXPECT_NE(player->state().currentUser.get().password, "secret12");
+}
+
 // A keyring may take seconds to answer: the UI thread never asks it.
 TEST_F(Account, TheKeyringIsNeverAskedOnTheUiThread) {
     struct Watched final : secret::Store {
