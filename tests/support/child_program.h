@@ -1,6 +1,7 @@
 // A program a test runs as a person would (see spawnIn), in a process group of
 // its own: the test waits for it with a bound, reads what it said in its log,
-// and ending it ends whatever it started too. It never outlives its object.
+// and ending it also ends what it started in its group (a detached start, in
+// a session of its own, is the test's to end). It never outlives its object.
 #pragma once
 
 #include "tests/support/spawn_in.h"
@@ -11,10 +12,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vd::test {
