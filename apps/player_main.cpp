@@ -1,19 +1,11 @@
-#include "apps/load_settings.h"
+#include "apps/program_start.h"
 #include "downloads/downloads_module.h"
 #include "downloads/launcher_refresh/launcher_refresh_module.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
-#include "platform/ui/qt/program_run.h"
-#include "platform/ui/qt/qt_desktop.h"
-#include "platform/ui/qt/qt_loop.h"
-#include "platform/ui/qt/skin.h"
-#include "platform/ui/qt/translations.h"
 #include "platform/ui/qt/view_factory.h"
-#include "platform/ui/qt/x11_painting.h"
 #include "player/shell/player.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -34,16 +26,11 @@ PlayerProgram* program = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
-    vd::loadSettingsOrWarn();
-    vd::ui::paintWithoutSharedMemory();
-    QApplication app(argc, argv);
-    vd::ui::installQtTranslations(app);
-    vd::ui::applySkin(app);
-    // Never destroyed, like the program: its workers may post or ask until the process is gone.
-    auto& loop = *new vd::ui::QtLoop(app);
-    new vd::ui::QtDesktop;
-
-    program = new PlayerProgram;
-    for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
-    return vd::ui::runProgram(loop, [] { program->player.start(); });
+    return vd::runDesktopProgram(
+        argc, argv,
+        [] {
+            program = new PlayerProgram;
+            for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
+        },
+        [] { program->player.start(); });
 }

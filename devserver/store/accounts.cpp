@@ -9,15 +9,7 @@ constexpr const char* kColumns =
 
 AccountRow readRow(const Statement& s) {
     AccountRow r;
-    r.id = s.integer(0);
-    r.account = s.text(1);
-    r.passwordHash = s.text(2);
-    r.email = s.text(3);
-    r.coins = s.integer(4);
-    r.onlineHours = s.real(5);
-    r.registeredAt = s.text(6);
-    r.lastLoginAt = s.text(7);
-    r.avatar = s.text(8);
+    s.read(r.id, r.account, r.passwordHash, r.email, r.coins, r.onlineHours, r.registeredAt, r.lastLoginAt, r.avatar);
     return r;
 }
 

@@ -11,14 +11,7 @@ constexpr const char* kAlbumSelect =
 
 AlbumRow readAlbum(const Statement& s) {
     AlbumRow r;
-    r.id = s.integer(0);
-    r.ownerId = s.integer(1);
-    r.owner = s.text(2);
-    r.name = s.text(3);
-    r.intro = s.text(4);
-    r.avatar = s.text(5);
-    r.cover = s.text(6);
-    r.rank = s.integer(7);
+    s.read(r.id, r.ownerId, r.owner, r.name, r.intro, r.avatar, r.cover, r.rank);
     return r;
 }
 

@@ -62,7 +62,19 @@ public:
     int columns() const;
     bool ok() const { return ok_; }
 
+    // Reads the row's columns, from the first, into the fields in the order given.
+    template <typename... Fields>
+    void read(Fields&... fields) const {
+        int column = 0;
+        (readColumn(column++, fields), ...);
+    }
+
 private:
+    void readColumn(int column, long long& field) const { field = integer(column); }
+    void readColumn(int column, int& field) const { field = static_cast<int>(integer(column)); }
+    void readColumn(int column, double& field) const { field = real(column); }
+    void readColumn(int column, std::string& field) const { field = text(column); }
+
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
 };

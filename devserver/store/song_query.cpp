@@ -11,18 +11,8 @@ std::string songSelect() {
 
 SongRow readSong(const Statement& s) {
     SongRow r;
-    r.id = s.integer(0);
-    r.list = static_cast<int>(s.integer(1));
-    r.albumId = s.integer(2);
-    r.title = s.text(3);
-    r.duration = s.text(4);
-    r.auditions = s.integer(5);
-    r.collects = s.integer(6);
-    r.addedAt = s.text(7);
-    r.file = s.text(8);
-    r.extension = s.text(9);
-    r.price = s.integer(10);
-    r.uploaderId = s.integer(11);
+    s.read(r.id, r.list, r.albumId, r.title, r.duration, r.auditions, r.collects, r.addedAt, r.file, r.extension,
+           r.price, r.uploaderId);
     return r;
 }
 

@@ -25,6 +25,16 @@ ConnectionRecord* IocpClient::recordOf(const SlotRef& link) {
     return connectionSlots->find(link.index);
 }
 
+template <typename Use>
+auto IocpClient::withCurrentRecord(Use use) {
+    using Result = decltype(use(std::declval<ConnectionRecord&>()));
+    SlotRef own = link_.get();
+    ConnectionRecord* r = recordOf(own);
+    if (!r) return Result{};
+    SectionHold hold(r->lock);
+    return r->generation == own.generation ? use(*r) : Result{};
+}
+
 int IocpClient::release() {
     SlotRef own = link_.get();
     ConnectionRecord* r = recordOf(own);
@@ -154,11 +164,7 @@ int IocpClient::connect(std::string_view host, int port, ConnectionCallback onCl
 }
 
 int IocpClient::queuedBytes() {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
-    SectionHold hold(r->lock);
-    return r->generation == own.generation ? clampToInt(r->queuedBytes) : 0;
+    return withCurrentRecord([](ConnectionRecord& r) { return clampToInt(r.queuedBytes); });
 }
 
 int IocpClient::send(std::string_view bytes, int& queued) {
@@ -269,54 +275,38 @@ int IocpClient::sendPieces(std::span<const std::string_view> parts, std::size_t 
 }
 
 std::string IocpClient::received() {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return {};
-    SectionHold hold(r->lock);
-    if (r->generation != own.generation || !r->receiveContext || r->lastReceived <= 0) return {};
-    const WsaBuffer& buffer = r->receiveContext->receiveBuffer;
-    std::uint32_t n = std::min(static_cast<std::uint32_t>(r->lastReceived), buffer.length);
-    return std::string(buffer.buffer, n);
+    return withCurrentRecord([](ConnectionRecord& r) {
+        if (!r.receiveContext || r.lastReceived <= 0) return std::string();
+        const WsaBuffer& buffer = r.receiveContext->receiveBuffer;
+        std::uint32_t n = std::min(static_cast<std::uint32_t>(r.lastReceived), buffer.length);
+        return std::string(buffer.buffer, n);
+    });
 }
 
 int IocpClient::connectionIndex() { return link_.get().index; }
 
 int IocpClient::setSession(int session) {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
-    SectionHold hold(r->lock);
-    if (r->generation != own.generation) return 0;
-    r->session = session;
-    return 1;
+    return withCurrentRecord([session](ConnectionRecord& r) {
+        r.session = session;
+        return 1;
+    });
 }
 
 int IocpClient::session() {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
-    SectionHold hold(r->lock);
-    return r->generation == own.generation ? r->session : 0;
+    return withCurrentRecord([](ConnectionRecord& r) { return r.session; });
 }
 
 int IocpClient::setReceiveBufferSize(int size) {
     // A buffer of 0 bytes would read as the peer closing.
     if (size <= 0) return 0;
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
-    SectionHold hold(r->lock);
-    if (r->generation != own.generation) return 0;
-    r->wantedReceiveSize = size;
-    return 1;
+    return withCurrentRecord([size](ConnectionRecord& r) {
+        r.wantedReceiveSize = size;
+        return 1;
+    });
 }
 
 int IocpClient::isConnected() {
-    SlotRef own = link_.get();
-    ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
-    SectionHold hold(r->lock);
-    return r->generation == own.generation ? r->inUse : 0;
+    return withCurrentRecord([](ConnectionRecord& r) { return r.inUse; });
 }
 
 }  // namespace vd::net

@@ -60,6 +60,10 @@ public:
 private:
     // The record of the link, or null. The caller checks the generation under its lock.
     static ConnectionRecord* recordOf(const SlotRef& link);
+    // use(record) under the record's lock while this handle's connection still
+    // holds the slot; otherwise what use returns made empty (0, "").
+    template <typename Use>
+    auto withCurrentRecord(Use use);
 
     SlotLink link_;
 };

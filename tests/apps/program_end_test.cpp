@@ -3,16 +3,14 @@
 // with status 0 and without a sanitizer's report.
 #include "common/ini.h"
 #include "tests/support/devserver_fixture.h"
-#include "tests/support/spawn_in.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <thread>
+#include <optional>
 
 namespace vd::test {
 namespace {
@@ -57,13 +55,6 @@ protected:
 
 DevServerProcess* ProgramEnd::server_ = nullptr;
 
-// A stand-in for the other program: a copy of sleep under the program's file
-// name, so that the process runs that very executable.
-pid_t runStandIn(const fs::path& executable) {
-    fs::copy_file("/bin/sleep", executable, fs::copy_options::overwrite_existing);
-    return spawnIn({executable.string(), "600"}, executable.parent_path().string(), {}, "/dev/null");
-}
-
 TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     const EndCase& c = GetParam();
     ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
@@ -74,23 +65,17 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     const fs::path program = c.program == Program::Launcher ? launcher : player;
     fs::copy_file(c.program == Program::Launcher ? VEDODOR_LAUNCHER_PROGRAM : VEDODOR_PLAYER_PROGRAM, program);
 
-    pid_t other = 0;
-    const std::string shared = (center / "配置.ini").string();
-    if (c.running == Other::Launcher) {
-        other = runStandIn(launcher);
-        ini::writeText(shared, "系统", "sn", std::to_string(other));
-    } else if (c.running == Other::Player) {
-        other = runStandIn(player);
-        ini::writeText(shared, "系统", "dk", std::to_string(other));
+    // A stand-in for the other program: a copy of sleep under the program's file
+    // name, so that the process runs that very executable.
+    std::optional<ChildProgram> other;
+    if (c.running != Other::None) {
+        const fs::path& executable = c.running == Other::Launcher ? launcher : player;
+        fs::copy_file("/bin/sleep", executable, fs::copy_options::overwrite_existing);
+        other.emplace(std::vector<std::string>{executable.string(), "600"}, executable.parent_path().string(),
+                      std::vector<std::string>{}, "/dev/null");
+        ini::writeText((center / "配置.ini").string(), "系统", c.running == Other::Launcher ? "sn" : "dk",
+                       std::to_string(other->id()));
     }
-    struct Reap {
-        pid_t id;
-        ~Reap() {
-            if (id <= 0) return;
-            ::kill(id, SIGKILL);
-            ::waitpid(id, nullptr, 0);
-        }
-    } reap{other};
 
     std::string settings = "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
                            std::to_string(c.server ? server_->tcpPort() : 1) +
@@ -99,27 +84,14 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     const std::string settingsFile = dir.file("settings.conf");
     writeAll(settingsFile, settings);
 
-    const std::string log = dir.file("program.log");
-    const pid_t id = spawnIn({program.string()}, program.parent_path().string(),
-                             {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                             log);
-    ASSERT_GT(id, 0);
+    ChildProgram run({program.string()}, program.parent_path().string(),
+                     {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
+                     dir.file("program.log"));
+    ASSERT_GT(run.id(), 0);
     // Only a safety net for a program that never ends: it is not what is tested.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (::waitpid(id, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(id, SIGKILL);
-            ::waitpid(id, &status, 0);
-            FAIL() << "it did not end; it said:\n" << readAll(log);
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    const std::string said = readAll(log);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                : "status " + std::to_string(WEXITSTATUS(status)))
-        << "\n" << said;
+    if (!run.waitEnd(180s)) FAIL() << "it did not end; it said:\n" << run.said();
+    const std::string said = run.said();
+    EXPECT_TRUE(run.endedWithStatusZero()) << run.howItEnded() << "\n" << said;
     for (const char* report : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(said.find(report), std::string::npos) << said;
     std::size_t from = 0;

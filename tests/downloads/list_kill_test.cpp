@@ -2,13 +2,10 @@
 // brings back every task it had made, and the files end as their sources, byte
 // for byte, having gone on from where they were rather than from the start.
 #include "tests/support/download_server.h"
-#include "tests/support/spawn_in.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -61,47 +58,29 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
     std::uniform_int_distribution<int> delayMs(10, 500);
     const auto overall = std::chrono::steady_clock::now() + 90s;
     int kills = 0;
-    int status = 0;
     bool finished = false;
     for (int round = 0; round < 25 && !finished && std::chrono::steady_clock::now() < overall; ++round) {
         const std::size_t asked = server.requests().size();
-        const pid_t child = spawnIn(args, dir.path(), {}, log);
-        ASSERT_GT(child, 0);
+        ChildProgram child(args, dir.path(), {}, log);
+        ASSERT_GT(child.id(), 0);
         // The delay counts from the child's first request, so that a slow start
         // (sanitizers, a loaded machine) does not use it up.
-        const auto limit = std::chrono::steady_clock::now() + 30s;
-        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit) {
-            if (::waitpid(child, &status, WNOHANG) == child) {
-                finished = true;
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        if (finished) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        if (::waitpid(child, &status, WNOHANG) == child) {
+        child.waitUntil([&] { return server.requests().size() != asked; }, 30s);
+        if (!child.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        if (child.ended()) {
             finished = true;
+            ASSERT_TRUE(child.endedWithStatusZero()) << child.howItEnded() << "\n" << child.said();
             break;
         }
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        child.end();
         ++kills;
     }
-    if (finished) {
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log);
-    } else {
-        const pid_t last = spawnIn(args, dir.path(), {}, log);
-        ASSERT_GT(last, 0);
-        const auto limit = std::chrono::steady_clock::now() + 150s;  // beyond the child's own 120 s, so it says where it stood
-        while (::waitpid(last, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > limit) {
-                ::kill(last, SIGKILL);
-                ::waitpid(last, &status, 0);
-                FAIL() << "the last run did not finish\n" << readAll(log) << standing(dir, server);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << readAll(log) << standing(dir, server);
+    if (!finished) {
+        ChildProgram last(args, dir.path(), {}, log);
+        ASSERT_GT(last.id(), 0);
+        // Beyond the child's own 120 s, so that it says where it stood.
+        if (!last.waitEnd(150s)) FAIL() << "the last run did not finish\n" << last.said() << standing(dir, server);
+        ASSERT_TRUE(last.endedWithStatusZero()) << last.howItEnded() << "\n" << last.said() << standing(dir, server);
     }
 
     // Once a run had made the tasks, every later start shows both.

@@ -4,17 +4,13 @@
 #include "common/gbk.h"
 #include "common/ini.h"
 #include "tests/support/devserver_fixture.h"
-#include "tests/support/spawn_in.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -50,24 +46,18 @@ TEST(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         fs::remove(data / "hwnd");
-        const pid_t stand = spawnIn({launcher, "600"}, software.string(), {}, log);
-        ASSERT_GT(stand, 0);
-        ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand));
-        const pid_t id = spawnIn({player}, center.string(),
-                                 {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                                 log);
-        ASSERT_GT(id, 0);
+        ChildProgram stand({launcher, "600"}, software.string(), {}, log);
+        ASSERT_GT(stand.id(), 0);
+        ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
+        ChildProgram run({player}, center.string(),
+                         {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"}, log);
+        ASSERT_GT(run.id(), 0);
         // The information centre writes "hwnd" once its creation has loaded the list.
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (!fs::exists(data / "hwnd") && std::chrono::steady_clock::now() < limit &&
-               ::waitpid(id, nullptr, WNOHANG) == 0)
-            std::this_thread::sleep_for(20ms);
+        run.waitUntil([&] { return fs::exists(data / "hwnd"); }, 60s);
         const bool created = fs::exists(data / "hwnd");
-        ::kill(id, SIGKILL);
-        ::waitpid(id, nullptr, 0);
-        ::kill(stand, SIGKILL);
-        ::waitpid(stand, nullptr, 0);
-        ASSERT_TRUE(created) << "the information centre was never created\n" << readAll(log);
+        run.end();
+        stand.end();
+        ASSERT_TRUE(created) << "the information centre was never created\n" << run.said();
         EXPECT_TRUE(readAll((data / "edown.ini").string()) == list) << "the list read at start is still there";
         EXPECT_EQ(readAll((data / "5").string()), "resume state of 5");
     }

@@ -4,12 +4,9 @@
 #include "common/gbk.h"
 #include "common/settings.h"
 #include "downloads/download_manager.h"
-#include "downloads/downloads_module.h"
 #include "downloads/launcher_refresh/launcher_refresh.h"
-#include "downloads/launcher_refresh/launcher_refresh_module.h"
 #include "platform/process/file_version.h"
-#include "player/shell/player.h"
-#include "tests/downloads/stub_engine.h"
+#include "tests/downloads/download_area_on_qt.h"
 #include "tests/platform/ui_qt/screens_fixture.h"
 #include "tests/support/download_server.h"
 
@@ -22,30 +19,7 @@
 namespace vd {
 namespace {
 
-class DownloadScreens : public ui::test::ScreensFixture {
-protected:
-    DownloadScreens() {
-        std::filesystem::create_directories(center);
-        for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
-        player.state().runDirectory = center.string();
-        player.bind();
-        for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow), static_cast<ui::Window*>(&windows.newDownloadWindow)})
-            w->load(&windows.mainWindow);
-    }
-    ~DownloadScreens() override {
-        for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
-        settings::resetToDefaults();
-    }
-
-    test::TempDir dir;
-    std::filesystem::path center = std::filesystem::path(dir.path()) / "software" / "center";
-    test::StubEngine engine;
-    downloads::DownloadsModule module{engine, dir.path() + "/Data"};
-    test::StubEngine refreshEngine;
-    downloads::LauncherRefreshModule refresh{refreshEngine};
-    PlayerWindows windows;
-    Player player{windows, PlayerSetup{.folder = center.string(), .modules = {&module, &refresh}}};
-};
+using DownloadScreens = test::DownloadAreaOnQt<ui::test::ScreensFixture>;
 
 TEST_F(DownloadScreens, TheTaskListAndTheDialogShowTheirParts) {
     downloads::DownloadManager& manager = module.manager();

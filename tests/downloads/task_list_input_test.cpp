@@ -1,13 +1,9 @@
 // A person's keys and typing in the download area and the download dialog,
 // through the Qt widgets: the model may be right while the window is wrong.
 #include "downloads/download_manager.h"
-#include "downloads/downloads_module.h"
 #include "downloads/info_center.h"
-#include "platform/ui/qt/view_factory.h"
-#include "player/shell/player.h"
-#include "tests/downloads/stub_engine.h"
+#include "tests/downloads/download_area_on_qt.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
-#include "tests/support/temp_dir.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,27 +15,7 @@
 namespace vd {
 namespace {
 
-class DownloadInput : public ui::test::QtFixture {
-protected:
-    DownloadInput() {
-        std::filesystem::create_directories(center);
-        for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
-        player.state().runDirectory = center.string();
-        player.bind();
-        for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow), static_cast<ui::Window*>(&windows.newDownloadWindow)})
-            w->load(&windows.mainWindow);
-    }
-    ~DownloadInput() override {
-        for (ui::Window* w : ui::allWindows()) ui::detachView(*w);
-    }
-
-    test::TempDir dir;
-    std::filesystem::path center = std::filesystem::path(dir.path()) / "software" / "center";
-    test::StubEngine engine;
-    downloads::DownloadsModule module{engine, dir.path() + "/Data"};
-    PlayerWindows windows;
-    Player player{windows, PlayerSetup{.folder = center.string(), .modules = {&module}}};
-};
+using DownloadInput = test::DownloadAreaOnQt<ui::test::QtFixture>;
 
 TEST_F(DownloadInput, TheArrowKeysMoveTheSelectionAndTheToolbarFollows) {
     InfoCenterWindow& info = windows.infoCenterWindow;

@@ -218,30 +218,7 @@ protected:
     void type(ui::EditBox& edit, const std::string& text) {
         auto* line = qobject_cast<QLineEdit*>(widget(edit));
         if (!line) throw JourneyFault(edit.name() + ": not a line edit");
-        activate(line);
-        expectOnTop(edit.name(), line, line->rect().center());
-        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
-        if (!line->hasFocus()) throw JourneyFault(edit.name() + ": a click does not give it the focus");
-        settle();
-        // What the box holds is replaced, as after selecting it all.
-        if (!line->text().isEmpty()) {
-            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-            settle();
-        }
-        // Keys come one by one, with the loop running between them as a person's do.
-        // Chinese comes from the input method, a committed character at a time.
-        for (QChar c : QString::fromStdString(text)) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClicks(line, QString(c));
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(line, &commit);
-            }
-            settle();
-        }
-        line->clearFocus();  // the person clicks elsewhere
-        settle();
+        typeInto(edit.name(), line, line, !line->text().isEmpty(), text);
     }
     void pressKey(ui::Control& control, Qt::Key key) {
         QWidget* w = widget(control);
@@ -444,18 +421,25 @@ private:
     bool ended = false;  // the program ended through the user's exit
 
 protected:
-    // type() for a box of several lines (a QPlainTextEdit): click into it,
-    // replace what it holds, key by key, click away.
+    // type() for a box of several lines (a QPlainTextEdit).
     void typeLines(ui::EditBox& edit, const std::string& text) {
         auto* box = qobject_cast<QPlainTextEdit*>(widget(edit));
         if (!box) throw JourneyFault(edit.name() + ": not a box of several lines");
+        typeInto(edit.name(), box, box->viewport(), !box->toPlainText().isEmpty(), text);
+    }
+
+private:
+    // A person types into a box: clicks into its area, replaces what it holds
+    // (as after selecting it all), then types key by key, with the loop running
+    // between them as a person's do; Chinese comes from the input method, a
+    // committed character at a time. Then the person clicks elsewhere.
+    void typeInto(const std::string& name, QWidget* box, QWidget* area, bool holdsText, const std::string& text) {
         activate(box);
-        QWidget* area = box->viewport();
-        expectOnTop(edit.name(), area, area->rect().center());
+        expectOnTop(name, area, area->rect().center());
         QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
-        if (!box->hasFocus()) throw JourneyFault(edit.name() + ": a click does not give it the focus");
+        if (!box->hasFocus()) throw JourneyFault(name + ": a click does not give it the focus");
         settle();
-        if (!box->toPlainText().isEmpty()) {
+        if (holdsText) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             settle();
         }

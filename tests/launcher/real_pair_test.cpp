@@ -8,17 +8,14 @@
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
 #include "tests/support/devserver_fixture.h"
-#include "tests/support/spawn_in.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -52,24 +49,13 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
                                "\nserver.web_port = " + std::to_string(server.webPort()) +
                                "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
                                "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n");
-    const std::string log = dir.file("programs.log");
-    const pid_t launcherId = spawnIn({launcher}, software.string(),
-                                     {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen",
-                                      "SDL_AUDIODRIVER=dummy"},
-                                     log);
-    ASSERT_GT(launcherId, 0);
+    ChildProgram launcherRun({launcher}, software.string(),
+                             {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
+                             dir.file("programs.log"));
+    ASSERT_GT(launcherRun.id(), 0);
 
     // The player ends the launcher once it runs.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (::waitpid(launcherId, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(launcherId, SIGKILL);
-            ::waitpid(launcherId, &status, 0);
-            FAIL() << "the launcher was not ended; the programs said:\n" << readAll(log);
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    if (!launcherRun.waitEnd(120s)) FAIL() << "the launcher was not ended; the programs said:\n" << launcherRun.said();
     const std::string settings = (center / "配置.ini").string();
     const int playerId = static_cast<int>(ini::readInt(settings, "系统", "dk"));
     // Whatever happens below, the player does not outlive the test.
@@ -81,24 +67,25 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
         }
     } endPlayer{playerId, player};
 
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status << "\n" << readAll(log);
-    EXPECT_EQ(ini::readInt(settings, "系统", "sn"), launcherId) << "the launcher's own id";
+    EXPECT_TRUE(launcherRun.endedBySignal(SIGKILL)) << launcherRun.howItEnded() << "\n" << launcherRun.said();
+    EXPECT_EQ(ini::readInt(settings, "系统", "sn"), launcherRun.id()) << "the launcher's own id";
     EXPECT_EQ(process::fileVersion(player), VEDODOR_VERSION) << "the published package is installed";
-    ASSERT_GT(playerId, 0) << readAll(log);
-    EXPECT_TRUE(samePath(process::executableOf(playerId), player)) << "the installed player runs\n" << readAll(log);
+    ASSERT_GT(playerId, 0) << launcherRun.said();
+    EXPECT_TRUE(samePath(process::executableOf(playerId), player)) << "the installed player runs\n" << launcherRun.said();
     EXPECT_TRUE(fs::is_regular_file(software / "岚川VEdodor")) << "the launcher stays: its version is the page's";
 
-    // A second start while the player runs is refused without touching "sn".
-    // (Its message box waits for a user, so it is ended here once the box is up.)
+    // A second start while the player runs is refused without touching "sn": it
+    // shows its message (answered here by itself) and ends.
     const std::string sn = ini::readText(settings, "系统", "sn");
-    const pid_t second = spawnIn({launcher}, software.string(),
-                                 {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen"}, log);
-    ASSERT_GT(second, 0);
-    std::this_thread::sleep_for(3s);
-    EXPECT_EQ(::waitpid(second, &status, WNOHANG), 0) << "it waits at its message";
+    const std::string answering = dir.file("answering.conf");
+    writeAll(answering, readAll(settingsFile) + "ui.answer_boxes = 1\n");
+    ChildProgram second({launcher}, software.string(), {"VEDODOR_SETTINGS=" + answering, "QT_QPA_PLATFORM=offscreen"},
+                        dir.file("second.log"));
+    ASSERT_GT(second.id(), 0);
+    ASSERT_TRUE(second.waitEnd(60s)) << "it ends after its message\n" << second.said();
+    EXPECT_TRUE(second.endedWithStatusZero()) << second.howItEnded() << "\n" << second.said();
+    EXPECT_NE(second.said().find("box: 温馨提示：: 岚川VEdodor正在运行！\n"), std::string::npos) << second.said();
     EXPECT_EQ(ini::readText(settings, "系统", "sn"), sn);
-    ::kill(second, SIGKILL);
-    ::waitpid(second, &status, 0);
 }
 
 }  // namespace

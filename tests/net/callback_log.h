@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,15 @@ using CallbackLog = EventLog<CallbackEvent>;
 inline CallbackLog& callbackLog() {
     static CallbackLog log;
     return log;
+}
+
+// Handlers that only record what they are handed.
+inline void recordClose(int session, int param) { callbackLog().add({CallbackEvent::Close, session, param}); }
+inline void recordReceive(int session, int param, std::string_view bytes) {
+    callbackLog().add({CallbackEvent::Receive, session, param, std::string(bytes)});
+}
+inline void recordText(int session, int param, std::string_view text) {
+    callbackLog().add({CallbackEvent::Text, session, param, std::string(text)});
 }
 
 }  // namespace vd::test

@@ -5,24 +5,16 @@
 
 #include <thread>
 
+namespace vd::test {
 namespace {
 
 using namespace vd::net;
-using vd::test::callbackLog;
-using vd::test::CallbackEvent;
-using vd::test::LoopbackPeer;
-using vd::test::waitUntil;
 
-void onClose(int session, int param) { callbackLog().add({CallbackEvent::Close, session, param}); }
-void onReceive(int session, int param, std::string_view bytes) {
-    callbackLog().add({CallbackEvent::Receive, session, param, std::string(bytes)});
-}
-
-class IocpClientTest : public vd::test::NetTest {
+class IocpClientTest : public NetTest {
 protected:
     // Connects client to peer; the index.
     int connect(IocpClient& client, LoopbackPeer& peer, int param = 5) {
-        int index = client.connect("127.0.0.1", peer.port(), onClose, onReceive, param);
+        int index = client.connect("127.0.0.1", peer.port(), recordClose, recordReceive, param);
         EXPECT_GT(index, 0);
         EXPECT_TRUE(peer.accept());
         return index;
@@ -179,9 +171,9 @@ TEST_F(IocpClientTest, AFailedConnectLeavesNothingBehind) {
     const int before = slotsInUse();
     IocpClient client;
     // A name that resolves to nothing must not fall back to a local address.
-    EXPECT_EQ(client.connect("", peer.port(), onClose, onReceive), 0);
-    EXPECT_EQ(client.connect("nosuchhost.invalid", peer.port(), onClose, onReceive), 0);
-    EXPECT_EQ(client.connect("127.0.0.1", refusedPort, onClose, onReceive), 0);
+    EXPECT_EQ(client.connect("", peer.port(), recordClose, recordReceive), 0);
+    EXPECT_EQ(client.connect("nosuchhost.invalid", peer.port(), recordClose, recordReceive), 0);
+    EXPECT_EQ(client.connect("127.0.0.1", refusedPort, recordClose, recordReceive), 0);
     EXPECT_EQ(client.connectionIndex(), 0);
     EXPECT_EQ(slotsInUse(), before);
 
@@ -198,7 +190,7 @@ TEST_F(IocpClientTest, WithoutMemoryForTheReceiveContextConnectFails) {
     LoopbackPeer peer;
     IocpClient client;
     ioHeap->setLimit(ioHeap->bytesInUse());
-    EXPECT_EQ(client.connect("127.0.0.1", peer.port(), onClose, onReceive), 0);
+    EXPECT_EQ(client.connect("127.0.0.1", peer.port(), recordClose, recordReceive), 0);
     EXPECT_EQ(connections[target].inUse, 0) << "the slot goes back";
     EXPECT_EQ(connections[target].socket, 0u);
     EXPECT_FALSE(peer.accept(100)) << "it failed before connecting";
@@ -336,3 +328,4 @@ TEST_F(IocpClientTest, ASendWithoutMemoryIsRefused) {
 }
 
 }  // namespace
+}  // namespace vd::test

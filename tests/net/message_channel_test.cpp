@@ -9,37 +9,27 @@
 #include <random>
 #include <thread>
 
+namespace vd::test {
 namespace {
 
 using namespace vd::net;
-using vd::test::callbackLog;
-using vd::test::CallbackEvent;
-using vd::test::LoopbackPeer;
-using vd::test::readWireFrame;
-using vd::test::waitUntil;
-using vd::test::wireFields;
-using vd::test::wireFrame;
 
-void onClose(int value, int param) { callbackLog().add({CallbackEvent::Close, value, param}); }
-void onText(int value, int param, std::string_view payload) {
-    callbackLog().add({CallbackEvent::Text, value, param, std::string(payload)});
-}
 void onFields(int value, int param, const FieldArray& fields) {
     callbackLog().add({CallbackEvent::Fields, value, param, {}, fields.toVector()});
 }
 
-class MessageChannelTest : public vd::test::NetTest {
+class MessageChannelTest : public NetTest {
 protected:
     // echo: the text handler sends each text back on its own channel, as a handler may.
     int connect(MessageChannel& channel, LoopbackPeer& peer, int param = 1, bool echo = false) {
-        TextCallback texts = onText;
+        TextCallback texts = recordText;
         if (echo)
             texts = [&channel](int value, int param, std::string_view payload) {
-                onText(value, param, payload);
+                recordText(value, param, payload);
                 int queued = 0;
                 channel.sendText(payload, queued);
             };
-        int index = channel.connect("127.0.0.1", peer.port(), onClose, texts, onFields, param);
+        int index = channel.connect("127.0.0.1", peer.port(), recordClose, texts, onFields, param);
         EXPECT_GT(index, 0);
         EXPECT_TRUE(peer.accept());
         return index;
@@ -93,7 +83,7 @@ TEST_F(MessageChannelTest, BytesThePeerSendsAtOnceReachTheSession) {
         if (peer.accept()) peer.write(wireFrame(0, "welcome"));
     });
     MessageChannel channel;
-    int index = channel.connect("127.0.0.1", peer.port(), onClose, onText, onFields, 4);
+    int index = channel.connect("127.0.0.1", peer.port(), recordClose, recordText, onFields, 4);
     greeter.join();
     ASSERT_GT(index, 0);
     ASSERT_TRUE(callbackLog().waitFor(CallbackEvent::Text, 1));
@@ -197,7 +187,7 @@ TEST_F(MessageChannelTest, AFrameOfManyEmptyElementsKeepsNoMoreThanItsOwnBytes) 
     LoopbackPeer peer;
     MessageChannel channel;
     framesCounted = 0;
-    ASSERT_GT(channel.connect("127.0.0.1", peer.port(), onClose, countFrame, countFrame, 1), 0);
+    ASSERT_GT(channel.connect("127.0.0.1", peer.port(), recordClose, countFrame, countFrame, 1), 0);
     ASSERT_TRUE(peer.accept());
 
     const std::size_t before = vd::test::allocatedBytes();
@@ -407,3 +397,4 @@ TEST_F(MessageChannelTest, AStaleChannelCannotReachTheNextOwnerOfItsSession) {
 }
 
 }  // namespace
+}  // namespace vd::test

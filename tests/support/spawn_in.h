@@ -15,9 +15,10 @@ extern char** environ;
 
 namespace vd::test {
 
-// The child's id, or 0 when it could not be started.
+// The child's id, or 0 when it could not be started. ownGroup: the child leads
+// a process group of its own, so that what it starts can be ended with it.
 inline pid_t spawnIn(std::vector<std::string> argv, const std::string& folder,
-                     const std::vector<std::string>& extra, const std::string& log) {
+                     const std::vector<std::string>& extra, const std::string& log, bool ownGroup = false) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -37,8 +38,15 @@ inline pid_t spawnIn(std::vector<std::string> argv, const std::string& folder,
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int rc = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : 0;
 }

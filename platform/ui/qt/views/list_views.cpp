@@ -2,6 +2,7 @@
 #include "platform/ui/qt/control_view.h"
 #include "platform/ui/qt/key_codes.h"
 #include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/canvas_view.h"
 #include "platform/ui/qt/views/control_views.h"
 #include "platform/ui/qt/views/fitted_text.h"
 #include "platform/ui/qt/window_view.h"
@@ -290,7 +291,7 @@ private:
 };
 
 // The items of an icon list, each laid out by the list's element layout.
-class IconCanvas final : public QWidget {
+class IconCanvas final : public CutTextCanvas {
 public:
     IconList::State state;
 
@@ -317,7 +318,7 @@ public:
     }
 
     // The whole text of an item's line at a point whose text is cut; empty for none.
-    QString cutTextAt(QPoint p) const {
+    QString cutTextAt(QPoint p) const override {
         int item = itemAt(p);
         if (item == 0) return {};
         QSize size = itemSize();
@@ -334,14 +335,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::ToolTip) return QWidget::event(e);
-        auto* help = static_cast<QHelpEvent*>(e);
-        QString whole = cutTextAt(help->pos());
-        if (whole.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), whole, this);
-        return true;
-    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         setMinimumHeight(contentHeight());
@@ -388,21 +381,9 @@ private:
     }
 };
 
-class IconListView final : public TypedView<IconList, QScrollArea> {
+class IconListView final : public CanvasView<IconList, IconCanvas> {
 public:
-    IconListView(QtWindowView& window, IconList& model)
-        : TypedView(window, model, new QScrollArea(window.widget())), canvas_(new IconCanvas) {
-        widget_->setFrameShape(QFrame::NoFrame);
-        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget_->setWidgetResizable(true);
-        widget_->setWidget(canvas_);
-        onLeftClickAt();
-    }
-    void apply() override {
-        canvas_->state = model_.snapshot();
-        canvas_->setMinimumHeight(canvas_->contentHeight());
-        canvas_->update();
-    }
+    IconListView(QtWindowView& window, IconList& model) : CanvasView(window, model) { onLeftClickAt(); }
 
 private:
     void onLeftClickAt() {
@@ -414,7 +395,6 @@ private:
             return false;
         });
     }
-    IconCanvas* canvas_;  // owned by the scroll area
 };
 
 }  // namespace

@@ -2,22 +2,20 @@
 // column's place inside the row; group rows are drawn as headers.
 #include "platform/ui/qt/control_view.h"
 #include "platform/ui/qt/qt_convert.h"
+#include "platform/ui/qt/views/canvas_view.h"
 #include "platform/ui/qt/views/control_views.h"
 #include "platform/ui/qt/views/fitted_text.h"
 #include "platform/ui/qt/window_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QHelpEvent>
-#include <QScrollArea>
-#include <QToolTip>
 
 #include <algorithm>
 
 namespace vd::ui {
 namespace {
 
-class TreeCanvas final : public QWidget {
+class TreeCanvas final : public CutTextCanvas {
 public:
     TreeList::State state;
 
@@ -49,7 +47,7 @@ public:
     }
 
     // The whole text of a cell at a point whose text is cut; empty for none.
-    QString cutTextAt(QPoint p) const {
+    QString cutTextAt(QPoint p) const override {
         int row = rowAt(p.y());
         int id = row ? columnAt(row, p) : 0;
         if (id == 0 || state.columns[id - 1].picture) return {};
@@ -60,14 +58,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::ToolTip) return QWidget::event(e);
-        auto* help = static_cast<QHelpEvent*>(e);
-        QString whole = cutTextAt(help->pos());
-        if (whole.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), whole, this);
-        return true;
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -103,14 +93,9 @@ private:
     }
 };
 
-class TreeListView final : public TypedView<TreeList, QScrollArea> {
+class TreeListView final : public CanvasView<TreeList, TreeCanvas> {
 public:
-    TreeListView(QtWindowView& window, TreeList& model)
-        : TypedView(window, model, new QScrollArea(window.widget())), canvas_(new TreeCanvas) {
-        widget_->setFrameShape(QFrame::NoFrame);
-        widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        widget_->setWidgetResizable(true);
-        widget_->setWidget(canvas_);
+    TreeListView(QtWindowView& window, TreeList& model) : CanvasView(window, model) {
         canvas_->setMouseTracking(true);
         hook(canvas_, [this](QEvent* e) {
             if (!live()) return false;
@@ -133,12 +118,6 @@ public:
             return false;
         });
     }
-    void apply() override {
-        canvas_->state = model_.snapshot();
-        canvas_->setMinimumHeight(canvas_->contentHeight());
-        canvas_->update();
-    }
-
 private:
     // The selection moves to the row pressed: the row that loses it and the row
     // that gains it each get a row event (part 0); what the handler flips is drawn.
@@ -149,7 +128,6 @@ private:
         if (!model_.flag(row, 1)) model_.rowEvent(row, 0);
     }
 
-    TreeCanvas* canvas_;  // owned by the scroll area
     int hovered_ = 0;
 };
 
