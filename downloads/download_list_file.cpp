@@ -78,13 +78,13 @@ void DownloadListFile::save() {
     writeSnapshot(list);
 }
 
-void DownloadListFile::write(std::function<void()> written, std::vector<std::string> thenDelete) {
+void DownloadListFile::write(std::function<void()> onUi, std::vector<std::string> thenDelete) {
     auto list = std::make_shared<Snapshot>(snapshot(false));
     std::function<void()> then;
     if (!thenDelete.empty()) then = [files = std::move(thenDelete)] {
         for (const std::string& file : files) deleteIfPresent(file);
     };
-    writer_.post([this, list] { writeSnapshot(*list); }, std::move(then), std::move(written));
+    writer_.post([this, list] { writeSnapshot(*list); }, std::move(then), std::move(onUi));
 }
 
 DownloadListFile::Snapshot DownloadListFile::snapshot(bool stopRunning) {

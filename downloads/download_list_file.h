@@ -36,10 +36,10 @@ public:
     // UI thread; returns at once. Has the list written as it stands, running
     // tasks as a save at the end would leave them (paused, with the resume state
     // they have now) but not stopped. Once a list that holds the change is on
-    // disk, the files `thenDelete` go and `written` runs on the UI thread; after
+    // disk, the files `thenDelete` go and `onUi` runs on the UI thread; after
     // the save at the end neither happens, nor is anything written.
-    void write(std::function<void()> written = {}, std::vector<std::string> thenDelete = {});
-    // UI thread: every list asked for is on disk and its `written` ran.
+    void write(std::function<void()> onUi = {}, std::vector<std::string> thenDelete = {});
+    // UI thread: every list asked for is on disk and its `onUi` ran.
     bool written() const { return writer_.idle(); }
     ListWriter& writer() { return writer_; }
 
