@@ -7,6 +7,7 @@
 #include "downloads/task_files.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -21,17 +22,17 @@ constexpr std::string_view kMissingValue = "\n";
 
 // A task as the list keeps it: the resume state of a running one is what the
 // engine would give if it stopped now.
-struct Entry {
+struct Kept {
     DownloadTask* task;
     std::string resumeState;
 };
 
 // Each task that keeps a resume state needs a resume file of its own: the ids
 // they share, or 0, give way to numbers that no other of them uses.
-void giveResumeFilesDistinctIds(std::vector<Entry>& entries) {
+void giveResumeFilesDistinctIds(std::vector<Kept>& entries) {
     std::set<int> kept;
     std::vector<DownloadTask*> renamed;
-    for (Entry& e : entries) {
+    for (Kept& e : entries) {
         if (e.resumeState.empty()) continue;
         if (e.task->对象信息 > 0 && kept.insert(e.task->对象信息).second) continue;
         renamed.push_back(e.task);
@@ -69,58 +70,78 @@ int DownloadListFile::saveOrLoadDownloadTasks(Mode mode) {
 }
 
 void DownloadListFile::save() {
+    // The writer's last list goes first, and nothing of it comes after this one.
+    writer_.close();
     // With no tasks nothing is written: a list that is there stays.
     if (manager_.downloadTasks().empty()) return;
-    writeTasks(true);
+    Snapshot list = snapshot(true);
+    writeSnapshot(list);
 }
 
-void DownloadListFile::write() {
-    if (!manager_.downloadTasks().empty()) {
-        writeTasks(false);
-        return;
-    }
-    // The last task went: a list naming it would bring it back.
-    deleteIfPresent(listFile());
-    removeUnnamedResumeFiles({});
+void DownloadListFile::write(std::function<void()> onUi, std::vector<std::string> thenDelete) {
+    auto list = std::make_shared<Snapshot>(snapshot(false));
+    std::function<void()> then;
+    if (!thenDelete.empty()) then = [files = std::move(thenDelete)] {
+        for (const std::string& file : files) deleteIfPresent(file);
+    };
+    writer_.post([this, list] { writeSnapshot(*list); }, std::move(then), std::move(onUi));
 }
 
-void DownloadListFile::writeTasks(bool stopRunning) {
-    ensureFolder(dataFolder_);
+DownloadListFile::Snapshot DownloadListFile::snapshot(bool stopRunning) {
     std::vector<std::string> states = manager_.resumeStates(stopRunning ? DownloadManager::RunningTasks::Pause
                                                                         : DownloadManager::RunningTasks::KeepRunning);
     std::vector<DownloadTask>& tasks = manager_.downloadTasks();
-    std::vector<Entry> entries;
-    entries.reserve(tasks.size());
-    for (std::size_t i = 0; i < tasks.size(); ++i) entries.push_back(Entry{&tasks[i], std::move(states[i])});
-    giveResumeFilesDistinctIds(entries);
+    std::vector<Kept> kept;
+    kept.reserve(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) kept.push_back(Kept{&tasks[i], std::move(states[i])});
+    giveResumeFilesDistinctIds(kept);
 
-    ini::Writer out;
-    std::set<int> named;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DownloadTask& t = *entries[i].task;
+    Snapshot list;
+    list.readAtStart.swap(readAtStart_);
+    list.tasks.reserve(kept.size());
+    for (Kept& k : kept) {
+        const DownloadTask& t = *k.task;
         // A task saved running goes on as a paused one: only the user starts it again.
         int state = t.下载状态 == kRunning ? kPaused : t.下载状态;
+        list.tasks.push_back(Entry{t.下载地址, t.对象信息, state, t.保存路径, t.文件名称, t.文件大小, t.已下大小, t.下载进度,
+                                   t.已用时间, std::move(k.resumeState)});
+    }
+    return list;
+}
+
+void DownloadListFile::writeSnapshot(Snapshot& list) {
+    resumeFiles_.merge(list.readAtStart);
+    if (list.tasks.empty()) {
+        // The last task went: a list naming it would bring it back.
+        deleteIfPresent(listFile());
+        removeUnnamedResumeFiles({});
+        return;
+    }
+    ensureFolder(dataFolder_);
+    ini::Writer out;
+    std::set<int> named;
+    for (std::size_t i = 0; i < list.tasks.size(); ++i) {
+        const Entry& t = list.tasks[i];
         out.section(std::to_string(i + 1));
-        out.key("下载地址", t.下载地址);
-        out.key("对象信息", t.对象信息);
-        out.key("下载状态", state);
-        out.key("保存路径", t.保存路径);
-        out.key("文件名称", t.文件名称);
-        out.key("文件大小", t.文件大小);
-        out.key("已下大小", t.已下大小);
-        out.key("下载进度", t.下载进度);
-        out.key("已用时间", t.已用时间);
+        out.key("下载地址", t.url);
+        out.key("对象信息", t.objectId);
+        out.key("下载状态", t.state);
+        out.key("保存路径", t.folder);
+        out.key("文件名称", t.fileName);
+        out.key("文件大小", t.size);
+        out.key("已下大小", t.done);
+        out.key("下载进度", t.progress);
+        out.key("已用时间", t.elapsed);
         // Before the list names it; one that is on disk as it stands is left alone.
-        const std::string& blob = entries[i].resumeState;
-        if (blob.empty()) continue;
-        named.insert(t.对象信息);
-        auto known = resumeFiles_.find(t.对象信息);
-        if (known != resumeFiles_.end() && known->second == blob) continue;
-        if (writePrivateFile(resumeFile(t.对象信息), blob)) resumeFiles_[t.对象信息] = blob;
-        else resumeFiles_.erase(t.对象信息);
+        if (t.resumeState.empty()) continue;
+        named.insert(t.objectId);
+        auto known = resumeFiles_.find(t.objectId);
+        if (known != resumeFiles_.end() && known->second == t.resumeState) continue;
+        if (writePrivateFile(resumeFile(t.objectId), t.resumeState)) resumeFiles_[t.objectId] = t.resumeState;
+        else resumeFiles_.erase(t.objectId);
     }
     out.section(kCountSection);
-    out.key(kCountKey, static_cast<long long>(tasks.size()));
+    out.key(kCountKey, static_cast<long long>(list.tasks.size()));
     // Until the new list is in place the old one may still name any resume file.
     if (writePrivateFile(listFile(), out.bytes())) removeUnnamedResumeFiles(named);
 }
@@ -160,7 +181,7 @@ void DownloadListFile::load() {
         if (task.下载状态 == kRunning) task.下载状态 = kPaused;
         // The file stays: the list on disk names it until a newer list replaces it.
         task.resumeState = readWholeFile(resumeFile(task.对象信息));
-        if (!task.resumeState.empty()) resumeFiles_[task.对象信息] = task.resumeState;
+        if (!task.resumeState.empty()) readAtStart_[task.对象信息] = task.resumeState;
         manager_.addLoadedTask(std::move(task));
     }
 }

@@ -96,12 +96,26 @@ void DownloadManager::createDownloadTask(const std::string& url, const std::stri
     setRowPicture(row, kRunning);
     // In the list on disk before any byte of it is: a kill never leaves a
     // transfer file that no list names.
-    listChanged();
-    engine_.startDownload(task.downloader, task.params);
+    std::weak_ptr<DownloadManager*> self = self_;
+    listChanged([self, downloader = task.downloader] {
+        if (auto manager = self.lock()) (*manager)->startTransfer(downloader);
+    });
 }
 
-void DownloadManager::listChanged() {
-    if (onListChanged) onListChanged();
+void DownloadManager::startTransfer(http::Downloader downloader) {
+    for (DownloadTask& task : downloadTasks_) {
+        // Paused or deleted meanwhile, it waits for the user, or is gone.
+        if (task.downloader == downloader && task.下载状态 == kRunning) engine_.startDownload(downloader, task.params);
+    }
+}
+
+void DownloadManager::listChanged(std::function<void()> written, std::vector<std::string> thenDelete) {
+    if (onListChanged) {
+        onListChanged(std::move(written), std::move(thenDelete));
+        return;
+    }
+    for (const std::string& file : thenDelete) deleteIfPresent(file);
+    if (written) written();
 }
 
 void DownloadManager::addLoadedTask(DownloadTask task) {
@@ -216,11 +230,11 @@ void DownloadManager::showPaused(int index) {
     list.setCellText(index, kElapsedColumn, formatDuration(task.已用时间));
 }
 
-void DownloadManager::removeTask(int index) {
+void DownloadManager::removeTask(int index, std::vector<std::string> thenDelete) {
     engine_.destroyDownloader(downloadTasks_[index - 1].downloader);
     downloadTasks_.erase(downloadTasks_.begin() + (index - 1));
     info_.超级列表框1.removeRow(index);
-    listChanged();
+    listChanged({}, std::move(thenDelete));
 }
 
 DownloadTask* DownloadManager::takeSelection() {
@@ -281,12 +295,10 @@ void DownloadManager::deleteDownloadTask() {
     // The selection may have gone while the question was open.
     DownloadTask* task = takeSelection();
     if (task) {
-        std::string transfer = task->transferFile(), finished = task->finishedFile();
-        removeTask(selectedRow_);
-        if (answer == 1) {
-            deleteIfPresent(transfer);
-            deleteIfPresent(finished);
-        }
+        // The files go once the list no longer names the task.
+        std::vector<std::string> files;
+        if (answer == 1) files = {task->transferFile(), task->finishedFile()};
+        removeTask(selectedRow_, std::move(files));
     }
     updateDownloadToolbar();
 }

@@ -56,8 +56,9 @@ public:
     void refreshDownloadProgress();
 
     // Called whenever a task is created, learns its size, pauses, fails, finishes
-    // or goes: the list file keeps up with it.
-    std::function<void()> onListChanged;
+    // or goes: the list file keeps up with it. Once a list that holds the change
+    // is on disk, the files `thenDelete` go and `written` runs on the UI thread.
+    std::function<void(std::function<void()> written, std::vector<std::string> thenDelete)> onListChanged;
 
     // How running tasks are met when the list is written.
     enum class RunningTasks { Pause, KeepRunning };
@@ -76,8 +77,10 @@ private:
     void setRowPicture(int row, int picture);
     void finishTask(int index, std::int64_t value);
     void showPaused(int index);
-    void listChanged();
-    void removeTask(int index);
+    void listChanged(std::function<void()> written = {}, std::vector<std::string> thenDelete = {});
+    // The transfer of a task made by createDownloadTask, once the list names it.
+    void startTransfer(http::Downloader downloader);
+    void removeTask(int index, std::vector<std::string> thenDelete = {});
 
     InfoCenterWindow& info_;
     NewDownloadWindow& dialog_;

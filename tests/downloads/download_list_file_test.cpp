@@ -1,6 +1,8 @@
 #include "common/gbk.h"
 #include "tests/downloads/downloads_fixture.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 
@@ -11,13 +13,68 @@ using downloads::kFinished;
 using downloads::kPaused;
 using downloads::kRunning;
 
+// Holds the list's writer before each write until it is let go, and counts the writes.
+class WriterGate {
+public:
+    void hold() {
+        std::lock_guard guard(lock_);
+        open_ = false;
+    }
+    void release() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // On the writer, before a write. A write on the UI thread is noted, never
+    // held: holding it would hold the test.
+    void pass(bool onUiThread) {
+        std::unique_lock guard(lock_);
+        ++writes_;
+        onUiThread_ = onUiThread_ || onUiThread;
+        changed_.notify_all();
+        if (!onUiThread) changed_.wait(guard, [this] { return open_; });
+    }
+    // Waits until the writer has come to its nth write.
+    bool reached(int n) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return writes_ >= n; });
+    }
+    int writes() {
+        std::lock_guard guard(lock_);
+        return writes_;
+    }
+    bool wroteOnUiThread() {
+        std::lock_guard guard(lock_);
+        return onUiThread_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int writes_ = 0;
+    bool onUiThread_ = false;
+};
+
 class ListFile : public DownloadsFixture {
 protected:
+    ~ListFile() override {
+        // The writer finishes while the gate still lives.
+        gate.release();
+        player.reset();
+        module.reset();
+    }
+    void useGate() {
+        module->listFile().writer().setBeforeWrite([this] { gate.pass(loop.isUiThread()); });
+    }
+    // A task made and in the list on disk, its transfer started; its downloader's id.
     int add(const std::string& name) {
         manager().createDownloadTask("http://127.0.0.1/" + name + "?t=&1,2", folder(), name);
+        waitForList();
         return tasks().back().downloader.id;
     }
     std::string listFile() { return data() + "/edown.ini"; }
+    bool listNames(const std::string& name) { return listText().find("文件名称=" + name + "\r\n") != std::string::npos; }
     std::string listText() { return gbk::toUtf8(readAll(listFile())).value_or("not GBK"); }
     static unsigned mode(const std::string& file) {
         struct stat st {};
@@ -38,6 +95,8 @@ protected:
         tasks()[1].已用时间 = 3725;
         return {running, finished};
     }
+
+    WriterGate gate;
 };
 
 TEST_F(ListFile, SavingStopsRunningTasksAndWritesEachTaskThenTheCount) {
@@ -154,7 +213,7 @@ TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
     const std::string a = std::to_string(add("a.mp3"));
     EXPECT_NE(listText().find("任务总数=1"), std::string::npos) << "written when it is made";
     engine.raise(std::stoi(a), 3, 5000000);
-    loop.pump();
+    waitForList();
     EXPECT_EQ(readAll(data() + "/" + a), "current-" + a) << "running, with the state it would stop with";
     EXPECT_EQ(tasks()[0].下载状态, kRunning) << "and not stopped for it";
     EXPECT_EQ(engine.downloaders.at(std::stoi(a)).stops, 0);
@@ -163,13 +222,14 @@ TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
     engine.raise(b, 3, 4);
     writeAll(folder() + "b.mp3.tmp", "done");
     engine.raise(b, 4, 4);
-    loop.pump();
+    waitForList();
     EXPECT_NE(listText().find("[2]\r\n下载地址=http://127.0.0.1/b.mp3?t=&1,2\r\n对象信息=" + std::to_string(b) +
                               "\r\n下载状态=4"),
               std::string::npos)
         << listText();
     list().clickCell(1, 1);
     info().图形按钮_暂停.click();
+    waitForList();
     EXPECT_EQ(readAll(data() + "/" + a), "resume-" + a);
 
     startPlayer();
@@ -183,6 +243,7 @@ TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
     list().clickCell(1, 1);
     desktop.answer(2);  // 否: the files stay
     info().图形按钮_删除.click();
+    waitForList();
     EXPECT_FALSE(std::filesystem::exists(data() + "/" + a));
     startPlayer();
     ASSERT_EQ(tasks().size(), 1u);
@@ -191,9 +252,92 @@ TEST_F(ListFile, TheListOnDiskKeepsUpWithEveryChangeSoThatAKillLosesNothing) {
     list().clickCell(1, 1);
     desktop.answer(2);
     info().图形按钮_删除.click();
+    waitForList();
     EXPECT_FALSE(std::filesystem::exists(listFile())) << "no list names a deleted task";
     startPlayer();
     EXPECT_TRUE(tasks().empty());
+}
+
+TEST_F(ListFile, TheListIsWrittenOffTheUiThreadAndANewTaskStartsOnlyOnceTheListNamesIt) {
+    useGate();
+    std::vector<bool> namedAtStart;
+    engine.onStart = [&](int id) {
+        for (const auto& t : tasks())
+            if (t.downloader.id == id) namedAtStart.push_back(std::filesystem::exists(listFile()) && listNames(t.文件名称));
+    };
+    add("a.mp3");
+    gate.hold();
+    manager().createDownloadTask("http://127.0.0.1/b.mp3", folder(), "b.mp3");
+    ASSERT_TRUE(gate.reached(2));
+    // The writer is held in its write; the UI thread goes on meanwhile.
+    loop.pump();
+    list().clickCell(2, 1);
+    EXPECT_TRUE(info().图形按钮_暂停.enabled());
+    EXPECT_EQ(row(2)[0], "b.mp3");
+    EXPECT_EQ(engine.downloaders.at(tasks()[1].downloader.id).starts, 0) << "not before the list names it";
+    EXPECT_FALSE(listNames("b.mp3"));
+
+    gate.release();
+    waitForList();
+    EXPECT_EQ(engine.downloaders.at(tasks()[1].downloader.id).starts, 1);
+    EXPECT_EQ(namedAtStart, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(gate.wroteOnUiThread());
+}
+
+TEST_F(ListFile, ManyChangesWhileTheWriterIsHeldEndInOneWriteOfTheNewestState) {
+    useGate();
+    int a = add("a.mp3");
+    ASSERT_EQ(gate.writes(), 1);
+    gate.hold();
+    engine.raise(a, 3, 5000000);
+    loop.pump();
+    ASSERT_TRUE(gate.reached(2));
+    // While that write is held: three more tasks, a size event, a pause and a finish.
+    for (const char* name : {"b.mp3", "c.mp3", "d.mp3"})
+        manager().createDownloadTask(std::string("http://127.0.0.1/") + name, folder(), name);
+    list().clickCell(1, 1);
+    info().图形按钮_暂停.click();
+    tasks()[1].文件大小 = 4;
+    writeAll(folder() + "b.mp3.tmp", "done");
+    manager().handleDownloadEvent(4, 4, tasks()[1].downloader.id);
+    EXPECT_EQ(gate.writes(), 2);
+
+    gate.release();
+    waitForList();
+    EXPECT_EQ(gate.writes(), 3) << "one write after the held one";
+    EXPECT_NE(listText().find("任务总数=4"), std::string::npos) << listText();
+    EXPECT_NE(listText().find("[2]\r\n下载地址=http://127.0.0.1/b.mp3\r\n对象信息=0\r\n下载状态=4"), std::string::npos)
+        << listText();
+    EXPECT_EQ(readAll(data() + "/" + std::to_string(a)), "resume-" + std::to_string(a)) << "the pause's state";
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(engine.downloaders.at(tasks()[i].downloader.id).starts, i == 1 ? 0 : 1)
+            << tasks()[i].文件名称 << ": each new one started, once, unless it finished first";
+}
+
+TEST_F(ListFile, TheOrderlyEndWaitsForTheWriterAndNothingIsWrittenOrStartedAfterIt) {
+    useGate();
+    int a = add("a.mp3");
+    gate.hold();
+    engine.raise(a, 3, 5000000);
+    loop.pump();
+    ASSERT_TRUE(gate.reached(2));
+    manager().createDownloadTask("http://127.0.0.1/b.mp3", folder(), "b.mp3");
+    int b = tasks()[1].downloader.id;
+    gate.release();
+    module->shutDown();
+
+    const std::string saved = listText();
+    EXPECT_NE(saved.find("任务总数=2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("对象信息=" + std::to_string(a) + "\r\n下载状态=1"), std::string::npos) << saved;
+    EXPECT_EQ(readAll(data() + "/" + std::to_string(a)), "resume-" + std::to_string(a)) << "stopped for the save";
+    const int writes = gate.writes();
+    // Late events of the ending transfers, and the start that waited for a list.
+    manager().handleDownloadEvent(3, 10, b);
+    info().图形按钮_删除.click();
+    loop.pump();
+    EXPECT_EQ(engine.downloaders.at(b).starts, 0);
+    EXPECT_EQ(gate.writes(), writes);
+    EXPECT_EQ(listText(), saved);
 }
 
 // A kill after the finished file took its name and before the list was written:
@@ -236,7 +380,7 @@ TEST_F(ListFile, ResumeFilesThatNoListNamesAreRemovedOnceANewerListIsInPlace) {
     EXPECT_TRUE(std::filesystem::exists(data() + "/notes"));
     EXPECT_TRUE(std::filesystem::exists(data() + "/hwnd"));
     engine.raise(id, 3, 10);
-    loop.pump();
+    waitForList();
     EXPECT_TRUE(std::filesystem::exists(data() + "/" + std::to_string(id)));
     EXPECT_FALSE(std::filesystem::exists(data() + "/1")) << "the name it had before its size event went";
 }

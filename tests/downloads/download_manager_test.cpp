@@ -18,9 +18,10 @@ protected:
     }
     ~Manager() override { shell::setOpener(nullptr); }
 
-    // A task as the dialog makes it; its downloader's id.
+    // A task as the dialog makes it, its transfer started; its downloader's id.
     int add(const std::string& name) {
         manager().createDownloadTask("http://127.0.0.1/" + name, folder(), name);
+        waitForList();
         return tasks().back().downloader.id;
     }
     void select(int row) { list().clickCell(row, 1); }
@@ -32,7 +33,7 @@ protected:
     std::vector<std::string> opened;
 };
 
-TEST_F(Manager, ANewTaskStartsAtOnceAndShowsItsNameBeforeAnyEvent) {
+TEST_F(Manager, ANewTaskStartsAndShowsItsNameBeforeAnyEvent) {
     int id = add("a.mp3");
     ASSERT_EQ(tasks().size(), 1u);
     EXPECT_EQ(row(1), (std::vector<std::string>{"a.mp3", "", "", "", "", "00:00:00"}));
@@ -232,6 +233,7 @@ TEST_F(Manager, DeletingAsksWhetherTheFilesGoToo) {
     list().key(46);     // the Delete key
     EXPECT_TRUE(tasks().empty());
     EXPECT_TRUE(engine.downloaders.at(a).destroyed);
+    waitForList();  // the files go once the list no longer names the task
     EXPECT_FALSE(std::filesystem::exists(folder() + "a.mp3.tmp"));
     EXPECT_FALSE(std::filesystem::exists(folder() + "a.mp3"));
 

@@ -54,6 +54,9 @@ protected:
         return cells;
     }
     int picture(int r) { return list().cellIcon(r, 1) - 1; }
+    // Pumps the loop until every change of the list is on disk and what follows
+    // the write (a new task's transfer, a deleted task's files) has happened.
+    void waitForList() { ASSERT_TRUE(loop.pumpUntil([this] { return module->listFile().written(); })); }
 
     Engine engine;
     std::optional<downloads::DownloadsModule> module;

@@ -7,8 +7,9 @@
 //   download_list_child <small URL> <big URL> <report file>
 //
 // Report lines (appended): "loaded <n> <state>..." at start, "created" once
-// both tasks exist, "done" at the end.
+// the list on disk holds both tasks, "done" at the end.
 #include "tests/support/fake_clock.h"
+#include "downloads/download_list_file.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     if (tasks.size() < 1) manager.createDownloadTask(smallUrl, here, "small.bin");
     if (tasks.size() < 2) {
         manager.createDownloadTask(bigUrl, here, "big.bin");
+        // Made is what the list on disk holds: until then no transfer has started.
+        loop.pumpUntil([&] { return module.listFile().written(); }, std::chrono::seconds(30));
         report(reportFile, "created");
     }
     // The user starts what is paused: what the start brought back, and a

@@ -3,6 +3,7 @@
 // ($VEDODOR_SCREENSHOT_DIR keeps them).
 #include "common/gbk.h"
 #include "common/settings.h"
+#include "downloads/download_list_file.h"
 #include "downloads/download_manager.h"
 #include "downloads/launcher_refresh/launcher_refresh.h"
 #include "platform/process/file_version.h"
@@ -25,6 +26,7 @@ TEST_F(DownloadScreens, TheTaskListAndTheDialogShowTheirParts) {
     downloads::DownloadManager& manager = module.manager();
     for (const char* name : {"夜色霓虹 DJ版.mp3", "慢摇串烧 2026.mp3", "舞曲.mp3"})
         manager.createDownloadTask(std::string("http://127.0.0.1/") + name, dir.path() + "/", name);
+    ASSERT_TRUE(waitFor([&] { return module.listFile().written(); }));  // the transfers start
     auto& tasks = manager.downloadTasks();
     for (auto& t : tasks) engine.raise(t.downloader.id, 3, 5000000);
     settle();
@@ -52,6 +54,7 @@ TEST_F(DownloadScreens, EveryTaskStateTheFilledDialogAndTheLauncherStrip) {
                            "舞曲.mp3", "中文DJ 伤感情歌串烧.mp3"};
     for (const char* name : names)
         manager.createDownloadTask(std::string("http://127.0.0.1/") + name, dir.path() + "/", name);
+    ASSERT_TRUE(waitFor([&] { return module.listFile().written(); }));  // the transfers start
     auto& tasks = manager.downloadTasks();
     for (std::size_t i = 0; i < 3; ++i) engine.raise(tasks[i].downloader.id, 3, 5000000 + 1234567 * static_cast<int>(i));
     settle();

@@ -4,6 +4,7 @@
 
 #include "platform/http/download_engine.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,6 +32,7 @@ public:
         Downloader& r = downloaders.at(d.id);
         r.params = params;
         ++r.starts;
+        if (onStart) onStart(d.id);
         return true;
     }
     bool stopDownload(http::Downloader d, std::string& state, int) override {
@@ -67,6 +69,7 @@ public:
     int engineStarts = 0;
     bool stops = true;    // what stopDownload answers
     bool resumes = true;  // what resumeDownload answers
+    std::function<void(int id)> onStart;  // as a transfer starts
 };
 
 }  // namespace vd::test
