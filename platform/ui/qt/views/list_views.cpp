@@ -20,6 +20,8 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace vd::ui {
 namespace {
@@ -267,21 +269,40 @@ public:
 private:
     void applyCell(int r, int c, const ListCell& cell, bool redrawIcon) {
         QTableWidgetItem* item = widget_->item(r, c);
+        QString text = toQt(cell.text);
         if (!item) {
-            item = new QTableWidgetItem();
+            // Filled before it goes in: each change of an item in the table repaints its cell.
+            item = new QTableWidgetItem(text);
             item->setData(Qt::UserRole, 0);
             widget_->setItem(r, c, item);
+        } else if (item->text() != text) {
+            item->setText(text);
         }
-        QString text = toQt(cell.text);
-        if (item->text() != text) item->setText(text);
         if (!redrawIcon && item->data(Qt::UserRole).toInt() == cell.icon) return;
         // An icon cell draws its icon at the column's icon size; other cells at the picture's own.
         const ListColumn& column = columns_[c];
-        QPixmap icon = column.iconCell ? iconFrom(images_, cell.icon, column.iconWidth, column.iconHeight)
-                                       : iconFrom(images_, cell.icon);
+        QPixmap icon = column.iconCell ? keptIcon(cell.icon, column.iconWidth, column.iconHeight) : keptIcon(cell.icon, 0, 0);
         item->setData(Qt::DecorationRole, icon.isNull() ? QVariant() : QVariant(icon));
         item->setData(Qt::UserRole, cell.icon);
     }
+
+    // Rows mostly show the same few icons: each is converted and scaled once, not
+    // once a cell. Kept by the picture's own key, so a group refilled in place
+    // shows its new pictures.
+    QPixmap keptIcon(int number, int width, int height) {
+        if (!images_ || number == 0) return QPixmap();
+        Picture picture = images_->at(number);
+        if (picture.empty()) return QPixmap();
+        const IconKey key{picture.image().cacheKey(), width, height};
+        if (auto it = icons_.find(key); it != icons_.end()) return it->second;
+        if (icons_.size() >= kKeptIcons) icons_.clear();
+        QPixmap icon = toPixmap(picture);
+        if (width > 0 && height > 0) icon = icon.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return icons_.emplace(key, icon).first->second;
+    }
+    using IconKey = std::tuple<qint64, int, int>;
+    static constexpr std::size_t kKeptIcons = 64;
+    std::map<IconKey, QPixmap> icons_;
 
     std::vector<ListColumn> columns_;
     const ImageGroup* images_ = nullptr;
