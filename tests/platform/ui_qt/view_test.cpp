@@ -656,6 +656,29 @@ TEST_F(ViewTest, ARefreshThatLeavesThePicturesAloneDoesNotPaintThemAgain) {
     }
 }
 
+// The same for an icon list: its items are laid out and painted again only
+// when they changed.
+TEST_F(ViewTest, ARefreshThatLeavesTheItemsAloneDoesNotPaintTheIconListAgain) {
+    IconList albums(window_, "图标列表框原创大碟", Rect{4, 4, 300, 200});
+    albums.addItem(IconItem{Picture(solid(64, 64, Qt::blue)), "专辑", "歌手"});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* area = qobject_cast<QScrollArea*>(widgetOf(albums));
+    ASSERT_NE(area, nullptr);
+    QWidget* canvas = area->widget();
+    PaintCount count;
+    canvas->installEventFilter(&count);
+    albums.setTip("提示");
+    settle();
+    EXPECT_EQ(count.paints, 0);
+    albums.setItem(1, IconItem{Picture(solid(64, 64, Qt::red)), "专辑", "歌手"});
+    settle();
+    EXPECT_GE(count.paints, 1);
+    EXPECT_EQ(canvas->grab().toImage().pixelColor(35, 35), QColor(Qt::red));
+    canvas->removeEventFilter(&count);
+}
+
 }  // namespace
 }  // namespace vd::ui::test
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -367,17 +368,24 @@ protected:
         QWidget::resizeEvent(e);
         setMinimumHeight(contentHeight());
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSize size = itemSize();
-        for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
-            QPoint origin(i % columns() * size.width(), i / columns() * size.height());
+        const QSize size = itemSize();
+        const int perRow = columns();
+        const std::vector<IconElement> elements = layout();
+        // Only the rows of items in the part being painted: the scroll area shows a
+        // few of them, and fitting each item's text lays it out.
+        const int count = static_cast<int>(state.items.size());
+        const int first = std::max(event->rect().top() / size.height(), 0) * perRow;
+        const int end = std::min((event->rect().bottom() / size.height() + 1) * perRow, count);
+        for (int i = first; i < end; ++i) {
+            QPoint origin(i % perRow * size.width(), i / perRow * size.height());
             bool selected = i + 1 == state.selection;
             if (selected) painter.fillRect(QRect(origin, size), palette().color(QPalette::Highlight));
             const IconItem& item = state.items[i];
             int textLine = 0;
-            for (const IconElement& e : layout()) {
+            for (const IconElement& e : elements) {
                 QRect r(origin + QPoint(e.rect.left, e.rect.top), QSize(e.rect.width, elementHeight(e)));
                 if (e.picture) {
                     if (!item.picture.empty()) painter.drawImage(r, item.picture.image());
@@ -420,12 +428,22 @@ public:
         onLeftClickAt();
     }
     void apply() override {
-        canvas_->state = model_.snapshot();
+        IconList::State s = model_.snapshot();
+        // A refresh for something else (shown, a tip) paints no item again.
+        if (sameItems(s, canvas_->state)) return;
+        canvas_->state = std::move(s);
         canvas_->setMinimumHeight(canvas_->contentHeight());
         canvas_->update();
     }
 
 private:
+    static bool sameItems(const IconList::State& a, const IconList::State& b) {
+        auto same = [](const IconItem& x, const IconItem& y) {
+            return x.picture.image().cacheKey() == y.picture.image().cacheKey() && x.line1 == y.line1 && x.line2 == y.line2;
+        };
+        return a.selection == b.selection && a.layout == b.layout &&
+               std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), same);
+    }
     void onLeftClickAt() {
         hook(canvas_, [this](QEvent* e) {
             if (e->type() != QEvent::MouseButtonRelease || !live()) return false;
