@@ -54,6 +54,15 @@ class RightButtonWatch final : public QObject {
 public:
     explicit RightButtonWatch(QtWindowView& view) : view_(view) { qApp->installEventFilter(this); }
     bool eventFilter(QObject* target, QEvent* event) override {
+        // Every event of the program passes here, once for each window: only
+        // mouse buttons and context menus go on to the window.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu: break;
+        default: return false;
+        }
         bool swallowed = false;
         toModel([&] { swallowed = view_.rightButtonEvent(target, event); });
         return swallowed;
@@ -227,17 +236,23 @@ void QtWindowView::applyTray() {
             if (operation) toModel([&] { window_.trayEvent(operation); });
         });
     }
-    QPixmap icon = toPixmap(window_.trayPicture());
-    if (icon.isNull()) {
-        // No picture: an empty icon, so the tray still has something to click.
-        icon = QPixmap(16, 16);
-        icon.fill(Qt::transparent);
+    // Each window refresh comes here: the tray is sent only what changed.
+    Picture picture = window_.trayPicture();
+    const qint64 key = picture.empty() ? 0 : picture.image().cacheKey();
+    if (key != trayIconKey_ || tray_->icon().isNull()) {
+        QPixmap icon = toPixmap(picture);
+        if (icon.isNull()) {
+            // No picture: an empty icon, so the tray still has something to click.
+            icon = QPixmap(16, 16);
+            icon.fill(Qt::transparent);
+        }
+        tray_->setIcon(QIcon(icon));
+        trayIconKey_ = key;
     }
-    tray_->setIcon(QIcon(icon));
     QString tip = toQt(window_.trayTip());
     tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    tray_->setToolTip(tip);
-    tray_->show();
+    if (tray_->toolTip() != tip) tray_->setToolTip(tip);
+    if (!tray_->isVisible()) tray_->show();
 }
 
 void QtWindowView::userClosed() {

@@ -23,6 +23,7 @@
 #include <QTextLayout>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace vd::ui::test {
@@ -615,6 +616,67 @@ TEST_F(ViewTest, ARefreshThatLeavesTheTextAloneDoesNotFitOrPaintTheLabelAgain) {
     EXPECT_EQ(q->text(), "短");
     EXPECT_GE(count.paints, 1);
     q->removeEventFilter(&count);
+}
+
+// A refresh for something other than the pictures (here a tip) leaves a picture
+// box and a picture button as they were: scaling the box again or giving the
+// button its icon anew paints them again, the box with every control on it.
+TEST_F(ViewTest, ARefreshThatLeavesThePicturesAloneDoesNotPaintThemAgain) {
+    PictureBox box(window_, "图片框注册", Rect{4, 4, 120, 90});
+    box.setBackground(Picture(solid(60, 45, Qt::darkGreen)));
+    box.setPicture(Picture(solid(30, 30, Qt::yellow)));
+    Button button(window_, "按钮播放", Rect{150, 10, 38, 38});
+    button.setPicture(Picture(solid(25, 25, Qt::blue)));
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    struct Case {
+        Control& control;
+        std::function<void()> other;  // a change the pictures do not show
+        std::function<void()> shown;  // a change they show
+    };
+    const Case cases[] = {
+        {box, [&] { box.setTip("提示"); }, [&] { box.setPicture(Picture(solid(30, 30, Qt::red))); }},
+        {button, [&] { button.setTip("提示"); }, [&] { button.setPicture(Picture(solid(25, 25, Qt::red))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control.name());
+        QWidget* q = widgetOf(c.control);
+        ASSERT_NE(q, nullptr);
+        PaintCount count;
+        q->installEventFilter(&count);
+        c.other();
+        settle();
+        EXPECT_EQ(count.paints, 0);
+        c.shown();
+        settle();
+        EXPECT_GE(count.paints, 1);
+        EXPECT_EQ(q->grab().toImage().pixelColor(q->width() / 2, q->height() / 2), QColor(Qt::red));
+        q->removeEventFilter(&count);
+    }
+}
+
+// The same for an icon list: its items are laid out and painted again only
+// when they changed.
+TEST_F(ViewTest, ARefreshThatLeavesTheItemsAloneDoesNotPaintTheIconListAgain) {
+    IconList albums(window_, "图标列表框原创大碟", Rect{4, 4, 300, 200});
+    albums.addItem(IconItem{Picture(solid(64, 64, Qt::blue)), "专辑", "歌手"});
+    ViewGuard view(window_);
+    window_.show();
+    settle();
+    auto* area = qobject_cast<QScrollArea*>(widgetOf(albums));
+    ASSERT_NE(area, nullptr);
+    QWidget* canvas = area->widget();
+    PaintCount count;
+    canvas->installEventFilter(&count);
+    albums.setTip("提示");
+    settle();
+    EXPECT_EQ(count.paints, 0);
+    albums.setItem(1, IconItem{Picture(solid(64, 64, Qt::red)), "专辑", "歌手"});
+    settle();
+    EXPECT_GE(count.paints, 1);
+    EXPECT_EQ(canvas->grab().toImage().pixelColor(35, 35), QColor(Qt::red));
+    canvas->removeEventFilter(&count);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -21,6 +22,8 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace vd::ui {
 namespace {
@@ -268,21 +271,40 @@ public:
 private:
     void applyCell(int r, int c, const ListCell& cell, bool redrawIcon) {
         QTableWidgetItem* item = widget_->item(r, c);
+        QString text = toQt(cell.text);
         if (!item) {
-            item = new QTableWidgetItem();
+            // Filled before it goes in: each change of an item in the table repaints its cell.
+            item = new QTableWidgetItem(text);
             item->setData(Qt::UserRole, 0);
             widget_->setItem(r, c, item);
+        } else if (item->text() != text) {
+            item->setText(text);
         }
-        QString text = toQt(cell.text);
-        if (item->text() != text) item->setText(text);
         if (!redrawIcon && item->data(Qt::UserRole).toInt() == cell.icon) return;
         // An icon cell draws its icon at the column's icon size; other cells at the picture's own.
         const ListColumn& column = columns_[c];
-        QPixmap icon = column.iconCell ? iconFrom(images_, cell.icon, column.iconWidth, column.iconHeight)
-                                       : iconFrom(images_, cell.icon);
+        QPixmap icon = column.iconCell ? keptIcon(cell.icon, column.iconWidth, column.iconHeight) : keptIcon(cell.icon, 0, 0);
         item->setData(Qt::DecorationRole, icon.isNull() ? QVariant() : QVariant(icon));
         item->setData(Qt::UserRole, cell.icon);
     }
+
+    // Rows mostly show the same few icons: each is converted and scaled once, not
+    // once a cell. Kept by the picture's own key, so a group refilled in place
+    // shows its new pictures.
+    QPixmap keptIcon(int number, int width, int height) {
+        if (!images_ || number == 0) return QPixmap();
+        Picture picture = images_->at(number);
+        if (picture.empty()) return QPixmap();
+        const IconKey key{picture.image().cacheKey(), width, height};
+        if (auto it = icons_.find(key); it != icons_.end()) return it->second;
+        if (icons_.size() >= kKeptIcons) icons_.clear();
+        QPixmap icon = toPixmap(picture);
+        if (width > 0 && height > 0) icon = icon.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return icons_.emplace(key, icon).first->second;
+    }
+    using IconKey = std::tuple<qint64, int, int>;
+    static constexpr std::size_t kKeptIcons = 64;
+    std::map<IconKey, QPixmap> icons_;
 
     std::vector<ListColumn> columns_;
     const ImageGroup* images_ = nullptr;
@@ -339,17 +361,24 @@ protected:
         QWidget::resizeEvent(e);
         setMinimumHeight(contentHeight());
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSize size = itemSize();
-        for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
-            QPoint origin(i % columns() * size.width(), i / columns() * size.height());
+        const QSize size = itemSize();
+        const int perRow = columns();
+        const std::vector<IconElement> elements = layout();
+        // Only the rows of items in the part being painted: the scroll area shows a
+        // few of them, and fitting each item's text lays it out.
+        const int count = static_cast<int>(state.items.size());
+        const int first = std::max(event->rect().top() / size.height(), 0) * perRow;
+        const int end = std::min((event->rect().bottom() / size.height() + 1) * perRow, count);
+        for (int i = first; i < end; ++i) {
+            QPoint origin(i % perRow * size.width(), i / perRow * size.height());
             bool selected = i + 1 == state.selection;
             if (selected) painter.fillRect(QRect(origin, size), palette().color(QPalette::Highlight));
             const IconItem& item = state.items[i];
             int textLine = 0;
-            for (const IconElement& e : layout()) {
+            for (const IconElement& e : elements) {
                 QRect r(origin + QPoint(e.rect.left, e.rect.top), QSize(e.rect.width, elementHeight(e)));
                 if (e.picture) {
                     if (!item.picture.empty()) painter.drawImage(r, item.picture.image());
@@ -384,8 +413,23 @@ private:
 class IconListView final : public CanvasView<IconList, IconCanvas> {
 public:
     IconListView(QtWindowView& window, IconList& model) : CanvasView(window, model) { onLeftClickAt(); }
+    void apply() override {
+        IconList::State s = model_.snapshot();
+        // A refresh for something else (shown, a tip) paints no item again.
+        if (sameItems(s, canvas_->state)) return;
+        canvas_->state = std::move(s);
+        canvas_->setMinimumHeight(canvas_->contentHeight());
+        canvas_->update();
+    }
 
 private:
+    static bool sameItems(const IconList::State& a, const IconList::State& b) {
+        auto same = [](const IconItem& x, const IconItem& y) {
+            return x.picture.image().cacheKey() == y.picture.image().cacheKey() && x.line1 == y.line1 && x.line2 == y.line2;
+        };
+        return a.selection == b.selection && a.layout == b.layout &&
+               std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), same);
+    }
     void onLeftClickAt() {
         hook(canvas_, [this](QEvent* e) {
             if (e->type() != QEvent::MouseButtonRelease || !live()) return false;

@@ -104,11 +104,16 @@ private:
         if (!model_.enabled() && !s.disabled.empty()) p = &s.disabled;
         else if (pressed_ && !s.pressed.empty()) p = &s.pressed;
         else if (hovered_ && !s.hovered.empty()) p = &s.hovered;
+        // Setting an icon repaints the button: only when another one shows.
+        Face face{p->empty() ? 0 : p->image().cacheKey(), stacked_, stacked_ ? toQt(s.caption) : QString(),
+                  stacked_ && model_.enabled(), widget_->size()};
+        if (face == face_) return;
+        face_ = face;
         if (p->empty()) {
             widget_->setIcon(QIcon());
             return;
         }
-        QPixmap pixmap = stacked_ ? withCaptionBelow(*p, toQt(s.caption)) : QPixmap();
+        QPixmap pixmap = stacked_ ? withCaptionBelow(*p, face.caption) : QPixmap();
         widget_->setIcon(stacked_ ? iconOf(pixmap) : iconFor(*p));
         // A picture larger than its button is scaled down to fit it.
         const QSize size = stacked_ ? pixmap.size() : QSize(p->width(), p->height());
@@ -170,6 +175,16 @@ private:
         painter.drawText(QRect(0, top + pictureHeight, size.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, caption);
         return out;
     }
+    // What the button's icon shows now.
+    struct Face {
+        qint64 picture = -1;
+        bool stacked = false;
+        QString caption;
+        bool enabled = false;
+        QSize size;
+        bool operator==(const Face&) const = default;
+    };
+    Face face_;
     bool stacked_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
@@ -186,12 +201,17 @@ public:
     void apply() override {
         PictureBox::State s = model_.snapshot();
         Rect r = model_.rect();
+        // Most refreshes are for something else (shown, moved, a tip): the box is
+        // scaled and painted again only when what it shows changed.
+        const Shown shown{keyOf(s.background), keyOf(s.picture), QSize(std::max(r.width, 1), std::max(r.height, 1))};
+        if (shown == shown_) return;
+        shown_ = shown;
         if (s.picture.empty() && s.background.empty()) {
             widget_->clear();
             return;
         }
         // The background, then the picture, both fitted to the box.
-        QPixmap canvas(std::max(r.width, 1), std::max(r.height, 1));
+        QPixmap canvas(shown.size);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -200,6 +220,17 @@ public:
         painter.end();
         widget_->setPixmap(canvas);
     }
+
+private:
+    // A picture's pixels by their key: a new picture gets a new key, a copy keeps it.
+    static qint64 keyOf(const Picture& p) { return p.empty() ? 0 : p.image().cacheKey(); }
+    struct Shown {
+        qint64 background = -1;
+        qint64 picture = -1;
+        QSize size;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown_;
 };
 
 class ShapeBoxView final : public TypedView<ShapeBox, QWidget> {
