@@ -108,6 +108,8 @@ void OnlineModule::addDispatchedInPlace() {
             for (std::size_t i = 1; i <= 5 && i + 1 <= r.count(); ++i)
                 pages[i].lastPage = static_cast<int>(parseInteger(r.element(i + 1)));
         });
+        // A tab chosen before the reply showed its paging controls without it.
+        ui::runOnUi([this] { pages_->onLastPagesChanged(); });
     });
 }
 

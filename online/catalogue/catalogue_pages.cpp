@@ -161,6 +161,11 @@ void CataloguePages::onCatalogueTabChanged(int tab) {
     refreshPagingControls(tab);
 }
 
+void CataloguePages::onLastPagesChanged() {
+    int tab = player_.windows().mainWindow.选择夹副.current();
+    if (tab < kChartTab) refreshPagingControls(tab);
+}
+
 void CataloguePages::refreshPagingControls(int list) {
     if (list < 1 || list > 5) return;
     MainWindow& main = player_.windows().mainWindow;

@@ -50,6 +50,8 @@ public:
     void showPreviousPage(int list);
     void refreshPagingControls(int list);
     void onCatalogueTabChanged(int tab);
+    // UI thread: the last pages came ("总页数"), perhaps after the tab was chosen.
+    void onLastPagesChanged();
 
     // The record of a row of list 1..6; nothing for a row it does not have.
     std::optional<SongRecord> rowSong(int list, int row) const;

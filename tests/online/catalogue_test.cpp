@@ -122,6 +122,17 @@ TEST_F(Catalogue, PagingAsksForNewPagesAndShowsSeenOnesFromTheCache) {
     EXPECT_EQ(title(3, 14), "歌28");
 }
 
+// At start the first tab shows before the server has said how many pages each list has.
+TEST_F(Catalogue, LastPagesThatComeAfterTheTabWasChosenEnableItsNextPage) {
+    auto& next = main().图形按钮最新下一页;
+    main().选择夹副.userChose(2);
+    EXPECT_FALSE(next.enabled()) << "no last page known yet";
+    link.replyFields({"总页数", "2", "3", "5", "5", "5"});
+    loop.pump();
+    EXPECT_TRUE(next.enabled());
+    EXPECT_FALSE(main().图形按钮最新上一页.enabled());
+}
+
 TEST_F(Catalogue, ThePagingControlsFollowTheListShown) {
     MainWindow& w = main();
     auto& previous = w.图形按钮最新上一页;
