@@ -122,6 +122,11 @@ MapWatch::MapWatch() : impl_(new Impl) {  // never freed: see above
 bool MapWatch::open() const { return impl_->display != nullptr; }
 
 unsigned long MapWatch::waitForWindow(pid_t pid, const std::function<bool(int, int)>& fits, Clock::time_point deadline) {
+    return waitForWindow([pid](pid_t owner) { return owner == pid; }, fits, deadline);
+}
+
+unsigned long MapWatch::waitForWindow(const std::function<bool(pid_t)>& owned, const std::function<bool(int, int)>& fits,
+                                      Clock::time_point deadline, Clock::time_point* mappedAt) {
     Display* d = impl_->display;
     auto ownerOf = [&](Window w) {
         Atom type = None;
@@ -141,9 +146,12 @@ unsigned long MapWatch::waitForWindow(pid_t pid, const std::function<bool(int, i
             XEvent e;
             XNextEvent(d, &e);
             if (e.type != MapNotify || e.xmap.override_redirect) continue;
+            const auto at = Clock::now();
             XWindowAttributes a{};
-            if (ownerOf(e.xmap.window) == pid && XGetWindowAttributes(d, e.xmap.window, &a) && fits(a.width, a.height))
+            if (owned(ownerOf(e.xmap.window)) && XGetWindowAttributes(d, e.xmap.window, &a) && fits(a.width, a.height)) {
+                if (mappedAt) *mappedAt = at;
                 return e.xmap.window;
+            }
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return 0;

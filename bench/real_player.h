@@ -54,6 +54,9 @@ public:
     // The first window mapped from now on whose owner is `pid` and that passes
     // `fits` (width, height); 0 on time-out. Override-redirect windows (tooltips, menus) are passed over.
     unsigned long waitForWindow(pid_t pid, const std::function<bool(int, int)>& fits, Clock::time_point deadline);
+    // The same for an owner that passes `owned`; `mappedAt`, when given, gets the moment the map was read.
+    unsigned long waitForWindow(const std::function<bool(pid_t)>& owned, const std::function<bool(int, int)>& fits,
+                                Clock::time_point deadline, Clock::time_point* mappedAt = nullptr);
 
 private:
     MapWatch();

@@ -17,8 +17,9 @@
 namespace vd::audio {
 
 // Starts the engine on a device (-1 the default one, 0 no sound, n the n-th) at
-// `frequency` Hz. The driver comes from the setting "audio.driver"; when no device
-// opens, a silent output paced in real time takes its place. False when already started.
+// `frequency` Hz. The driver comes from the setting "audio.driver" and is started
+// when the first stream plays; when no device opens, a silent output paced in real
+// time takes its place. False when already started.
 bool startEngine(int device = -1, int frequency = 44100);
 // Stops the output and frees every stream. False when the engine was not started.
 bool freeEngine();

@@ -1,6 +1,6 @@
-// The audio engine's FFmpeg side, built as a module of its own
+// The audio engine's FFmpeg and SDL side, built as a module of its own
 // (libvedodor_media.so beside the program) and loaded on first use, so that the
-// program starts without FFmpeg's libraries mapped. Both sides include this file.
+// program starts without FFmpeg's or SDL's libraries mapped. Both sides include this file.
 #pragma once
 
 #include "platform/audio/byte_source.h"
@@ -19,7 +19,22 @@ inline constexpr const char* kMediaModuleFile = "libvedodor_media.so";
 inline constexpr const char* kMediaModuleEntry = "vedodor_media_module";
 // Raised with every change to MediaModule or Decoder, so that a module left by
 // another build is refused instead of called with the wrong layout.
-inline constexpr int kMediaModuleVersion = 1;
+inline constexpr int kMediaModuleVersion = 2;
+
+// The sound device through SDL, each call as SDL's own of that name.
+struct SoundCalls {
+    int (*audioInit)(const char* driver);  // 0 when the driver started; null: SDL's own choice
+    void (*audioQuit)();
+    const char* (*audioDeviceName)(int index);  // a playback device's; null past the last
+    const char* (*currentAudioDriver)();
+    // A device (null: the default) playing 16-bit stereo at `rate` in buffers of
+    // `frames`, converted to whatever it takes, paused; 0 when none opened.
+    std::uint32_t (*openDevice)(const char* name, int rate, int frames, void (*fill)(void*, std::uint8_t*, int),
+                                void* userdata);
+    void (*resumeDevice)(std::uint32_t device);
+    void (*closeDevice)(std::uint32_t device);  // waits for a fill in progress
+    void (*threadDone)();  // frees what SDL keeps for the calling thread (its last error)
+};
 
 struct MediaModule {
     int version;
@@ -31,6 +46,7 @@ struct MediaModule {
     std::unique_ptr<Decoder> (*openUrl)(const std::string& url, std::int64_t offset, int rate,
                                         std::chrono::milliseconds timeout);
     void (*fftMagnitudes)(const FftSamples& samples, FftValues& values);
+    SoundCalls sound;
 };
 
 // The program's side: the module beside this program, loaded at the first call and

@@ -1,14 +1,12 @@
 #include "platform/audio/output.h"
 
-#include <SDL.h>
-
 #include <chrono>
 
 namespace vd::audio {
 namespace {
 
 constexpr const char* kSilentDriver = "dummy";
-constexpr Uint16 kBufferFrames = 2048;
+constexpr int kBufferFrames = 2048;
 // How long a stopped device waits for a starting stream's first samples before it starts without them.
 constexpr auto kStartWait = std::chrono::milliseconds(200);
 
@@ -34,61 +32,68 @@ void Output::fill(void* self, std::uint8_t* bytes, int size) {
 
 std::unique_ptr<Output> Output::open(int device, int rate, const std::string& driver, Mixer& mixer) {
     if (rate <= 0 || device < -1) return nullptr;
-    std::unique_ptr<Output> output(new Output(rate, mixer));
+    std::unique_ptr<Output> output(new Output(device, rate, driver, mixer));
+    output->controller_ = std::thread([o = output.get()] {
+        o->control();
+        if (o->sdl_) o->sdl_->threadDone();  // SDL was started on this thread
+    });
+    return output;
+}
+
+bool Output::firstStart() {
+    const MediaModule* module = mediaModule();
+    if (!module) return false;
+    sdl_ = &module->sound;
     bool opened = false;
-    if (device != 0 && SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) == 0) {
-        const char* name = device >= 1 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-        if (device < 1 || name) {
-            output->driver_ = SDL_GetCurrentAudioDriver();
-            output->deviceName_ = name ? name : "";
-            opened = output->start();
+    if (deviceIndex_ != 0 && sdl_->audioInit(askedDriver_.empty() ? nullptr : askedDriver_.c_str()) == 0) {
+        const char* name = deviceIndex_ >= 1 ? sdl_->audioDeviceName(deviceIndex_ - 1) : nullptr;
+        if (deviceIndex_ < 1 || name) {
+            driver_ = sdl_->currentAudioDriver();
+            deviceName_ = name ? name : "";
+            opened = start();
         }
-        if (!opened) SDL_AudioQuit();
+        if (!opened) sdl_->audioQuit();
     }
     if (!opened) {
-        if (SDL_AudioInit(kSilentDriver) != 0) return nullptr;
-        output->driver_ = kSilentDriver;
-        output->deviceName_.clear();
-        if (!output->start()) {
-            SDL_AudioQuit();
-            return nullptr;
+        if (sdl_->audioInit(kSilentDriver) != 0) {
+            sdl_ = nullptr;
+            return false;
+        }
+        driver_ = kSilentDriver;
+        deviceName_.clear();
+        if (!start()) {
+            sdl_->audioQuit();
+            sdl_ = nullptr;
+            return false;
         }
     }
-    output->controller_ = std::thread([o = output.get()] { o->control(); });
-    return output;
+    return true;
 }
 
 bool Output::start() {
     auto attempt = [this] {
-        SDL_AudioSpec want{};
-        want.freq = rate_;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = kBufferFrames;
-        want.callback = &Output::fill;
-        want.userdata = this;
         seenWakes_ = wakes_.load();
         silentFrames_ = 0;
-        // No changes allowed: SDL converts to whatever the device takes.
-        device_ = SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want, nullptr, 0);
+        device_ = sdl_->openDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), rate_, kBufferFrames,
+                                   &Output::fill, this);
         return device_ != 0;
     };
     if (!attempt()) {
         // The device went away while it was closed: play on, silently.
         if (driver_ == kSilentDriver) return false;
-        SDL_AudioQuit();
-        if (SDL_AudioInit(kSilentDriver) != 0) return false;
+        sdl_->audioQuit();
+        if (sdl_->audioInit(kSilentDriver) != 0) return false;
         driver_ = kSilentDriver;
         deviceName_.clear();
         if (!attempt()) return false;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->resumeDevice(device_);
     running_ = true;
     return true;
 }
 
 void Output::stop() {
-    SDL_CloseAudioDevice(device_);  // waits for a fill in progress
+    sdl_->closeDevice(device_);  // waits for a fill in progress
     device_ = 0;
     running_ = false;
 }
@@ -124,7 +129,7 @@ void Output::control() {
             lock.unlock();
             // The device starts with the new stream's sound, not with silence before it.
             mixer_.waitForStarts(std::chrono::steady_clock::now() + kStartWait);
-            start();
+            if (sdl_) start(); else firstStart();
             lock.lock();
             stopRequested_ = false;  // a request from before the start is stale
             continue;
@@ -145,7 +150,7 @@ Output::~Output() {
     changed_.notify_one();
     if (controller_.joinable()) controller_.join();
     if (device_ != 0) stop();
-    SDL_AudioQuit();
+    if (sdl_) sdl_->audioQuit();
 }
 
 }  // namespace vd::audio

@@ -4,8 +4,11 @@
 // The device runs only while a stream plays. SDL's audio thread wakes for every
 // buffer even while the device is paused, so an output with nothing to play is
 // closed after a short stretch of silence, and opened again when a stream starts.
+// SDL comes with the media module: the driver and device are chosen when the
+// first stream starts, not at open, so that a program starts without SDL.
 #pragma once
 
+#include "platform/audio/media_module.h"
 #include "platform/audio/mixer.h"
 
 #include <atomic>
@@ -25,8 +28,9 @@ public:
     Output& operator=(const Output&) = delete;
 
     // device -1: the default device; 0: no sound (the silent output); n: the n-th device.
-    // `driver` names an SDL audio driver, empty for SDL's own choice. Null only when
-    // not even the silent output can be had. The device runs until it has been silent a while.
+    // `driver` names an SDL audio driver, empty for SDL's own choice. Null for a rate or
+    // device out of range. Nothing plays until a stream starts; when not even the silent
+    // output opens then (or the media module is missing), the output stays stopped.
     static std::unique_ptr<Output> open(int device, int rate, const std::string& driver, Mixer& mixer);
 
     // A stream started: the device runs again, if it had stopped. Any thread; never waits for the device.
@@ -35,8 +39,12 @@ public:
     bool running() const { return running_.load(); }
 
 private:
-    Output(int rate, Mixer& mixer) : rate_(rate), mixer_(mixer) {}
+    Output(int device, int rate, const std::string& driver, Mixer& mixer)
+        : deviceIndex_(device), askedDriver_(driver), rate_(rate), mixer_(mixer) {}
     static void fill(void* self, std::uint8_t* bytes, int size);
+    // The first start: starts SDL's driver, finds the chosen device and starts it, falling
+    // back to the silent output. False when neither opens; the next start tries again.
+    bool firstStart();
     // Opens the chosen device and starts it; falls back to the silent output. False when neither opens.
     bool start();
     void stop();
@@ -44,8 +52,11 @@ private:
     void control();
     void requestStop(std::uint64_t wakes);
 
+    const int deviceIndex_;         // as given to open
+    const std::string askedDriver_;  // as given to open
     const int rate_;
     Mixer& mixer_;
+    const SoundCalls* sdl_ = nullptr;  // set by the first start that opened a device
     std::string driver_;      // SDL's name of the driver in use
     std::string deviceName_;  // empty: the default device
     std::uint32_t device_ = 0;

@@ -36,10 +36,7 @@ struct CurlDownloadEngine::Slot {
     SpeedMeter speed;
 };
 
-CurlDownloadEngine::CurlDownloadEngine() {
-    initCurl();
-    multi_ = curl_multi_init();
-}
+CurlDownloadEngine::CurlDownloadEngine() = default;
 
 CurlDownloadEngine::~CurlDownloadEngine() {
     {
@@ -47,10 +44,15 @@ CurlDownloadEngine::~CurlDownloadEngine() {
         quit_ = true;
     }
     if (thread_.joinable()) {
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        wake();
         thread_.join();
     }
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_multi_cleanup(static_cast<CURLM*>(multi_.load()));
+}
+
+void CurlDownloadEngine::wake() {
+    // Before the thread has made its handle it has not yet looked at its tasks either.
+    if (void* multi = multi_.load()) curl_multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 void CurlDownloadEngine::startEngine(int, int, int) { ensureStarted(); }
@@ -82,7 +84,7 @@ bool CurlDownloadEngine::runOnEngine(const std::function<void()>& work) {
             done.set_value();
         });
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    wake();
     finished.wait();
     return true;
 }
@@ -168,7 +170,7 @@ bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const s
     if (resumeState) resume = decodeResumeState(*resumeState);
     auto transfer = DownloadTransfer::open(params, resume, resumeState != nullptr);
     slot.callback = params.eventCallback;
-    if (!transfer || curl_multi_add_handle(static_cast<CURLM*>(multi_), transfer->handle()) != CURLM_OK) {
+    if (!transfer || curl_multi_add_handle(static_cast<CURLM*>(multi_.load()), transfer->handle()) != CURLM_OK) {
         // What a stop returns stays as it was: a later try may still go on.
         if (slot.state == Slot::State::Idle) slot.last = ResumeState{params.url, {}, -1};
         slot.state = Slot::State::Ended;
@@ -187,7 +189,7 @@ bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const s
 }
 
 void CurlDownloadEngine::end(Slot& slot) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), slot.transfer->handle());
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_.load()), slot.transfer->handle());
     active_.erase(slot.transfer->handle());
     slot.transfer->abandon();
     slot.last = slot.transfer->resumeState();
@@ -203,7 +205,7 @@ void CurlDownloadEngine::collect(Slot& slot) {
 
 void CurlDownloadEngine::takeFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_.load()), &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* handle = message->easy_handle;
         CURLcode result = message->data.result;
@@ -211,7 +213,7 @@ void CurlDownloadEngine::takeFinished() {
         if (it == active_.end()) continue;
         std::shared_ptr<Slot> slot = it->second;
         active_.erase(it);
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), handle);
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_.load()), handle);
         slot->transfer->finish(result);
         collect(*slot);
         slot->last = slot->transfer->resumeState();
@@ -233,7 +235,10 @@ void CurlDownloadEngine::deliver() {
 }
 
 void CurlDownloadEngine::run() {
-    CURLM* multi = static_cast<CURLM*>(multi_);
+    // libcurl's global set-up reads the TLS library's configuration: here, not on the thread that made the engine.
+    initCurl();
+    CURLM* multi = curl_multi_init();
+    multi_ = multi;
     for (;;) {
         std::deque<std::function<void()>> tasks;
         bool quitting;

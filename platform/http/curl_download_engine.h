@@ -57,13 +57,16 @@ private:
     void collect(Slot& slot);
     void takeFinished();
     void deliver();
+    // Wakes the engine thread to look at its tasks; any thread.
+    void wake();
 
     std::mutex lock_;  // downloaders_, tasks_, quit_; never held while calling out
     std::map<int, std::shared_ptr<Slot>> downloaders_;
     std::deque<std::function<void()>> tasks_;
     bool quit_ = false;
     std::atomic<int> nextId_{1};
-    void* multi_ = nullptr;
+    // Made by the engine thread as it starts, so that libcurl's set-up never holds up the thread that made the engine.
+    std::atomic<void*> multi_{nullptr};
     std::once_flag started_;
     std::thread thread_;
     std::atomic<std::thread::id> threadId_{};
