@@ -311,12 +311,12 @@ int IocpClient::setReceiveBufferSize(int size) {
     return 1;
 }
 
-int IocpClient::isConnected() {
+bool IocpClient::isConnected() {
     SlotRef own = link_.get();
     ConnectionRecord* r = recordOf(own);
-    if (!r) return 0;
+    if (!r) return false;
     SectionHold hold(r->lock);
-    return r->generation == own.generation ? r->inUse : 0;
+    return r->generation == own.generation && r->inUse != 0;
 }
 
 }  // namespace vd::net

@@ -33,7 +33,7 @@ public:
         ++r.starts;
         return true;
     }
-    bool stopDownload(http::Downloader d, std::string& state, int) override {
+    bool stopDownload(http::Downloader d, std::string& state, http::StopMode) override {
         Downloader& r = downloaders.at(d.id);
         ++r.stops;
         if (!stops) return false;
