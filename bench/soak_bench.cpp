@@ -137,7 +137,7 @@ struct Soak {
         type(main().编辑框帐号, "demo2014");
         type(main().编辑框密码, "demo123456");
         main().图形按钮登录.click();
-        if (!waitFor([&] { return player->state().loggedIn.load() == 1; })) return fail("the login failed");
+        if (!waitFor([&] { return player->state().loggedIn.load(); })) return fail("the login failed");
         if (!waitFor([&] { return !player->state().albumChart.get().empty(); })) return fail("no album chart came");
         desktop.answerPaths(songs);
         main().按钮打开.click();
@@ -167,7 +167,7 @@ struct Soak {
     // The song plays on, in real time, to its end; the progress timer then sees it end.
     bool finishSong() {
         vd::AudioPlayer& audio = player->audio();
-        if (!waitFor([&] { return audio.isActive(player->transport().audioStream()) == 0; }))
+        if (!waitFor([&] { return audio.isActive(player->transport().audioStream()) == audio::Stopped; }))
             return fail("the song did not end");
         advance(1000);
         if (player->transport().playbackActive()) return fail("the end of the song was not seen");

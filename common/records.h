@@ -77,7 +77,7 @@ struct UserRecord {
     std::string coins;            // decimal text
     std::string onlineHours;      // decimal text, may have a fraction
     std::string unused;
-    int autoLogin = 0;            // 0 or 1
+    bool autoLogin = false;       // the saved "自动" was "1"
     std::string registrationTime;
     std::vector<std::string> boughtSongIds{std::string()};  // starts with one empty text
     int playCount = 0;

@@ -5,6 +5,12 @@
 
 namespace vd {
 
+// The parts splitSeconds gives; any part other than kMinutes gives the seconds.
+namespace time_part {
+inline constexpr int kMinutes = 0;
+inline constexpr int kSeconds = 1;
+}  // namespace time_part
+
 // Part 0: whole minutes of seconds; any other part: whole seconds within the minute.
 // Both are cut toward zero and keep the sign, so -1 s gives 0 and -1.
 int splitSeconds(double seconds, int part);

@@ -141,7 +141,7 @@ std::vector<std::string> DownloadManager::resumeStates(RunningTasks running) {
         if (task.下载状态 != kRunning) {
             state = task.resumeState;
         } else if (running == RunningTasks::Pause) {
-            if (engine_.stopDownload(task.downloader, task.resumeState, 2)) task.下载状态 = kPaused;
+            if (engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume)) task.下载状态 = kPaused;
             state = task.resumeState;
         } else if (!engine_.currentResumeState(task.downloader, state)) {
             state.clear();
@@ -183,7 +183,7 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
     case http::download_event::kFailed:
         // The transfer no longer runs: 开始 tries it again from where it stopped.
         if (task.下载状态 != kRunning) break;
-        engine_.stopDownload(task.downloader, task.resumeState, 2);
+        engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume);
         showPaused(index);
         updateDownloadToolbar();
         listChanged();
@@ -205,7 +205,7 @@ void DownloadManager::finishTask(int index, std::int64_t) {
     // A file that cannot take its name is no finished download: its bytes stay in
     // the ".tmp" file, and starting the task again fetches the last byte and retries.
     if (!moveWithoutReplacing(task.transferFile(), task.finishedFile())) {
-        engine_.stopDownload(task.downloader, task.resumeState, 2);
+        engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume);
         setRowPicture(index, kPaused);
         task.下载状态 = kPaused;
         updateDownloadToolbar();
@@ -270,7 +270,7 @@ void DownloadManager::startTask() {
 void DownloadManager::pauseTask() {
     DownloadTask* task = takeSelection();
     if (!task || task->下载状态 != kRunning) return;
-    if (!engine_.stopDownload(task->downloader, task->resumeState, 2)) return;
+    if (!engine_.stopDownload(task->downloader, task->resumeState, http::StopMode::KeepForResume)) return;
     showPaused(selectedRow_);
     updateDownloadToolbar();
     listChanged();

@@ -54,7 +54,7 @@ void InfoCenter::logOut() {
     std::string account = player_.state().currentUser.get().account;
     if (ui::skinnedQuestionBox("尊敬的 " + account + " 确定要退出吗？", "温馨提示：", {"取消", "确认"}) != 2) return;
     PlayerWindows& w = player_.windows();
-    player_.state().loggedIn = 0;
+    player_.state().loggedIn = false;
     w.mainWindow.标签注册.setVisible(true);
     w.mainWindow.标签登录.setVisible(true);
     w.mainWindow.标签注册信息.setText("");

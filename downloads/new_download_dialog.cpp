@@ -115,7 +115,7 @@ void NewDownloadDialog::startDownloadFromDialog() {
     w.hide();
 }
 
-int NewDownloadDialog::resolveSameName(const std::string& folder, const std::string& name) {
+bool NewDownloadDialog::resolveSameName(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string taken;
@@ -125,12 +125,13 @@ int NewDownloadDialog::resolveSameName(const std::string& folder, const std::str
             break;
         }
     }
-    if (taken.empty()) return 1;
+    if (taken.empty()) return true;
+    constexpr int kConfirm = 1;  // the first button
     int answer = ui::skinnedQuestionBox("存在同名文件，是否重新下载？", "温馨提示：", {"确认", "取消"});
-    if (answer != 1) return 0;
-    if (fs::remove(taken, error) && !error) return 1;
-    ui::skinnedMessageBox("覆盖同名文件失败，请检查！", 0, "覆盖失败");
-    return 0;
+    if (answer != kConfirm) return false;
+    if (fs::remove(taken, error) && !error) return true;
+    ui::skinnedMessageBox("覆盖同名文件失败，请检查！", ui::box_style::kOk, "覆盖失败");
+    return false;
 }
 
 void NewDownloadDialog::cancelDownloadDialog() { player_.windows().newDownloadWindow.hide(); }

@@ -40,7 +40,8 @@ public:
     bool validateDownloadInput(InputCheck mode, const std::string& url, ui::Label* label);
     void fileNameFromUrl();
     void showDiskSpace(const std::string& path, ui::Label& label);
-    int resolveSameName(const std::string& folder, const std::string& name);
+    // True when no file of that name is in the way, or the user had it removed.
+    bool resolveSameName(const std::string& folder, const std::string& name);
 
 private:
     PlayerCore& player_;

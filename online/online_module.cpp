@@ -124,7 +124,7 @@ void OnlineModule::shutDown() {
     reports_->closeHeartbeatLock();
     // The clock page may take its whole time-out: it is read on a thread of its
     // own, which then reports and only after that disconnects.
-    bool report = player_->state().loggedIn.load() == 1;
+    bool report = player_->state().loggedIn.load();
     auto done = std::make_shared<std::promise<void>>();
     reported_ = done->get_future();
     hooks::spawn([this, report, done] {

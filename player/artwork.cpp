@@ -151,15 +151,16 @@ void speaker(Painter& p, double scale, int waves) {
     }
 }
 
-void repeatArrows(Painter& p, int mode) {
-    Rgba c = mode == 0 ? rgba(150, 150, 150) : rgba(40, 120, 220);
+// Grey with no repeat; a dot in the loop for one song.
+void repeatArrows(Painter& p, Transport which) {
+    Rgba c = which == Transport::Repeat0 ? rgba(150, 150, 150) : rgba(40, 120, 220);
     p.setPen(Pen{c, 1.6});
     p.setNoBrush();
     p.drawRoundedRect(RectF{2, 4, 15, 9}, 3, 3);
     p.setNoPen();
     p.setBrush(c);
     triangle(p, 12, 16, 1.5, 6.5);
-    if (mode == 1) p.drawEllipse(around(9.5, 8.5, 2));
+    if (which == Transport::Repeat1) p.drawEllipse(around(9.5, 8.5, 2));
 }
 
 ui::Picture drawTransport(Transport which) {
@@ -192,9 +193,9 @@ ui::Picture drawTransport(Transport which) {
             triangle(p, 16, 32, 16, 33);
             p.drawRect(RectF{32, 16, 3, 17});
         });
-    case T::Repeat0: return ui::drawPicture(19, 17, [](Painter& p) { repeatArrows(p, 0); });
-    case T::Repeat1: return ui::drawPicture(19, 17, [](Painter& p) { repeatArrows(p, 1); });
-    case T::Repeat2: return ui::drawPicture(19, 17, [](Painter& p) { repeatArrows(p, 2); });
+    case T::Repeat0:
+    case T::Repeat1:
+    case T::Repeat2: return ui::drawPicture(19, 17, [which](Painter& p) { repeatArrows(p, which); });
     case T::Volume: return ui::drawPicture(25, 19, [](Painter& p) { speaker(p, 1.0, 2); });
     case T::VolumeLow: return ui::drawPicture(53, 41, [](Painter& p) { speaker(p, 2.1, 0); });
     case T::VolumeMedium: return ui::drawPicture(53, 41, [](Painter& p) { speaker(p, 2.1, 1); });

@@ -22,8 +22,8 @@ struct SharedState {
     // The server clock at start-up, when it could be read.
     Guarded<std::optional<DateTime>> startServerTime;
 
-    // 1 while a user is logged in.
-    std::atomic<int> loggedIn{0};
+    // True while a user is logged in.
+    std::atomic<bool> loggedIn{false};
     Guarded<UserRecord> currentUser;
 
     // The album chart, and the songs of the album shown in the album window;

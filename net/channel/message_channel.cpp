@@ -99,7 +99,7 @@ int MessageChannel::sendFileChunk(const std::vector<std::string>& elements, int&
 
 int MessageChannel::queuedBytes() { return ownSession(link_.get()) ? transport_.queuedBytes() : 0; }
 
-int MessageChannel::isConnected() { return ownSession(link_.get()) ? transport_.isConnected() : 0; }
+bool MessageChannel::isConnected() { return ownSession(link_.get()) && transport_.isConnected(); }
 
 int MessageChannel::setSessionValue(int value) {
     SessionRecord* s = ownSession(link_.get());

@@ -41,7 +41,7 @@ public:
     // One field-array frame; an empty array sends nothing and gives 0.
     int sendFields(const std::vector<std::string>& elements, int& queued);
     int queuedBytes();
-    int isConnected();
+    bool isConnected();
     int setSessionValue(int value);
     int sessionValue();
     int sessionIndex();

@@ -305,8 +305,8 @@ int IocpClient::setReceiveBufferSize(int size) {
     });
 }
 
-int IocpClient::isConnected() {
-    return withCurrentRecord([](ConnectionRecord& r) { return r.inUse; });
+bool IocpClient::isConnected() {
+    return withCurrentRecord([](ConnectionRecord& r) { return r.inUse != 0; });
 }
 
 }  // namespace vd::net

@@ -55,7 +55,8 @@ public:
     int session();
     // Takes effect at the next posted receive. Sizes of 0 or less are refused.
     int setReceiveBufferSize(int size);
-    int isConnected();
+    // True while the connection is up; false once it ended or the slot serves another.
+    bool isConnected();
 
 private:
     // The record of the link, or null. The caller checks the generation under its lock.

@@ -82,7 +82,7 @@ void Account::loadSavedLogin() {
     std::string plain = ini::readText(file, kSection, "密码");
     std::string automatic = ini::readText(file, kSection, "自动");
     player_.state().currentUser.update([&](UserRecord& u) {
-        if (automatic == "1") u.autoLogin = 1;
+        if (automatic == "1") u.autoLogin = true;
         u.downloadFolder = ini::readText(file, kSection, "目录");
     });
     // The box is offered only where a password can be kept.
@@ -259,7 +259,7 @@ void Account::onInitialised() {
 
 void Account::loginAutomatically() {
     UserRecord user = player_.state().currentUser.get();
-    if (user.autoLogin == 1 && !user.account.empty() && !user.password.empty()) sendLogin(user.account, user.password);
+    if (user.autoLogin && !user.account.empty() && !user.password.empty()) sendLogin(user.account, user.password);
 }
 
 void Account::applyLoginSuccess(const TextReply& reply) {
@@ -273,7 +273,7 @@ void Account::applyLoginSuccess(const TextReply& reply) {
     MainWindow& main = player_.windows().mainWindow;
     InfoCenterWindow& info = player_.windows().infoCenterWindow;
 
-    state.loggedIn = 1;
+    state.loggedIn = true;
     state.currentUser.update([&](UserRecord& u) {
         u.userId = userId;
         u.account = account;

@@ -51,7 +51,8 @@ void OwnSongs::deleteOwnSong() {
         song = ownAlbumSongs_[row - 1];
         album = list.cellText(row, kAlbumColumn);
     }
-    if (ui::skinnedMessageBox("确定删除 " + album + "？ 删除后将无法恢复", 1, "告警 :") != 1) return;
+    if (ui::skinnedMessageBox("确定删除 " + album + "？ 删除后将无法恢复", ui::box_style::kOkCancel, "告警 :") != ui::box_button::kOk)
+        return;
     UserRecord user = player_.state().currentUser.get();
     if (session_.sendFields({"删除歌曲", user.account, user.password, song->key1, song->key2}) == 0) return;
     // A reply may have refilled the list while the question was open: the song's own row goes.

@@ -46,7 +46,7 @@ void RowActions::bindLists() {
 void RowActions::recordSongListClick(int list, int row, int column) {
     ui::ListView* view = pages_.listView(list);
     if (!view) return;
-    std::string title = view->cellText(row, list == kTrendList ? 2 : 1);
+    std::string title = view->cellText(row, list == kTrendList ? trend_column::kTitle : song_column::kTitle);
     player_.windows().mainWindow.透明标签歌标题.setText(title);
     player_.listPlays().post([this, list, row, column] { handleSongListClick(list, row, column); });
 }
@@ -62,13 +62,13 @@ void RowActions::handleSongListClick(int list, int row, int column) {
         song = *found;
         if (list == kTrendList) {
             player_.transport().play(song, song.title());
-        } else if (column <= 3) {
+        } else if (column <= song_column::kAudition) {  // the title and duration play too
             markAuditionRow(list, row);
             countUsage("试听", song);
             player_.transport().play(song, song.title());
-        } else if (column == 4) {
+        } else if (column == song_column::kDownload) {
             then = markDownloadRow(list, row, song) ? Then::Buy : Then::AskToLogIn;
-        } else if (column == 5) {
+        } else if (column == song_column::kCollect) {
             then = collectFromList(list, row, song) ? Then::Save : Then::Nothing;
         }
     }
@@ -91,7 +91,7 @@ void RowActions::markAuditionRow(int list, int row) {
 }
 
 bool RowActions::markDownloadRow(int list, int row, const SongRecord& song) {
-    if (player_.state().loggedIn.load() != 1) return false;
+    if (!player_.state().loggedIn.load()) return false;
     ui::ListView* view = pages_.listView(list);
     if (view && downloadRow_ >= 1 && downloadRow_ <= view->rowCount()) {
         view->setCellIcon(downloadRow_, song_column::kDownload, list_icon::kDownload);

@@ -29,6 +29,9 @@ constexpr ui::Colour kHintColour = ui::rgb(128, 128, 128);
 constexpr int kSuggestionHeight = 34;
 constexpr std::uint32_t kSearchPauseMs = 1000;
 enum Key { kEnter = 13, kSpace = 32, kUp = 38, kDown = 40 };
+// The results' menu "文件": its items "下载" and "收藏".
+constexpr int kDownloadItem = 1;
+constexpr int kCollectItem = 2;
 
 }  // namespace
 
@@ -88,8 +91,8 @@ void Search::bind() {
         results.文件.popUp(ui::mousePosition());
     };
     results.文件.onItemChosen = [this](int item) {
-        if (item == 1) downloadMenuSong();
-        else if (item == 2) collectMenuSong();
+        if (item == kDownloadItem) downloadMenuSong();
+        else if (item == kCollectItem) collectMenuSong();
     };
     results.onCloseRequest = [&results] {
         results.hide();
@@ -210,7 +213,7 @@ void Search::playSearchResult(int item) {
 void Search::downloadMenuSong() {
     std::optional<SongRecord> song = result(menuRow_.load());
     if (!song) return;
-    if (player_.state().loggedIn.load() != 1) {
+    if (!player_.state().loggedIn.load()) {
         ui::skinnedQuestionBox("敬请登录后点击下载，谢谢！", "温馨提示：", {"确认"});
         return;
     }

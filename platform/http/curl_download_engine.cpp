@@ -121,7 +121,7 @@ bool CurlDownloadEngine::resumeDownload(Downloader downloader, const DownloadPar
     return ok;
 }
 
-bool CurlDownloadEngine::stopDownload(Downloader downloader, std::string& resumeState, int) {
+bool CurlDownloadEngine::stopDownload(Downloader downloader, std::string& resumeState, StopMode) {
     bool ok = false;
     runOnEngine([&] {
         auto slot = find(downloader.id);

@@ -27,7 +27,7 @@ public:
     void startEngine(int, int, int) override;
     Downloader newDownloader() override;
     bool startDownload(Downloader downloader, const DownloadParams& params) override;
-    bool stopDownload(Downloader downloader, std::string& resumeState, int mode) override;
+    bool stopDownload(Downloader downloader, std::string& resumeState, StopMode mode) override;
     bool resumeDownload(Downloader downloader, const DownloadParams& params, const std::string& resumeState) override;
     bool currentResumeState(Downloader downloader, std::string& resumeState) override;
     std::int64_t bytesDone(Downloader downloader) override;

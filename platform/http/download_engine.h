@@ -69,6 +69,10 @@ struct DownloadParams {
     std::int64_t maxBytes = 0;
 };
 
+// How a transfer is stopped. Callers pass 2, keeping the partial file and a
+// resume state, the only way the engine stops.
+enum class StopMode : int { KeepForResume = 2 };
+
 // A downloader is named by its id: never 0, never used twice in a process.
 struct Downloader {
     int id = 0;
@@ -89,8 +93,8 @@ public:
     // Aborts the transfer and returns once it has ended and its file is closed.
     // True, with the resume state in `resumeState`, for a downloader that was
     // started (a finished one too: its state makes a resume ask for the last byte
-    // only). The mode is accepted and not used.
-    virtual bool stopDownload(Downloader downloader, std::string& resumeState, int mode) = 0;
+    // only).
+    virtual bool stopDownload(Downloader downloader, std::string& resumeState, StopMode mode) = 0;
     // Goes on from the real size of the target file when the resume state holds
     // a validator the server still confirms (a 206 answer appends), otherwise
     // starts again from byte 0. An empty or unreadable resume state starts from

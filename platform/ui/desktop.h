@@ -52,6 +52,21 @@ Desktop& desktop();
 // nullptr goes back to a desktop that answers every box with 0.
 void setDesktop(Desktop* desktop);
 
+// A message box's button set, by the Windows style number that callers pass.
+namespace box_style {
+inline constexpr int kOk = 0;
+inline constexpr int kOkCancel = 1;
+inline constexpr int kYesNoCancel = 3;
+inline constexpr int kYesNo = 4;
+}  // namespace box_style
+// The button a message box answers with, by its Windows number; 0 when closed without one.
+namespace box_button {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+}  // namespace box_button
+
 // The skinned message box; returns the button pressed. Any thread: from a worker
 // it waits for the UI thread's answer.
 int skinnedMessageBox(const std::string& text, int style = 0, const std::string& title = "温馨提示：");

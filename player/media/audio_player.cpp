@@ -33,7 +33,7 @@ std::string AudioPlayer::tags(Handle handle) {
     return gbk::toUtf8Lossy(block.substr(0, block.find('\0')));
 }
 
-int AudioPlayer::isActive(Handle handle) { return audio::activity(handle); }
+audio::Activity AudioPlayer::isActive(Handle handle) { return audio::activity(handle); }
 bool AudioPlayer::freeStream(Handle handle) { return audio::freeStream(handle); }
 
 int AudioPlayer::fftData(Handle handle, std::array<float, kBars>& values) { return audio::fft(handle, values); }
@@ -64,17 +64,17 @@ float AudioPlayer::cpuUsage() { return audio::cpuUsage(); }
 
 int AudioPlayer::splitSeconds(double seconds, int part) { return vd::splitSeconds(seconds, part); }
 
-int AudioPlayer::positionMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, position(handle)), 0); }
+int AudioPlayer::positionMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, position(handle)), time_part::kMinutes); }
 int AudioPlayer::positionSecondsPart(Handle handle) {
-    return splitSeconds(bytesToSeconds(handle, position(handle)), 1);
+    return splitSeconds(bytesToSeconds(handle, position(handle)), time_part::kSeconds);
 }
 // One reading of the position for both parts, so the text never mixes two moments.
 std::string AudioPlayer::positionText(Handle handle) {
     return mediaTimeText(bytesToSeconds(handle, position(handle)));
 }
 
-int AudioPlayer::lengthMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), 0); }
-int AudioPlayer::lengthSecondsPart(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), 1); }
+int AudioPlayer::lengthMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kMinutes); }
+int AudioPlayer::lengthSecondsPart(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kSeconds); }
 std::string AudioPlayer::lengthText(Handle handle) { return mediaTimeText(bytesToSeconds(handle, length(handle))); }
 
 }  // namespace vd

@@ -35,8 +35,8 @@ public:
     virtual bool setPosition(Handle handle, std::int64_t bytes);
     virtual std::int64_t length(Handle handle);
     virtual std::string tags(Handle handle);
-    // 0 stopped, 1 playing, 2 stalled, 3 paused.
-    virtual int isActive(Handle handle);
+    // Stopped (0), Playing (1), Stalled (2) or Paused (3).
+    virtual audio::Activity isActive(Handle handle);
     virtual bool freeStream(Handle handle);
     // Fills values with the 128 magnitudes; the byte count read, or -1.
     virtual int fftData(Handle handle, std::array<float, kBars>& values);
@@ -63,8 +63,8 @@ public:
 
     // The spectrum's board and bars, written only by drawSpectrum on the UI thread.
     ComponentRef canvas;
-    std::int32_t canvasHasPicture = 0;
-    std::int32_t canvasBound = 0;
+    bool canvasHasPicture = false;  // it had a background when bound: no gradient under the bars
+    bool canvasBound = false;
     std::array<float, kBars> barHeights{};
     std::array<float, kBars> peakHeights{};
 };

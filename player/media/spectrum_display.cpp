@@ -23,10 +23,10 @@ int cutToInt(double value) {
 
 void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colour gradient1, ui::Colour gradient2,
                                ui::Colour barColour, int barStep) {
-    if (canvasBound == 0) {
+    if (!canvasBound) {
         canvas = board.ref();
-        canvasHasPicture = board.background().empty() ? 0 : 1;
-        canvasBound = 1;
+        canvasHasPicture = !board.background().empty();
+        canvasBound = true;
     }
     // Later calls paint on the first board, whatever board they pass; a board that
     // is gone is no longer painted.
@@ -43,7 +43,7 @@ void AudioPlayer::drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colou
     bound->draw([&](ui::DrawingBoard::Steps& strokes) {
         strokes.clear();
         strokes.setPen(barColour);
-        if (canvasHasPicture == 0 && (gradient1 != 0 || gradient2 != 0))
+        if (!canvasHasPicture && (gradient1 != 0 || gradient2 != 0))
             strokes.gradientFill(0, 0, width, height, gradient1, gradient2);
         // A step below 1 would never leave the row of bars.
         if (!haveData || barStep < 1) return;

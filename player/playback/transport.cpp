@@ -13,7 +13,7 @@ constexpr const char* kModeHint = "请点击单曲循环 或 循环播放曲目"
 // What the play button does to the current track.
 enum class Toggle { Resume, Pause, Start, Nothing };
 
-Toggle audioToggle(int activity) {
+Toggle audioToggle(audio::Activity activity) {
     if (activity == audio::Stalled || activity == audio::Paused) return Toggle::Resume;
     if (activity == audio::Playing) return Toggle::Pause;
     return activity == audio::Stopped ? Toggle::Start : Toggle::Nothing;

@@ -65,7 +65,7 @@ void TransportView::bind() {
 
 namespace {
 // Stopped and paused streams give no spectrum: the board only shows its background.
-bool sounding(int activity) { return activity == audio::Playing || activity == audio::Stalled; }
+bool sounding(audio::Activity activity) { return activity == audio::Playing || activity == audio::Stalled; }
 }  // namespace
 
 void TransportView::refreshSpectrum() {

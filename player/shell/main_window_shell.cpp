@@ -17,6 +17,24 @@ void moveIfAlive(std::uint32_t windowId, int left, int top) {
     if (ui::Window* w = ui::findWindow(windowId)) w->move(left, top);
 }
 
+// The close question's buttons, numbered from 1 in the order they are shown.
+namespace close_answer {
+constexpr int kMinimise = 1;
+constexpr int kClose = 2;
+}  // namespace close_answer
+
+// The tray panel's items, numbered from 1 in the order fillTrayPanelItems adds them.
+namespace tray_item {
+constexpr int kAccount = 1;  // the account name while logged in, otherwise "登陆"
+constexpr int kExit = 2;
+}  // namespace tray_item
+
+// The playlist menu "右键": its items "添加歌曲" and "保存".
+namespace playlist_menu_item {
+constexpr int kAddSongs = 1;
+constexpr int kSave = 2;
+}  // namespace playlist_menu_item
+
 }  // namespace
 
 void MainWindowShell::showMainWindowAgain() {
@@ -30,10 +48,10 @@ void MainWindowShell::showMainWindowAgain() {
 bool MainWindowShell::askCloseOrMinimise() {
     int answer = ui::skinnedQuestionBox("是否最小化 VEdodor 畅享无限音乐快感？", "温馨提示：", {"最小化", "关闭"});
     MainWindow& main = player_.windows().mainWindow;
-    if (answer == 1) {
+    if (answer == close_answer::kMinimise) {
         main.setState(ui::WindowState::Minimised);
         hideToTray();
-    } else if (answer == 2) {
+    } else if (answer == close_answer::kClose) {
         player_.userExit();
     }
     return false;
@@ -75,18 +93,18 @@ void MainWindowShell::fillTrayPanelItems() {
 }
 
 void MainWindowShell::handleTrayPanelItem(int item) {
-    if (item == 1) {
+    if (item == tray_item::kAccount) {
         showMainWindowAgain();
         player_.windows().mainWindow.removeTrayIcon();
         toggleAccountPanel();
-    } else if (item == 2) {
+    } else if (item == tray_item::kExit) {
         player_.userExit();
     }
 }
 
 void MainWindowShell::toggleAccountPanel() {
     PlayerWindows& w = player_.windows();
-    if (player_.state().loggedIn.load() == 1) {
+    if (player_.state().loggedIn.load()) {
         w.mainWindow.外形框穿透.setPassThrough(false);
         if (w.infoCenterWindow.visible()) w.infoCenterWindow.hide();
         else w.infoCenterWindow.show();
@@ -151,8 +169,8 @@ void MainWindowShell::bind() {
     main.超级按钮EX1.setPicture(artwork::playlistMenuButton());
     main.超级按钮EX1.onClick = [&main] { main.右键.popUp(ui::mousePosition()); };
     main.右键.onItemChosen = [this](int item) {
-        if (item == 1) player_.playlists().addLocalFiles();
-        else if (item == 2) player_.playlists().savePlaylists(true);
+        if (item == playlist_menu_item::kAddSongs) player_.playlists().addLocalFiles();
+        else if (item == playlist_menu_item::kSave) player_.playlists().savePlaylists(true);
     };
     main.按钮打开.setPicture(artwork::openButton(false));
     main.按钮打开.onMouseEnter = [&main] { main.按钮打开.setPicture(artwork::openButton(true)); };
@@ -167,7 +185,7 @@ void MainWindowShell::bind() {
     w.trayPopupWindow.onCreate = [this] { fillTrayPanelItems(); };
     w.trayPopupWindow.onShown = [this, &w] {
         w.trayPopupWindow.列表框EX1.setItemText(
-            1, player_.state().loggedIn.load() == 1 ? player_.state().currentUser.get().account : "登陆");
+            tray_item::kAccount, player_.state().loggedIn.load() ? player_.state().currentUser.get().account : "登陆");
     };
     w.trayPopupWindow.onFocusLost = [&w] { w.trayPopupWindow.hide(); };
     w.trayPopupWindow.列表框EX1.onItemChosen = [this](int item) { handleTrayPanelItem(item); };

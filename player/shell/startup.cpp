@@ -59,7 +59,7 @@ namespace {
 void checkScreen() {
     ui::Rect screen = ui::screenRect();
     if (screen.width < 1024 || screen.height < 768)
-        ui::skinnedMessageBox("当前分辨率过低，本VEdodor最低要求为1024×768", 1, "温馨提示：");
+        ui::skinnedMessageBox("当前分辨率过低，本VEdodor最低要求为1024×768", ui::box_style::kOkCancel, "温馨提示：");
 }
 
 void loadSatelliteWindows(PlayerWindows& w) {

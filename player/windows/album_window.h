@@ -1,4 +1,4 @@
-// One album with its tracks and related albums.
+// The album window: one album of the chart with its tracks and related albums.
 #pragma once
 
 #include "platform/ui/controls.h"

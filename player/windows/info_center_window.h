@@ -1,4 +1,5 @@
-// Account, online time and the download task list.
+// The information centre window: the account, the online time, the album
+// panel and the download task list.
 #pragma once
 
 #include "platform/ui/controls.h"

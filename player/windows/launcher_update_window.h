@@ -1,4 +1,5 @@
-// The refresh of the launcher's files: a thin progress strip.
+// The launcher refresh window: the refresh of the launcher's files as a thin
+// progress strip.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -1,4 +1,6 @@
-// The player.
+// The main window: the player's transport, spectrum and volume, the catalogue
+// tabs with the playlist tree, the search box, and the login, registration,
+// purchase and top-up panels over them.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -1,4 +1,5 @@
-// The new-download dialog.
+// The new-download dialog's window: the URL, the file name and the storage
+// folder of a new download.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -1,4 +1,4 @@
-// A random album chart.
+// The random album chart window: albums of the chart below the first six.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -1,4 +1,4 @@
-// Search results.
+// The search results window: the songs the last search found.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -1,4 +1,5 @@
-// The tray panel.
+// The tray panel: the pop-up window of the tray icon, with the song title, the
+// transport's buttons and the account and exit items.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -207,7 +207,7 @@ TEST_F(WebRoutes, AResumedDownloadGoesOnFromWhereItStopped) {
     ASSERT_TRUE(waitUntil([&] { return engine.bytesDone(d) == partial; }));
 
     std::string state;
-    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    ASSERT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
     relay.release();
     ASSERT_TRUE(engine.resumeDownload(d, params, state));
     {

@@ -18,7 +18,7 @@ TEST_F(InfoCentre, CreationStartsTheEngineAndWritesTheWindowHandle) {
 
 TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlone) {
     MainWindow& main = windows->mainWindow;
-    player->state().loggedIn = 1;
+    player->state().loggedIn = true;
     player->state().currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
     main.标签注册.setVisible(false);
     main.标签登录.setVisible(false);
@@ -34,13 +34,13 @@ TEST_F(InfoCentre, LoggingOutAsksThenShowsTheLoggedOutViewsAndLeavesDownloadsAlo
     EXPECT_EQ(desktop.boxes().back().text, "尊敬的 dj阿明 确定要退出吗？");
     EXPECT_EQ(desktop.boxes().back().title, "温馨提示：");
     EXPECT_EQ(desktop.boxes().back().buttons, (std::vector<std::string>{"取消", "确认"}));
-    EXPECT_EQ(player->state().loggedIn.load(), 1);
+    EXPECT_TRUE(player->state().loggedIn.load());
     EXPECT_TRUE(info().visible());
     EXPECT_EQ(userListsCleared, 0);
 
     desktop.answer(2);  // 确认
     info().画板退出.click();
-    EXPECT_EQ(player->state().loggedIn.load(), 0);
+    EXPECT_FALSE(player->state().loggedIn.load());
     EXPECT_TRUE(main.标签注册.visible());
     EXPECT_TRUE(main.标签登录.visible());
     EXPECT_EQ(main.标签注册信息.text(), "");

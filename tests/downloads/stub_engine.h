@@ -35,7 +35,7 @@ public:
         if (onStart) onStart(d.id);
         return true;
     }
-    bool stopDownload(http::Downloader d, std::string& state, int) override {
+    bool stopDownload(http::Downloader d, std::string& state, http::StopMode) override {
         Downloader& r = downloaders.at(d.id);
         ++r.stops;
         if (!stops) return false;

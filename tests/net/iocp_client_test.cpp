@@ -37,7 +37,7 @@ TEST_F(IocpClientTest, DeliversArrivedBytesOnTheWorkerWithTheSessionAndParam) {
     LoopbackPeer peer;
     IocpClient client;
     connect(client, peer, 7);
-    EXPECT_EQ(client.isConnected(), 1);
+    EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(client.setSession(42), 1);
     EXPECT_EQ(client.session(), 42);
     EXPECT_EQ(client.setReceiveBufferSize(40960), 1);
@@ -106,7 +106,7 @@ TEST_F(IocpClientTest, ThePeerClosingGivesExactlyOneOnClose) {
 
         int queued = 0;
         EXPECT_EQ(client.send("late", queued), 0);
-        EXPECT_EQ(client.isConnected(), 0);
+        EXPECT_FALSE(client.isConnected());
         EXPECT_EQ(client.connectionIndex(), index) << "the object keeps its index";
         EXPECT_EQ(connections[index].inUse, 0);
         EXPECT_EQ(client.close(), 1);
@@ -250,7 +250,7 @@ TEST_F(IocpClientTest, SendsPastTheUnconfirmedCapAreRefusedUntilThePeerCatchesUp
     }
     EXPECT_EQ(refused, 1) << "the cap stops a sender that runs ahead of the peer";
     EXPECT_LE(client.queuedBytes(), 6'000'000);
-    EXPECT_EQ(client.isConnected(), 1) << "a refusal does not end the connection";
+    EXPECT_TRUE(client.isConnected()) << "a refusal does not end the connection";
 
     EXPECT_EQ(static_cast<long long>(peer.read(static_cast<std::size_t>(sent)).size()), sent);
     EXPECT_TRUE(waitUntil([&] { return client.queuedBytes() == 0; }));
@@ -300,11 +300,11 @@ TEST_F(IocpClientTest, AnObjectWhoseSlotWasTakenAgainCannotReachTheNewConnection
     ASSERT_EQ(connect(fresh, newPeer), index);
     int queued = 0;
     EXPECT_EQ(stale.send("wrong connection", queued), 0);
-    EXPECT_EQ(stale.isConnected(), 0);
+    EXPECT_FALSE(stale.isConnected());
     EXPECT_EQ(stale.setSession(99), 0);
     EXPECT_EQ(stale.close(), 1);
     EXPECT_EQ(stale.connectionIndex(), 0);
-    EXPECT_EQ(fresh.isConnected(), 1);
+    EXPECT_TRUE(fresh.isConnected());
     EXPECT_TRUE(newPeer.staysQuiet(50)) << "the stale close must not end the new connection";
     ASSERT_EQ(fresh.send("right", queued), 1);
     EXPECT_EQ(newPeer.read(5), "right");

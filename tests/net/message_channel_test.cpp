@@ -153,7 +153,7 @@ TEST_F(MessageChannelTest, BytesWithoutTheTagCloseTheConnectionQuietly) {
     EXPECT_EQ(callbackLog().count(CallbackEvent::Text), 0u);
     EXPECT_EQ(callbackLog().count(CallbackEvent::Close), 0u);
     EXPECT_EQ(channel.sessionIndex(), index) << "the session stays";
-    EXPECT_EQ(channel.isConnected(), 0);
+    EXPECT_FALSE(channel.isConnected());
     int queued = 0;
     EXPECT_EQ(channel.sendText("x", queued), 0);
     EXPECT_EQ(channel.disconnect(), 1);
@@ -321,7 +321,7 @@ TEST_F(MessageChannelTest, AFrameCutShortByARefusedPieceEndsTheConnection) {
     const int backlog = channel.queuedBytes();
     vd::settings::set("net.max_unconfirmed_bytes", std::to_string(backlog + 40960 + 1000));
     EXPECT_EQ(channel.sendText(std::string(100'000, 'z'), queued), 0);
-    EXPECT_EQ(channel.isConnected(), 0) << "the half-sent frame would have corrupted the stream";
+    EXPECT_FALSE(channel.isConnected()) << "the half-sent frame would have corrupted the stream";
     EXPECT_TRUE(peer.seesEnd(20000));
     ASSERT_TRUE(noWorkersLeft());
     EXPECT_EQ(callbackLog().count(CallbackEvent::Close), 0u);
@@ -386,7 +386,7 @@ TEST_F(MessageChannelTest, AStaleChannelCannotReachTheNextOwnerOfItsSession) {
     EXPECT_EQ(stale.setSessionValue(5), 0);
     EXPECT_EQ(stale.disconnect(), 1);
     EXPECT_EQ(sessions[index].inUse, 1) << "the stale disconnect must not free the new owner's session";
-    EXPECT_EQ(fresh.isConnected(), 1);
+    EXPECT_TRUE(fresh.isConnected());
     EXPECT_TRUE(newPeer.staysQuiet(50));
     ASSERT_EQ(fresh.sendText("right", queued), 1);
     EXPECT_EQ(readWireFrame(newPeer).payload, "right");

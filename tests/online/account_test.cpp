@@ -102,7 +102,7 @@ TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
 
     link.replyText("注册|成功|43|夜色霓虹|0|0|2026-12-12 12:00|2026-12-12|");
     EXPECT_EQ(desktop.boxes().back().text, "注册成功，感谢你对REzoz的支持！");
-    EXPECT_EQ(player->state().loggedIn.load(), 1);
+    EXPECT_TRUE(player->state().loggedIn.load());
     UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.account, "夜色霓虹");
     EXPECT_EQ(user.password, "secret12") << "the password just registered";
@@ -144,7 +144,7 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     std::uint64_t before = clock.elapsedMs();
     link.replyText(kLogin);
 
-    EXPECT_EQ(player->state().loggedIn.load(), 1);
+    EXPECT_TRUE(player->state().loggedIn.load());
     UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.userId, "42");
     EXPECT_EQ(user.coins, "300");

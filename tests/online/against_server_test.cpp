@@ -88,7 +88,7 @@ TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount
     type(main().编辑框帐号, "demo2014");
     type(main().编辑框密码, "demo123456");
     main().图形按钮登录.click();
-    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() && main().编辑框帐号.enabled(); }));
     UserRecord user = player->state().currentUser.get();
     EXPECT_EQ(user.userId, "10001");
     EXPECT_EQ(main().标签注册信息.text(), "帐号：demo2014    DJ币：100    当前等级：七级 骑兵骑士");
@@ -102,7 +102,7 @@ TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount
     main().图形按钮登录.click();
     ASSERT_TRUE(waitFor([&] { return !desktop.boxes().empty(); }));
     EXPECT_EQ(desktop.boxes().back().text, "登录失败，请检查用户名或密码是否输入正确！");
-    EXPECT_EQ(player->state().loggedIn.load(), 0);
+    EXPECT_FALSE(player->state().loggedIn.load());
 }
 
 TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
@@ -113,7 +113,7 @@ TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
     type(main().编辑框注册密码2, "fresh12345");
     type(main().编辑框注册邮箱, "new@dj.cn");
     main().图形按钮注册.click();
-    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load(); }));
     EXPECT_EQ(desktop.boxes().back().text, "注册成功，感谢你对REzoz的支持！");
     EXPECT_EQ(player->state().currentUser.get().password, "fresh12345");
 
@@ -124,7 +124,7 @@ TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
     takeDown();
     bringUp();
     module->started();
-    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load(); }));
     EXPECT_EQ(player->state().currentUser.get().account, account);
 }
 
@@ -149,7 +149,7 @@ TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
     type(main().编辑框帐号, "demo2014");
     type(main().编辑框密码, "demo123456");
     main().图形按钮登录.click();
-    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() == 1 && main().编辑框帐号.enabled(); }));
+    ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load() && main().编辑框帐号.enabled(); }));
     std::size_t owned = info.组合框专辑.items().size();
 
     // A cover and an avatar that the pickers hand over, then the album's texts.

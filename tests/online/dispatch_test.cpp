@@ -30,22 +30,22 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
     struct Case {
         std::string reply;
         std::vector<std::string> boxes;  // texts shown, in order
-        int loggedIn;
+        bool loggedIn;
     };
     const Case cases[] = {
-        {"结果|没有找到", {"没有找到"}, 0},
-        {"结果", {}, 0},
-        {"登录|失败", {"登录失败，请检查用户名或密码是否输入正确！"}, 0},
-        {"登录|成功|42", {}, 0},  // too short to apply: only the edits come back
-        {"注册|失败", {"注册失败，用户名可能重复了，请重新输入，感谢支持！"}, 0},
-        {"公告|标题", {}, 0},
-        {"公告|标题|内容|多余", {}, 0},
-        {"创建失败", {"创建失败，专辑名称已被使用"}, 0},
-        {"创建失败|x", {}, 0},
-        {"初始化|x", {}, 0},
-        {"没有这个词|a|b", {}, 0},
-        {"", {}, 0},
-        {kLogin, {}, 1},
+        {"结果|没有找到", {"没有找到"}, false},
+        {"结果", {}, false},
+        {"登录|失败", {"登录失败，请检查用户名或密码是否输入正确！"}, false},
+        {"登录|成功|42", {}, false},  // too short to apply: only the edits come back
+        {"注册|失败", {"注册失败，用户名可能重复了，请重新输入，感谢支持！"}, false},
+        {"公告|标题", {}, false},
+        {"公告|标题|内容|多余", {}, false},
+        {"创建失败", {"创建失败，专辑名称已被使用"}, false},
+        {"创建失败|x", {}, false},
+        {"初始化|x", {}, false},
+        {"没有这个词|a|b", {}, false},
+        {"", {}, false},
+        {kLogin, {}, true},
     };
     for (const Case& c : cases) {
         std::size_t before = desktop.boxes().size();
@@ -96,7 +96,7 @@ TEST_F(Dispatch, BadBytesOnTheWireNeitherCrashNorMatch) {
     // A payload that is no GBK: it decodes with replacement characters and matches no word.
     link.dispatch->dispatchText(online::TextReply::fromGbk(std::string("\xFF\xFE|\x81", 4)));
     link.dispatch->dispatchFields(online::FieldsReply::fromGbk({std::string("\xFF"), std::string()}));
-    EXPECT_EQ(player->state().loggedIn.load(), 0);
+    EXPECT_FALSE(player->state().loggedIn.load());
     EXPECT_TRUE(desktop.boxes().empty());
 }
 

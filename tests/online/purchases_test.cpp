@@ -10,7 +10,7 @@ namespace {
 
 struct Purchases : OnlineFixture {
     Purchases() {
-        player->state().loggedIn = 1;
+        player->state().loggedIn = true;
         player->state().currentUser.update([](UserRecord& u) {
             u.userId = "42";
             u.account = "dj阿明";

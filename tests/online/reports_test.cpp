@@ -51,7 +51,7 @@ TEST_F(Reports, TheOrderlyEndReportsTheOnlineTimeOfALoggedInUserAndDisconnects) 
 
     // The clock page is read off the UI thread, and the disconnect waits for the report.
     link.disconnected = false;
-    player->state().loggedIn = 1;
+    player->state().loggedIn = true;
     from = spawned.size();
     online.shutDown();
     EXPECT_TRUE(link.frames().empty()) << "the UI thread does not wait for the clock page";
@@ -73,7 +73,7 @@ struct SlowClockPage : Reports {
             u.userId = "42";
             u.onlineHours = "12.5";
         });
-        player->state().loggedIn = 1;
+        player->state().loggedIn = true;
     }
     ~SlowClockPage() override { settings::resetToDefaults(); }
 };

@@ -47,7 +47,7 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
         {6, 1, false, true, false, false, false, false}, {6, 2, true, true, false, false, false, false},
     };
     for (const Case& c : cases) {
-        player->state().loggedIn = c.loggedIn ? 1 : 0;
+        player->state().loggedIn = c.loggedIn;
         main().画板购买提示.setVisible(false);
         player->transport().loopMode = LoopMode::Playlist;
         std::size_t boxes = desktop.boxes().size();
@@ -75,7 +75,7 @@ TEST_F(RowActions, EachColumnDoesItsOwnThingForTheRowClicked) {
 }
 
 TEST_F(RowActions, MarksMoveWithTheClicksAndCollectingTwiceOnlySetsTheHeart) {
-    player->state().loggedIn = 1;
+    player->state().loggedIn = true;
     click(1, 1, 3);
     click(1, 3, 3);
     EXPECT_EQ(list(1).cellIcon(1, 3), 1);

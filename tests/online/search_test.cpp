@@ -139,7 +139,7 @@ TEST_F(Search, ResultsPlayCollectAndDownloadTheSongOfTheirItem) {
     EXPECT_EQ(desktop.boxes().back().text, "一 已经收藏");
     results().文件.choose(1);  // 下载, logged out
     EXPECT_EQ(desktop.boxes().back().text, "敬请登录后点击下载，谢谢！");
-    player->state().loggedIn = 1;
+    player->state().loggedIn = true;
     results().文件.choose(1);
     EXPECT_TRUE(main().画板购买提示.visible());
     EXPECT_EQ(player->state().currentUser.get().nextDownloadTitle, "一") << "the file is named after this song";

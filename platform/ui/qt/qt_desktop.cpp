@@ -64,9 +64,9 @@ int messageBox(const BoxRequest& request) {
     box.setText(toQt(request.text));
     // The button set of the Windows style number; its other bits (icons) are not shown.
     switch (request.style & 0x0F) {
-    case 1: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case 3: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case 4: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case box_style::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case box_style::kYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case box_style::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     QAbstractButton* pressed = runBox(box, box.buttons().value(0));
@@ -99,10 +99,10 @@ QString startFolder(const BoxRequest& request) {
 
 int windowsButtonId(int button) {
     switch (button) {
-    case QMessageBox::Ok: return 1;
-    case QMessageBox::Cancel: return 2;
-    case QMessageBox::Yes: return 6;
-    case QMessageBox::No: return 7;
+    case QMessageBox::Ok: return box_button::kOk;
+    case QMessageBox::Cancel: return box_button::kCancel;
+    case QMessageBox::Yes: return box_button::kYes;
+    case QMessageBox::No: return box_button::kNo;
     default: return 0;
     }
 }

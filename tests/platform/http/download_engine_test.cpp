@@ -29,8 +29,8 @@ TEST_F(DownloadEngine, AFullTransferSaysItsSizeThenFinishesWithTheFileClosed) {
     EXPECT_EQ(readAll(file), body);
     EXPECT_EQ(engine.bytesDone(d), 0) << "a finished transfer does not run";
     std::string state;
-    EXPECT_FALSE(engine.stopDownload(engine.newDownloader(), state, 2)) << "never started";
-    EXPECT_TRUE(engine.stopDownload(d, state, 2)) << "finished: its state is still there";
+    EXPECT_FALSE(engine.stopDownload(engine.newDownloader(), state, http::StopMode::KeepForResume)) << "never started";
+    EXPECT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume)) << "finished: its state is still there";
     EXPECT_EQ(http::decodeResumeState(state), (http::ResumeState{server.url("/a.mp3"), "\"v1\"", kSize}));
 }
 
@@ -44,7 +44,7 @@ TEST_F(DownloadEngine, PauseAndResumeGiveTheSameBytesAndAskOnlyForTheRest) {
     ASSERT_TRUE(waitForBytes(d, 100000));
 
     std::string state;
-    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    ASSERT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
     EXPECT_EQ(std::filesystem::file_size(file), 100000u) << "stopped, joined and closed on return";
     EXPECT_EQ(engine.bytesDone(d), 0);
     server.release();
@@ -71,14 +71,14 @@ TEST_F(DownloadEngine, AResumeThatCannotOpenItsFileKeepsTheStateForALaterTry) {
     ASSERT_TRUE(server.waitForHold());
     ASSERT_TRUE(waitForBytes(d, 60000));
     std::string state;
-    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    ASSERT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
     server.release();
 
     std::filesystem::rename(dir.file("songs"), dir.file("away"));  // the folder is gone for a while
     EXPECT_FALSE(engine.resumeDownload(d, params("/a.mp3", file), state));
     std::filesystem::rename(dir.file("away"), dir.file("songs"));
     std::string again;
-    ASSERT_TRUE(engine.stopDownload(d, again, 2));
+    ASSERT_TRUE(engine.stopDownload(d, again, http::StopMode::KeepForResume));
     EXPECT_EQ(again, state);
     ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), again));
     ASSERT_TRUE(waitFor(kFinished));
@@ -94,7 +94,7 @@ TEST_F(DownloadEngine, AChangedSourceStartsAgainFromTheFirstByte) {
     ASSERT_TRUE(server.waitForHold());
     ASSERT_TRUE(waitForBytes(d, 50000));
     std::string state;
-    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    ASSERT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
     server.release();
 
     std::string changed = patternBytes(kSize - 1000, 4);
@@ -115,7 +115,7 @@ TEST_F(DownloadEngine, WithoutAValidatorOrWithAnEmptyStateAResumeStartsAgain) {
     ASSERT_TRUE(server.waitForHold());
     ASSERT_TRUE(waitForBytes(d, 40000));
     std::string state;
-    ASSERT_TRUE(engine.stopDownload(d, state, 2));
+    ASSERT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
     server.release();
     ASSERT_TRUE(engine.resumeDownload(d, params("/plain", file), state));
     ASSERT_TRUE(waitFor(kFinished));
@@ -200,7 +200,7 @@ TEST_F(DownloadEngine, FailuresNeverSayFinishedAndCanBeResumed) {
             EXPECT_EQ(got[0].number1, c.status) << c.path;
         }
         std::string state;
-        EXPECT_TRUE(engine.stopDownload(d, state, 2)) << "a failed transfer may be tried again";
+        EXPECT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume)) << "a failed transfer may be tried again";
     }
 
     // Schemes other than http, https and ftp are not even tried.
@@ -287,7 +287,7 @@ TEST_F(DownloadEngine, NoEventArrivesAfterDestroy) {
     EXPECT_EQ(recorded().size(), before);
     EXPECT_EQ(engine.bytesDone(d), 0);
     std::string state;
-    EXPECT_FALSE(engine.stopDownload(d, state, 2)) << "forgotten";
+    EXPECT_FALSE(engine.stopDownload(d, state, http::StopMode::KeepForResume)) << "forgotten";
     EXPECT_TRUE(std::filesystem::exists(file)) << "the partial file stays";
 }
 

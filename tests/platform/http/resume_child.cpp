@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         // As the player does when it saves its list: stop, keep the state, go on.
         engine.startDownload(d, params);
         if (!waitForEvent(vd::http::download_event::kTotalSize)) return 1;
-        goOn = engine.stopDownload(d, state, 2);  // false: it has already finished
+        goOn = engine.stopDownload(d, state, vd::http::StopMode::KeepForResume);  // false: it has already finished
         if (goOn) {
             std::ofstream(stateFile + ".new", std::ios::binary) << state;
             std::filesystem::rename(stateFile + ".new", stateFile);

@@ -128,8 +128,8 @@ TEST_F(Spectrum, BarsStandEveryStepUpTo128) {
 TEST_F(Spectrum, TheFirstBoardStaysBoundAndOthersGetACopy) {
     frame(30);
     EXPECT_EQ(player.canvas, 画板频谱.ref());
-    EXPECT_EQ(player.canvasHasPicture, 1);
-    EXPECT_EQ(player.canvasBound, 1);
+    EXPECT_TRUE(player.canvasHasPicture);
+    EXPECT_TRUE(player.canvasBound);
 
     ui::DrawingBoard plain(window, "另一个", {0, 0, 138, 50});
     player.levels.push_back(30.0f);
@@ -142,7 +142,7 @@ TEST_F(Spectrum, TheFirstBoardStaysBoundAndOthersGetACopy) {
     ScriptedSpectrum fresh;
     fresh.levels = {std::nullopt};
     fresh.drawSpectrum(plain, 0, ui::rgb(255, 0, 0), ui::rgb(0, 0, 255), kBar);
-    EXPECT_EQ(fresh.canvasHasPicture, 0);
+    EXPECT_FALSE(fresh.canvasHasPicture);
     EXPECT_EQ(plain.pixel(5, 0), ui::rgb(255, 0, 0));
 }
 

@@ -45,7 +45,7 @@ public:
         std::lock_guard guard(lock_);
         return seeks_.count(h) ? seeks_[h] : -1;
     }
-    void setActivity(Handle h, int activity) {
+    void setActivity(Handle h, audio::Activity activity) {
         std::lock_guard guard(lock_);
         activity_[h] = activity;
     }
@@ -63,16 +63,16 @@ public:
         streamLengths_[h] = seconds;
         return h;
     }
-    bool play(Handle h, bool) override { return set(h, 1); }
-    bool pause(Handle h) override { return set(h, 3); }
-    bool stop(Handle h) override { return set(h, 0); }
+    bool play(Handle h, bool) override { return set(h, audio::Playing); }
+    bool pause(Handle h) override { return set(h, audio::Paused); }
+    bool stop(Handle h) override { return set(h, audio::Stopped); }
     bool freeStream(Handle h) override {
         std::lock_guard guard(lock_);
         return streamLengths_.erase(h) > 0;
     }
-    int isActive(Handle h) override {
+    audio::Activity isActive(Handle h) override {
         std::lock_guard guard(lock_);
-        return activity_.count(h) ? activity_[h] : 0;
+        return activity_.count(h) ? activity_[h] : audio::Stopped;
     }
     bool setVolume(Handle h, float v) override {
         std::lock_guard guard(lock_);
@@ -86,15 +86,15 @@ public:
     }
     std::int64_t secondsToBytes(Handle h, double s) override { return known(h) ? static_cast<std::int64_t>(s * 176400) : -1; }
     std::string lengthText(Handle h) override { return mediaTimeText(lengthOf(h)); }
-    int lengthMinutes(Handle h) override { return splitSeconds(lengthOf(h), 0); }
-    int lengthSecondsPart(Handle h) override { return splitSeconds(lengthOf(h), 1); }
+    int lengthMinutes(Handle h) override { return splitSeconds(lengthOf(h), time_part::kMinutes); }
+    int lengthSecondsPart(Handle h) override { return splitSeconds(lengthOf(h), time_part::kSeconds); }
     std::string positionText(Handle h) override { return mediaTimeText(positionOf(h)); }
-    int positionMinutes(Handle h) override { return splitSeconds(positionOf(h), 0); }
-    int positionSecondsPart(Handle h) override { return splitSeconds(positionOf(h), 1); }
+    int positionMinutes(Handle h) override { return splitSeconds(positionOf(h), time_part::kMinutes); }
+    int positionSecondsPart(Handle h) override { return splitSeconds(positionOf(h), time_part::kSeconds); }
     // A full-height spectrum while the stream sounds; none when it stands still, as the engine.
     int fftData(Handle h, std::array<float, kBars>& values) override {
-        int a = isActive(h);
-        if (a != 1 && a != 2) return -1;
+        audio::Activity a = isActive(h);
+        if (a != audio::Playing && a != audio::Stalled) return -1;
         values.fill(1.0f);
         return 1024;
     }
@@ -104,7 +104,7 @@ private:
         std::lock_guard guard(lock_);
         return streamLengths_.count(h) > 0;
     }
-    bool set(Handle h, int activity) {
+    bool set(Handle h, audio::Activity activity) {
         std::lock_guard guard(lock_);
         activity_[h] = activity;
         return streamLengths_.count(h) > 0;
@@ -126,7 +126,7 @@ private:
     std::map<Handle, double> positions_;
     std::map<Handle, float> volumes_;
     std::map<Handle, std::int64_t> seeks_;
-    std::map<Handle, int> activity_;
+    std::map<Handle, audio::Activity> activity_;
     std::vector<Opened> opened_;
     Handle next_ = 100;
 };

@@ -166,13 +166,13 @@ TEST_F(Transport, PlayPicksTheFirstEntryPausesResumesAndStartsAgain) {
     openNow();
     EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Pause));
     t().pressPlay();  // playing: pause
-    EXPECT_EQ(audio.isActive(t().audioStream()), 3);
+    EXPECT_EQ(audio.isActive(t().audioStream()), audio::Paused);
     EXPECT_TRUE(samePicture(main().按钮播放.picture(), artwork::Transport::Play));
     EXPECT_TRUE(samePicture(windows->trayPopupWindow.按钮播放1.picture(), artwork::Transport::Play));
     t().pressPlay();  // paused: resume
-    EXPECT_EQ(audio.isActive(t().audioStream()), 1);
+    EXPECT_EQ(audio.isActive(t().audioStream()), audio::Playing);
     EXPECT_EQ(t().playbackActive(), 1);
-    audio.setActivity(t().audioStream(), 0);
+    audio.setActivity(t().audioStream(), audio::Stopped);
     t().pressPlay();  // ended: start again
     EXPECT_EQ(spawned.size(), 1u);
 }
@@ -198,8 +198,8 @@ TEST_F(Transport, TheSpectrumTimerRestsWhileNothingSounds) {
         {"playing", [] {}, true},
         {"paused", [&] { t().togglePlayPause(); }, false},
         {"resumed", [&] { t().togglePlayPause(); }, true},
-        {"stalled", [&] { audio.setActivity(stream, 2); }, true},
-        {"ended", [&] { audio.setActivity(stream, 0); main().时钟播放.tick(); }, false},
+        {"stalled", [&] { audio.setActivity(stream, audio::Stalled); }, true},
+        {"ended", [&] { audio.setActivity(stream, audio::Stopped); main().时钟播放.tick(); }, false},
         {"window restored while idle", [&] { timer.setInterval(40); }, false},
     };
     for (const Step& step : steps) {
@@ -242,7 +242,7 @@ TEST_F(Transport, TheEndOfATrackFollowsTheRepeatMode) {
         main().时钟播放.tick();
         EXPECT_EQ(main().滚动条进度.position(), 9) << mode << ": still playing";
         audio.setPositionSeconds(t().audioStream(), 10);
-        audio.setActivity(t().audioStream(), 0);  // the stream ran out
+        audio.setActivity(t().audioStream(), audio::Stopped);  // the stream ran out
         main().时钟播放.tick();
         EXPECT_EQ(main().滚动条进度.position(), 0) << mode;
         EXPECT_EQ(main().透明标签开始时间.text(), "00:00") << mode;
@@ -259,7 +259,7 @@ TEST_F(Transport, AnAudioTrackEndsWhenItsStreamRunsOutNotAtItsAnnouncedLength) {
     t().currentSong.set(local("变速", "/m/vbr.mp3"));
     openNow();
     AudioPlayer::Handle stream = t().audioStream();
-    audio.setActivity(stream, 1);
+    audio.setActivity(stream, audio::Playing);
     spawned.clear();
     for (double at : {5.0, 7.2, 9.9}) {
         audio.setPositionSeconds(stream, at);
@@ -269,11 +269,11 @@ TEST_F(Transport, AnAudioTrackEndsWhenItsStreamRunsOutNotAtItsAnnouncedLength) {
     EXPECT_EQ(main().透明标签开始时间.text(), "00:09");
     EXPECT_TRUE(spawned.empty());
 
-    audio.setActivity(stream, 3);  // paused: a standing stream is no end
+    audio.setActivity(stream, audio::Paused);  // paused: a standing stream is no end
     main().时钟播放.tick();
     EXPECT_TRUE(spawned.empty());
     t().togglePlayPause();         // playing again, then it runs out
-    audio.setActivity(stream, 0);
+    audio.setActivity(stream, audio::Stopped);
     main().时钟播放.tick();
     EXPECT_EQ(main().时钟播放.interval(), 0u);
     EXPECT_EQ(spawned.size(), 1u) << "repeat mode 1 asks for the song again";

@@ -107,7 +107,7 @@ TEST_F(Shell, PanelItemsOpenTheAccountOrEnd) {
     EXPECT_FALSE(main.画板登录.visible()) << "the avatar toggles the login panel";
     EXPECT_TRUE(main.外形框穿透.passThrough());
 
-    player->state().loggedIn = 1;
+    player->state().loggedIn = true;
     player->state().currentUser.update([](UserRecord& u) { u.account = "dj阿明"; });
     panel.show();
     loop.pump();
