@@ -128,6 +128,7 @@ struct Soak {
             windows, vd::PlayerSetup{.folder = center.string(), .modules = {&online, downloads.get()}});
         try {
             player->start();
+            if (!waitFor([&] { return main().visible(); })) return fail("the main window never showed");
         } catch (const vd::hooks::ProcessExit&) {
             return fail("the player ended at its start");
         }

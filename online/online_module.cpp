@@ -113,11 +113,12 @@ void OnlineModule::addDispatchedInPlace() {
     });
 }
 
-void OnlineModule::started() {
+void OnlineModule::started(std::function<void()> goOn) {
     rows_->bindLists();  // the six lists and the cover boxes exist now
     albumChart_->bindCoverBoxes();
     account_->loadSavedLogin();
-    session_->connectToServer();
+    // The start-up goes on once the server is connected; without it the program ends.
+    session_->connectToServer(std::move(goOn));
 }
 
 void OnlineModule::shutDown() {

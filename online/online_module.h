@@ -7,6 +7,7 @@
 
 #include "player/module.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -39,7 +40,7 @@ public:
     ~OnlineModule() override;
 
     void bind(PlayerCore& player, ModuleCalls& calls) override;
-    void started() override;
+    void started(std::function<void()> goOn) override;
     void shutDown() override;
     void awaitShutDown() override;
 

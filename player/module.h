@@ -57,8 +57,11 @@ public:
     // windows, and offers its calls.
     virtual void bind(PlayerCore& player, ModuleCalls& calls) = 0;
     // The main window's start-up reached the modules: its timers have their
-    // intervals and the playlists are not loaded yet. May end the program.
-    virtual void started() {}
+    // intervals and the playlists are not loaded yet. The start-up goes on,
+    // with the next module, when the module calls `goOn` on the UI thread; a
+    // module whose start waits on something calls it later from the loop, and
+    // one that ends the program never does. UI thread.
+    virtual void started(std::function<void()> goOn) { goOn(); }
     // The user chose to quit ("关闭" or "退出"); the process ends right after,
     // with no other handler. UI thread; keep it short.
     virtual void userExit() {}

@@ -5,6 +5,8 @@
 
 #include "online/session/reply_dispatch.h"
 
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,11 @@ public:
     // The handlers of every reply; filled before connectToServer.
     ReplyDispatch& dispatch() { return dispatch_; }
 
-    // Connects to the server of the settings and sends the two start-up
-    // requests. Without a connection the user is told and the program ends.
-    void connectToServer();
+    // Connects to the server of the settings on a thread of its own (up to the
+    // connect time-out) and hands the outcome to the UI thread: with a
+    // connection it sends the two start-up requests and calls `connected`;
+    // without one the user is told and the program ends. UI thread.
+    void connectToServer(std::function<void()> connected);
 
     // A text frame of one word; 0 when it was not sent (no connection, or a
     // text without a GBK form, which is refused rather than changed).
@@ -36,8 +40,14 @@ public:
     void disconnect();
 
 private:
+    void connectOutcome(bool open, const std::function<void()>& connected);
+
     ServerLink& link_;
     ReplyDispatch dispatch_;
+    // While the connect is under way nothing else touches the link: a send
+    // answers 0, as on a closed session, and a disconnect is left to the outcome.
+    std::atomic<bool> connecting_{false};
+    std::atomic<bool> dropped_{false};
 };
 
 // A text as the server reads it; nothing when it has no GBK form.

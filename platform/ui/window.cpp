@@ -120,6 +120,16 @@ void Window::hide() {
     changed();
 }
 
+void Window::hideNow() {
+    hide();
+    refreshViewNow();
+}
+
+void Window::refreshViewNow() {
+    if (hasLoop() && loop().isUiThread())
+        if (WindowView* view = view_.load()) view->refresh();
+}
+
 WindowState Window::state() const {
     std::lock_guard guard(lock_);
     return state_;
@@ -305,8 +315,7 @@ void Window::destroy() {
     }
     // Gone from the screen before its handler runs, as a destroyed window goes:
     // the handler may hold the UI thread a while.
-    if (hasLoop() && loop().isUiThread())
-        if (WindowView* view = view_.load()) view->refresh();
+    refreshViewNow();
     if (onDestroy) onDestroy();
     changed();
 }

@@ -65,6 +65,9 @@ public:
     bool visible() const;
     void show();
     void hide();
+    // Hides the window and, on the UI thread, takes it off the screen before
+    // returning: for a handler that is about to hold the UI thread.
+    void hideNow();
     WindowState state() const;
     void setState(WindowState state);
     bool onTaskbar() const;
@@ -153,6 +156,8 @@ protected:
 
 private:
     void shown(bool wasVisible);
+    // Brings the view up to date now rather than from the loop's next pass. UI thread.
+    void refreshViewNow();
 
 private:
     const std::uint32_t id_;

@@ -43,11 +43,13 @@ public:
     void bind();
     // The program entry once the UI loop and the desktop are installed: the
     // handlers bound, the networking module's start-up, the main window loaded
-    // (its creation handler is initMainWindow) and shown. The caller then runs
-    // the loop. From here on an orderly end (hooks::endProgram) destroys the
-    // main window, so shutDownMainWindow runs.
+    // (its creation handler is initMainWindow). The caller then runs the loop;
+    // the main window shows once the start-up is through, which may wait on the
+    // server's connect. From here on an orderly end (hooks::endProgram) destroys
+    // the main window, so shutDownMainWindow runs.
     void start();
     // The main window's creation handler: every part of the player, in order.
+    // The modules' start may go on from the loop; the steps after them follow.
     void initMainWindow();
     // The main window's destruction handler.
     void shutDownMainWindow();
@@ -77,6 +79,11 @@ public:
     MainWindowShell& shell() { return shell_; }
 
 private:
+    // The modules' start from `next` on, one after the other, then finishStart.
+    void startModules(std::size_t next);
+    // The clock fetch, the playlists, and the main window shown.
+    void finishStart();
+
     PlayerWindows& windows_;
     SharedState state_;
     std::unique_ptr<AudioPlayer> ownAudio_;

@@ -11,6 +11,7 @@
 #include "player/shell/launch_handshake.h"
 #include "player/shell/player.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -50,8 +51,8 @@ void Player::start() {
     windows_.mainWindow.onCreate = [this] { initMainWindow(); };
     windows_.mainWindow.onDestroy = [this] { shutDownMainWindow(); };
     hooks::setOrderlyEnd([this] { windows_.mainWindow.destroy(); });
+    // Shown once its start-up is through (finishStart), which may wait on the server.
     windows_.mainWindow.load();
-    windows_.mainWindow.show();
 }
 
 namespace {
@@ -62,11 +63,14 @@ void checkScreen() {
         ui::skinnedMessageBox("当前分辨率过低，本VEdodor最低要求为1024×768", ui::box_style::kOkCancel, "温馨提示：");
 }
 
+// The eight windows the main window owns, in the order they load.
+std::array<ui::Window*, 8> satelliteWindows(PlayerWindows& w) {
+    return {&w.albumWindow,         &w.infoCenterWindow,    &w.noticeWindow,         &w.randomAlbumChartWindow,
+            &w.newDownloadWindow,   &w.searchResultsWindow, &w.launcherUpdateWindow, &w.trayPopupWindow};
+}
+
 void loadSatelliteWindows(PlayerWindows& w) {
-    for (ui::Window* window : std::initializer_list<ui::Window*>{
-             &w.albumWindow, &w.infoCenterWindow, &w.noticeWindow, &w.randomAlbumChartWindow, &w.newDownloadWindow,
-             &w.searchResultsWindow, &w.launcherUpdateWindow, &w.trayPopupWindow})
-        window->load(&w.mainWindow);
+    for (ui::Window* window : satelliteWindows(w)) window->load(&w.mainWindow);
 }
 
 }  // namespace
@@ -91,9 +95,21 @@ void Player::initMainWindow() {
     w.mainWindow.时钟心跳.setInterval(30000);
     w.infoCenterWindow.时钟在线时长.setInterval(1000);
     hooks::spawn([this] { deleteLeftoverZips(); });
-    for (PlayerModule* module : modules_) module->started();
+    startModules(0);
+}
+
+void Player::startModules(std::size_t next) {
+    if (next == modules_.size()) {
+        finishStart();
+        return;
+    }
+    modules_[next]->started([this, next] { startModules(next + 1); });
+}
+
+void Player::finishStart() {
     hooks::spawn([this] { fetchServerTime(); });
     playlists_.loadPlaylists();
+    windows_.mainWindow.show();
 }
 
 void Player::initMediaEngines() {
@@ -117,6 +133,9 @@ void Player::fetchServerTime() {
 
 void Player::shutDownMainWindow() {
     PlayerWindows& w = windows_;
+    // The owned windows go with their owner: none stays frozen on the screen
+    // while the end below waits for the modules.
+    for (ui::Window* satellite : satelliteWindows(w)) satellite->hideNow();
     // The locks stay: threads that were never joined may still take them.
     w.mainWindow.时钟播放.setInterval(0);
     w.mainWindow.时钟心跳.setInterval(0);

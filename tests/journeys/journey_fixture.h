@@ -104,8 +104,9 @@ protected:
     // ---- The program's runs -------------------------------------------------
 
     // Starts the player as the launcher does: a live launcher recorded in "sn"
-    // (which the player ends), then the program's own start. False when the
-    // player ended itself on the way (see `exits` and the boxes).
+    // (which the player ends), then the program's own start until its main
+    // window shows (after the server's connect). False when the player ended
+    // itself on the way (see `exits` and the boxes).
     bool startPlayer() {
         link = std::make_unique<online::ChannelLink>();
         online = std::make_unique<online::OnlineModule>(*link);
@@ -121,6 +122,7 @@ protected:
         auto begin = std::chrono::steady_clock::now();
         try {
             player->start();
+            started = waitFor([&] { return main().visible(); });
         } catch (const hooks::ProcessExit&) {
             started = false;
         }

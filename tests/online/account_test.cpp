@@ -195,7 +195,7 @@ TEST_F(Account, ThePasswordIsRememberedInTheKeyringNeverInTheSettingsFile) {
     // even when that comes before the keyring has answered.
     makePlayer({.modules = {&online}});
     bindAgain();
-    online.started();
+    connect();
     link.clear();
     link.replyText("初始化");
     EXPECT_TRUE(link.frames().empty()) << "the password is not known yet";
@@ -265,7 +265,7 @@ TEST_F(Account, WithoutTheAutomaticFlagInitialisingSendsNothing) {
         ini::writeText(settingsFile(), "个人信息", "自动", flag);
         makePlayer({.modules = {&online}});
         bindAgain();
-        online.started();
+        connect();
         keyringAnswers();
         EXPECT_EQ(main().编辑框密码.text(), "secret12") << "the panel is filled all the same";
         link.clear();

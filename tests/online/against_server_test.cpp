@@ -11,6 +11,7 @@
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/loopback_listener.h"
 
 namespace vd::test {
 namespace {
@@ -46,6 +47,7 @@ protected:
 
     // A player with its module and a fresh connection, started as far as the modules.
     void bringUp() {
+        connected = false;
         link = std::make_unique<online::ChannelLink>();
         module = std::make_unique<online::OnlineModule>(*link);
         makePlayer({.modules = {module.get()}});
@@ -64,6 +66,11 @@ protected:
         link.reset();
     }
     bool waitFor(const std::function<bool()>& done) { return loop.pumpUntil(done, std::chrono::seconds(20)); }
+    // The module's start as the start-up runs it: true once the server is connected.
+    bool connect() {
+        module->started([this] { connected = true; });
+        return waitFor([&] { return connected; });
+    }
     ui::ListView& list(int k) { return *module->pages().listView(k); }
     MainWindow& main() { return windows->mainWindow; }
     void type(ui::EditBox& edit, const std::string& text) {
@@ -76,12 +83,13 @@ protected:
     secret::MemoryStore keyring;
     std::unique_ptr<online::ChannelLink> link;
     std::unique_ptr<online::OnlineModule> module;
+    bool connected = false;  // the start-up went on: UI thread
 };
 
 DevServerProcess* AgainstServer::server = nullptr;
 
 TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount) {
-    module->started();
+    ASSERT_TRUE(connect());
     ASSERT_TRUE(waitFor([&] { return list(1).rowCount() == 14 && list(6).rowCount() > 0; }));
     EXPECT_TRUE(waitFor([&] { return player->catalogue().listPages.get()[1].lastPage > 1; })) << "总页数 came";
 
@@ -96,7 +104,7 @@ TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount
     // A wrong password: refused, and the edits come back.
     takeDown();
     bringUp();
-    module->started();
+    ASSERT_TRUE(connect());
     type(main().编辑框帐号, "demo2014");
     type(main().编辑框密码, "wrong12345");
     main().图形按钮登录.click();
@@ -106,7 +114,7 @@ TEST_F(AgainstServer, TheStartRequestsBringTheFirstPagesAndALoginFillsTheAccount
 }
 
 TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
-    module->started();
+    ASSERT_TRUE(connect());
     std::string account = "新人" + std::to_string(::getpid() % 100000);
     type(main().编辑框注册帐号, account);
     type(main().编辑框注册密码, "fresh12345");
@@ -123,13 +131,13 @@ TEST_F(AgainstServer, ARegisteredAccountLogsInByItselfAtTheNextStart) {
     main().选择框自动登录.click();
     takeDown();
     bringUp();
-    module->started();
+    ASSERT_TRUE(connect());
     ASSERT_TRUE(waitFor([&] { return player->state().loggedIn.load(); }));
     EXPECT_EQ(player->state().currentUser.get().account, account);
 }
 
 TEST_F(AgainstServer, SuggestionsAndSearchComeFromTheServer) {
-    module->started();
+    ASSERT_TRUE(connect());
     ASSERT_TRUE(waitFor([&] { return list(1).rowCount() == 14; }));
     main().编辑框搜索.focusIn();
     main().编辑框搜索.userTyped("最强");
@@ -143,7 +151,7 @@ TEST_F(AgainstServer, SuggestionsAndSearchComeFromTheServer) {
 TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
     settings::set("audio.driver", "dummy");
     player->audio().init();
-    module->started();
+    ASSERT_TRUE(connect());
     InfoCenterWindow& info = windows->infoCenterWindow;
     ASSERT_TRUE(waitFor([&] { return !player->state().albumChart.get().empty(); })) << "the chart came";
     type(main().编辑框帐号, "demo2014");
@@ -187,10 +195,33 @@ TEST_F(AgainstServer, AnAlbumIsCreatedASongUploadedIntoItAndListed) {
 
 TEST_F(AgainstServer, WithoutAServerThePlayerTellsAndEnds) {
     settings::set("server.port", "1");
-    EXPECT_THROW(module->started(), hooks::ProcessExit);
+    EXPECT_THROW(connect(), hooks::ProcessExit);
+    EXPECT_FALSE(connected);
     EXPECT_EQ(desktop.boxes().back().text, "无法连接服务器，请检查网络是否正常");
     ASSERT_EQ(exits.size(), 1u);
     EXPECT_EQ(exits[0].first, hooks::ExitKind::Orderly);
+}
+
+// A server that never answers the connect: the UI loop answers all the while,
+// and the connect time-out ends the wait with the same message and end.
+TEST_F(AgainstServer, AServerThatNeverAnswersTheConnectLeavesTheUiLoopAnswering) {
+    UnansweringListener silent;
+    ASSERT_TRUE(silent.full());
+    settings::set("server.port", std::to_string(silent.port()));
+    settings::set("net.connect_timeout_ms", "3000");
+    module->started([this] { connected = true; });
+    bool answered = false;
+    ui::loop().post([&] { answered = true; });
+    loop.pump();
+    EXPECT_TRUE(answered) << "posted work ran while the connect waited";
+    EXPECT_TRUE(desktop.boxes().empty());
+    EXPECT_TRUE(exits.empty());
+
+    EXPECT_THROW(waitFor([] { return false; }), hooks::ProcessExit);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(desktop.boxes().back().text, "无法连接服务器，请检查网络是否正常");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Orderly, 0));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "online/session/reply_dispatch.h"
 #include "tests/online/online_fixture.h"
 
+#include <thread>
+#include <utility>
+
 namespace vd::test {
 namespace {
 
@@ -11,19 +14,46 @@ using Dispatch = OnlineFixture;
 const std::string kLogin = "登录|成功|42|dj阿明|300|12.5|2026-12-01 20:00|2026-01-02|7,9,11";
 
 TEST_F(Dispatch, ConnectingSendsTheTwoStartRequestsAndEndsTheProgramWhenItCannot) {
-    online.started();
+    int wentOn = 0;
+    connect([&] { ++wentOn; });
     ASSERT_EQ(link.frames(), (std::vector<FakeLink::Frame>{textFrame("启动成功"), textFrame("全专属")}));
     EXPECT_EQ(link.connectedTo, "127.0.0.1:6872");
     EXPECT_EQ(link.sessionValue, 112);
+    EXPECT_EQ(wentOn, 1);
 
     link.clear();
     link.connects = false;
-    EXPECT_THROW(online.started(), hooks::ProcessExit);
+    EXPECT_THROW(connect([&] { ++wentOn; }), hooks::ProcessExit);
+    EXPECT_EQ(wentOn, 1) << "the start-up does not go on";
     EXPECT_TRUE(link.frames().empty());
     EXPECT_EQ(desktop.boxes().back().text, "无法连接服务器，请检查网络是否正常");
     EXPECT_EQ(desktop.boxes().back().title, "温馨提示");
     ASSERT_EQ(exits.size(), 1u);
     EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Orderly, 0));
+}
+
+// A server that never answers the connect holds up neither the UI loop nor
+// anything but the start-up's last steps, and nothing goes out before it answers.
+TEST_F(Dispatch, AConnectThatHangsLeavesTheUiLoopAnswering) {
+    link.hold();
+    bool wentOn = false;
+    online.started([&] { wentOn = true; });
+    std::thread connecting(std::exchange(spawned.back(), [] {}));
+    ASSERT_TRUE(link.waitUntilHeld());
+    bool answered = false;
+    ui::loop().post([&] { answered = true; });
+    loop.pump();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(online.session().sendText("心跳"), 0) << "a timer's request before the outcome goes nowhere";
+    EXPECT_TRUE(link.frames().empty());
+
+    link.release();
+    connecting.join();
+    loop.pump();
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{textFrame("启动成功"), textFrame("全专属")}));
+    EXPECT_TRUE(exits.empty());
 }
 
 TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {

@@ -1,5 +1,5 @@
 // A server link that records what the client sends (as texts again) and
-// connects or not as told; replies are handed to the dispatch by the test.
+// connects or not as told (or waits while held); replies are handed to the dispatch by the test.
 #pragma once
 
 #include "common/gbk.h"
@@ -7,6 +7,8 @@
 #include "online/session/server_link.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -26,6 +28,14 @@ public:
     bool sends = true;
 
     bool connect(const std::string& host, int port, const online::ReplyDispatch& dispatch) override {
+        {
+            // A held connect waits as one to an address that never answers (bounded, so a test cannot hang).
+            std::unique_lock hold(holdLock_);
+            connecting_ = true;
+            holdChanged_.notify_all();
+            holdChanged_.wait_for(hold, std::chrono::seconds(20), [this] { return !held_; });
+            connecting_ = false;
+        }
         std::lock_guard guard(lock_);
         connectedTo = host + ":" + std::to_string(port);
         this->dispatch = &dispatch;
@@ -50,6 +60,24 @@ public:
     // 0 unless the test scripts it.
     int queuedBytes() override { return queued ? queued() : 0; }
     void disconnect() override { disconnected = true; }
+
+    // Connects wait from now on until release.
+    void hold() {
+        std::lock_guard guard(holdLock_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard guard(holdLock_);
+            held_ = false;
+        }
+        holdChanged_.notify_all();
+    }
+    // True once a connect is waiting in the hold (false after the bound).
+    bool waitUntilHeld() {
+        std::unique_lock hold(holdLock_);
+        return holdChanged_.wait_for(hold, std::chrono::seconds(10), [this] { return connecting_; });
+    }
 
     std::vector<Frame> frames() {
         std::lock_guard guard(lock_);
@@ -80,6 +108,10 @@ public:
     std::function<int()> queued;
 
 private:
+    std::mutex holdLock_;
+    std::condition_variable holdChanged_;
+    bool held_ = false;
+    bool connecting_ = false;
     std::mutex lock_;
     std::vector<Frame> frames_;
     std::vector<std::vector<std::string>> rawFields_;

@@ -9,6 +9,9 @@
 #include "tests/online/fake_link.h"
 #include "tests/player/shell/player_fixture.h"
 
+#include <functional>
+#include <utility>
+
 namespace vd::test {
 
 class OnlineFixture : public PlayerFixture {
@@ -27,6 +30,15 @@ protected:
     ~OnlineFixture() override {
         player.reset();
         secret::setStore(nullptr);
+    }
+
+    // Starts the module as the start-up does and runs its connect (the last
+    // thread it starts) here at once; the outcome comes through the loop.
+    void connect(std::function<void()> goOn = [] {}) {
+        online.started(std::move(goOn));
+        std::function<void()> connecting = std::exchange(spawned.back(), [] {});
+        connecting();
+        loop.pump();
     }
 
     MainWindow& main() { return windows->mainWindow; }

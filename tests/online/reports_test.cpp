@@ -1,5 +1,7 @@
 #include "common/settings.h"
 #include "online/reports/reports.h"
+#include "platform/ui/qt/view_factory.h"
+#include "platform/ui/qt/window_view.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/http_test_server.h"
 
@@ -102,6 +104,46 @@ TEST_F(SlowClockPage, AClockPageThatNeverAnswersHoldsTheEndOnlyForItsBound) {
     joinThreads();
     EXPECT_TRUE(link.frames().empty());
     EXPECT_TRUE(link.disconnected);
+}
+
+// The end waits for the report on the UI thread, so a window still on the
+// screen then would stay there frozen: every window leaves first.
+TEST_F(SlowClockPage, NoWindowStaysOnTheScreenWhileTheEndWaitsForTheReport) {
+    HttpTestServer clock("2026-12-12 11:15:00", HttpTestServer::Mode::Held);
+    settings::set("server.web_port", std::to_string(clock.port()));
+    const std::vector<ui::Window*> all = ui::allWindows();
+    for (ui::Window* w : all) ui::attachView(*w);
+    struct Detach {
+        const std::vector<ui::Window*>& all;
+        ~Detach() {
+            for (ui::Window* w : all) ui::detachView(*w);
+        }
+    } detach{all};
+    auto frame = [](ui::Window* w) { return dynamic_cast<ui::QtWindowView&>(*w->view()).widget(); };
+    MainWindow& owner = main();
+    owner.load();
+    owner.show();
+    for (ui::Window* satellite : std::initializer_list<ui::Window*>{&windows->albumWindow, &windows->searchResultsWindow}) {
+        satellite->load(&owner);
+        satellite->show();
+    }
+    loop.pump();
+    ASSERT_TRUE(frame(&windows->albumWindow)->isVisible());
+    ASSERT_TRUE(frame(&windows->searchResultsWindow)->isVisible());
+
+    std::vector<std::string> onScreen;  // while the clock page is held
+    std::thread answer([&] {
+        while (clock.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (ui::Window* w : all)
+            if (frame(w)->isVisible()) onScreen.push_back(w->caption());
+        clock.release();
+    });
+    owner.onDestroy = [&] { player->shutDownMainWindow(); };
+    owner.destroy();  // the orderly end
+    answer.join();
+    EXPECT_TRUE(onScreen.empty()) << onScreen.size() << " window(s) on the screen, the first \""
+                                  << (onScreen.empty() ? "" : onScreen[0]) << "\"";
+    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"时长", "42", "13.75"})}));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -39,6 +41,46 @@ inline int freeLoopbackPort() {
     ::close(listenOnLoopback(1, &port));
     return port;
 }
+
+// A listener on 127.0.0.1 that never accepts and whose queue is full, as a
+// server that does not answer: a connect to its port waits until the connecting
+// side gives up.
+class UnansweringListener {
+public:
+    UnansweringListener() : listener_(listenOnLoopback(0, &port_)) {
+        // A queue of none takes one connection; the handshakes after it are dropped.
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        for (int i = 0; i < 1000 && queued() == 0; ++i) ::usleep(1000);
+    }
+    ~UnansweringListener() {
+        ::close(filler_);
+        ::close(listener_);
+    }
+    UnansweringListener(const UnansweringListener&) = delete;
+    UnansweringListener& operator=(const UnansweringListener&) = delete;
+
+    int port() const { return port_; }
+    // True once the queue is full, so that a connect gets no answer.
+    bool full() const { return queued() > 0; }
+
+private:
+    // Connections waiting in the queue (what the system tells of a listener).
+    unsigned queued() const {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(listener_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return 0;
+        return info.tcpi_unacked;
+    }
+
+    int port_ = 0;
+    int listener_ = -1;
+    int filler_ = -1;
+};
 
 // False once the peer has gone.
 inline bool sendAll(int socket, std::string_view bytes) {

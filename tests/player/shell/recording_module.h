@@ -15,9 +15,11 @@ public:
         calls_.push_back("bind");
         if (onBind) onBind(player, calls);
     }
-    void started() override {
+    void started(std::function<void()> goOn) override {
         calls_.push_back("started");
         if (onStarted) onStarted();
+        if (holdStart) heldGoOn = std::move(goOn);
+        else goOn();
     }
     void userExit() override {
         calls_.push_back("userExit");
@@ -33,6 +35,9 @@ public:
     std::function<void()> onStarted;
     std::function<void()> onUserExit;
     std::function<void()> onShutDown;
+    // The start-up waits on this module until the test calls heldGoOn.
+    bool holdStart = false;
+    std::function<void()> heldGoOn;
 
 private:
     std::vector<std::string> calls_;

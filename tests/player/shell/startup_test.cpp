@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace vd::test {
 namespace {
@@ -127,6 +128,41 @@ TEST_F(Startup, StepsRunInTheirOrder) {
     auto& tree = w.mainWindow.树形列表框歌曲专辑;
     ASSERT_EQ(tree.rowCount(), 3) << "the song went under the first of the two group rows";
     EXPECT_EQ(tree.cellText(2, player->catalogue().treeColumns[3]), "本地歌");
+    reap(launcher);
+}
+
+// A module's start may wait on the network: the loop answers meanwhile, and the
+// main window shows, with its playlists, only once the start-up has gone on.
+TEST_F(Startup, AModuleThatWaitsHoldsBackTheLastStepsAndTheMainWindowButNotTheLoop) {
+    int launcher = startProgram(software / "岚川VEdodor");
+    ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(launcher));
+    RecordingModule module;
+    module.holdStart = true;
+    makePlayer({.modules = {&module}});
+    SongRecord song;
+    song.f3 = "本地歌";
+    song.f8 = "/music/a.mp3";
+    player->playlists().playlist.set({song});
+    player->playlists().savePlaylists(0);
+    player->playlists().playlist.set({});
+
+    EXPECT_TRUE(start(*player));
+    PlayerWindows& w = *windows;
+    ASSERT_TRUE(module.heldGoOn);
+    bool answered = false;
+    ui::loop().post([&] { answered = true; });
+    loop.pump();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(w.mainWindow.visible()) << "no working window before the module's outcome";
+    EXPECT_TRUE(player->playlists().playlist.get().empty());
+    EXPECT_EQ(spawned.size(), 1u) << "only the zip sweep; the clock is fetched after the modules";
+
+    ui::loop().post(std::exchange(module.heldGoOn, nullptr));
+    loop.pump();
+    EXPECT_TRUE(w.mainWindow.visible());
+    EXPECT_EQ(player->playlists().playlist.get().size(), 1u);
+    EXPECT_EQ(spawned.size(), 2u);
+    EXPECT_TRUE(exits.empty());
     reap(launcher);
 }
 
