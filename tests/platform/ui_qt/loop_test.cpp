@@ -77,7 +77,7 @@ TEST_F(QtLoopTest, AWorkerPostingFastIsServedInBatchesAndALonePostAfterItRunsAtO
     ASSERT_EQ(ran, 400);
     EXPECT_LT(batches, 400 / 4) << "no wake-up of the UI thread for every post";
 
-    ASSERT_TRUE(waitFor([&] { return !inBatch; })) << "quiet again";
+    ASSERT_TRUE(waitFor([&] { return !loop_.holdingBack(); })) << "quiet again";
     int before = ran;
     std::thread([&] { loop().post([&] { ++ran; }); }).join();
     settle();
