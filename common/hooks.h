@@ -1,9 +1,10 @@
 // The few things tests must be able to replace: the clock, sleeping, starting
-// one-shot threads and ending the process.
+// one-shot threads and ending the process; and the loops' pass counts they watch.
 #pragma once
 
 #include "common/datetime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,6 +34,19 @@ void spawn(std::function<void()> task);
 using Spawner = std::function<void(std::function<void()>)>;
 // nullptr goes back to detached threads.
 void setSpawner(Spawner spawner);
+
+// Counts the passes of a worker's loop. A test that must show that something did
+// not happen waits until the loop has gone round after the moment it would have
+// happened, and only then looks. Costs one atomic increment a pass.
+class PassCounter {
+public:
+    // What the pass did is seen by whoever reads the count it made.
+    void pass() { count_.fetch_add(1, std::memory_order_release); }
+    std::uint64_t count() const { return count_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<std::uint64_t> count_{0};
+};
 
 enum class ExitKind {
     Orderly,    // the platform's end-program operation: exit handlers run

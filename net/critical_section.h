@@ -21,6 +21,8 @@ public:
     bool close();
     void enter() { mutex_.lock(); }
     void leave() { mutex_.unlock(); }
+    // Enters only if no other thread holds the lock; true when it entered.
+    bool tryEnter() { return mutex_.try_lock(); }
 
     // Names the lock; 0 once closed. Handles are never reused.
     int handle() const { return handle_.load(); }

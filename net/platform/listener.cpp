@@ -47,6 +47,7 @@ void serviceAccepts(SocketState& listener) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The clients stay in the backlog and the accepts stay posted. No new
                 // edge may ever come for them, so the port's waiters try again.
+                acceptsStarved.pass();
                 if (listener.port) {
                     std::lock_guard guard(listener.port->lock);
                     listener.port->starvedListeners.push_back(listener.weak_from_this());

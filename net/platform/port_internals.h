@@ -1,6 +1,7 @@
 // Shared state behind socket and port ids; private to the completion port layer.
 #pragma once
 
+#include "common/hooks.h"
 #include "net/platform/handle_table.h"
 #include "net/platform/overlapped.h"
 
@@ -88,6 +89,8 @@ void serviceSocket(SocketState& socket, std::uint32_t events);
 // Listener side, under the listener's lock: takes waiting clients into the
 // accepts' sockets while both last.
 void serviceAccepts(SocketState& listener);
+// Each time a listener had a client waiting, or may have, but no descriptor to take it with.
+inline hooks::PassCounter acceptsStarved;
 // Tries the accepts of the listeners that ran out of descriptors again.
 void retryStarvedListeners(PortState& port);
 // Ends every accept of a closing listener with kOperationAborted.

@@ -2,6 +2,7 @@
 // maintenance thread. Not for use outside net/.
 #pragma once
 
+#include "common/hooks.h"
 #include "net/server/server_table.h"
 
 #include <memory>
@@ -38,6 +39,8 @@ void closeServerConnection(const ServerRun& run, int slot, std::uint32_t generat
 bool postServerReceive(ServerConnectionRecord& record);
 
 void runServerWorker(int serverId);
+// Counts the maintenance threads' passes over their servers' slots.
+inline hooks::PassCounter maintenancePasses;
 void runServerMaintenance(int serverId);
 void runServerMaintenanceWithTimeout(int serverId);
 

@@ -76,6 +76,7 @@ void maintain(int serverId, bool withTimeout) {
             hooks::sleepMs(1);
         }
         finished = pass;
+        maintenancePasses.pass();
         // Not under serverLock: the workers take it to re-arm a slot, and would all
         // stand still for the pause.
         hooks::sleepMs(100);

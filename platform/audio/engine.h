@@ -7,6 +7,7 @@
 // at the engine's rate (4 bytes a frame).
 #pragma once
 
+#include "common/hooks.h"
 #include "platform/audio/audio_types.h"
 #include "platform/audio/fft.h"
 
@@ -23,6 +24,8 @@ namespace vd::audio {
 bool startEngine(int device = -1, int frequency = 44100);
 // Stops the output and frees every stream. False when the engine was not started.
 bool freeEngine();
+// Counts the mixer's passes, one for each buffer the device takes.
+inline hooks::PassCounter mixerPasses;
 
 // Streams. 0 when the engine is not started or the source cannot be decoded.
 // A file or a memory block is read from `offset` to its end; an offset at or

@@ -1,5 +1,7 @@
 #include "platform/audio/mixer.h"
 
+#include "platform/audio/engine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -53,6 +55,7 @@ bool Mixer::render(std::int16_t* out, std::size_t frames, int rate) {
             out[i] = static_cast<std::int16_t>(v + (v < 0 ? -0.5f : 0.5f));
         }
     }
+    mixerPasses.pass();
     if (rate <= 0 || frames == 0) return playing;
     double busy = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double share = 100.0 * busy / (static_cast<double>(frames) / rate);

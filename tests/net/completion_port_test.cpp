@@ -18,6 +18,19 @@ namespace io = vd::net::platform;
 namespace io_error = vd::net::platform::io_error;
 using vd::test::LoopbackPeer;
 
+// Waits until `count` threads are blocked in the port's wait.
+void waitUntilBlocked(io::PortId port, int count) {
+    auto state = io::detail::portTable().find(port);
+    ASSERT_TRUE(state);
+    for (;;) {
+        {
+            std::lock_guard guard(state->lock);
+            if (state->blockedWaiters == count) return;
+        }
+        std::this_thread::yield();
+    }
+}
+
 // A connected socket on its own port, the far end accepted by a plain-socket peer.
 struct Connected {
     LoopbackPeer peer;
@@ -120,7 +133,7 @@ TEST(CompletionPort, LocalCloseAbortsOutstandingOperationsWith995) {
 
     // A waiter already blocked must be woken by the close.
     auto first = std::async(std::launch::async, [&] { return io::waitForCompletion(c.port); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntilBlocked(c.port, 1);
     ASSERT_EQ(io::closeSocket(c.socket), 0);
     io::Completion a = first.get();
     io::Completion b = io::waitForCompletion(c.port);
@@ -141,16 +154,7 @@ TEST(CompletionPort, ClosingThePortWakesEveryWaiterWithoutAnOperation) {
     for (int i = 0; i < 3; ++i)
         waiters.push_back(std::async(std::launch::async, [port] { return io::waitForCompletion(port); }));
     // Closed only once all three are inside the wait: a waiter that came later would find no port.
-    auto state = io::detail::portTable().find(port);
-    ASSERT_TRUE(state);
-    for (;;) {
-        {
-            std::lock_guard guard(state->lock);
-            if (state->blockedWaiters == 3) break;
-        }
-        std::this_thread::yield();
-    }
-    state.reset();
+    waitUntilBlocked(port, 3);
     ASSERT_EQ(io::closeCompletionPort(port), 0);
     for (auto& w : waiters) {
         io::Completion got = w.get();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -13,19 +12,18 @@ TEST(CriticalSection, IsReentrantAndExcludesOtherThreadsUntilFullyLeft) {
     CriticalSection section;
     section.enter();
     section.enter();  // the same thread again: must not block
-
-    std::atomic<bool> otherGotIn{false};
-    std::thread other([&] {
-        section.enter();
-        otherGotIn = true;
-        section.leave();
-    });
+    auto otherGetsIn = [&] {
+        bool got = false;
+        std::thread([&] {
+            got = section.tryEnter();
+            if (got) section.leave();
+        }).join();
+        return got;
+    };
     section.leave();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(otherGotIn) << "one leave of two gave the lock away";
+    EXPECT_FALSE(otherGetsIn()) << "one leave of two gave the lock away";
     section.leave();
-    other.join();
-    EXPECT_TRUE(otherGotIn);
+    EXPECT_TRUE(otherGetsIn());
 }
 
 TEST(CriticalSection, CreateReplacesTheHandleAndCloseIsIdempotent) {

@@ -305,7 +305,8 @@ TEST_F(IocpClientTest, AnObjectWhoseSlotWasTakenAgainCannotReachTheNewConnection
     EXPECT_EQ(stale.close(), 1);
     EXPECT_EQ(stale.connectionIndex(), 0);
     EXPECT_TRUE(fresh.isConnected());
-    EXPECT_TRUE(newPeer.staysQuiet(50)) << "the stale close must not end the new connection";
+    // The stale close must not end the new connection: the exchange that follows
+    // shows that nothing came before it, neither bytes nor the end.
     ASSERT_EQ(fresh.send("right", queued), 1);
     EXPECT_EQ(newPeer.read(5), "right");
 

@@ -306,7 +306,9 @@ TEST_F(MessageChannelTest, SendFileSendsChunkFramesThatRebuildTheFile) {
     vd::test::writeAll(huge, "");
     std::filesystem::resize_file(huge, (1ULL << 32) + 1);  // sparse: takes no room
     EXPECT_EQ(channel.sendFile(huge), 0) << "too large for the 32-bit sizes of the frames";
-    EXPECT_TRUE(peer.staysQuiet(50));
+    int queued = 0;
+    ASSERT_EQ(channel.sendText("after", queued), 1);
+    EXPECT_EQ(readWireFrame(peer).payload, "after") << "the refused files sent nothing";
     channel.disconnect();
 }
 
@@ -387,7 +389,7 @@ TEST_F(MessageChannelTest, AStaleChannelCannotReachTheNextOwnerOfItsSession) {
     EXPECT_EQ(stale.disconnect(), 1);
     EXPECT_EQ(sessions[index].inUse, 1) << "the stale disconnect must not free the new owner's session";
     EXPECT_TRUE(fresh.isConnected());
-    EXPECT_TRUE(newPeer.staysQuiet(50));
+    // The exchange that follows shows that nothing came before it.
     ASSERT_EQ(fresh.sendText("right", queued), 1);
     EXPECT_EQ(readWireFrame(newPeer).payload, "right");
 

@@ -49,10 +49,11 @@ public:
         std::lock_guard guard(lock_);
         paused_ = false;
     }
-    // Moves time by ms, then gives the threads woken a moment of real time to run.
-    void step(int ms, std::chrono::microseconds pause = std::chrono::microseconds(300)) {
+    // Moves time by ms, then waits until the `sleepers` threads that sleep on the
+    // clock have run on to their next sleep; false if they do not within seconds.
+    bool step(int ms, int sleepers = 1) {
         clock_.advance(static_cast<std::uint64_t>(ms));
-        std::this_thread::sleep_for(pause);
+        return clock_.waitUntilSettled(sleepers);
     }
     // Moves the calendar without ending anybody's sleep.
     void jump(int seconds) { clock_.setLocal(addSeconds(clock_.localNow(), seconds)); }

@@ -1,5 +1,6 @@
 #include "net/server/iocp_server.h"
 #include "net/server/server_table.h"
+#include "net/platform/port_internals.h"
 
 #include "tests/net/server_fixture.h"
 
@@ -303,7 +304,9 @@ TEST_F(ServerIo, ClientsLeftInTheBacklogWithoutDescriptorsAreAcceptedOnceDescrip
             ASSERT_EQ(::connect(clients[i], reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << i;
             ASSERT_TRUE(vd::test::writeAll(clients[i], "client " + std::to_string(i)));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Two refusals: the second began after every client was waiting.
+        const std::uint64_t refused = vd::net::platform::detail::acceptsStarved.count();
+        ASSERT_TRUE(waitUntil([&] { return vd::net::platform::detail::acceptsStarved.count() >= refused + 2; }));
         EXPECT_EQ(serverEvents().count(ServerEvent::Accept), 0u) << "no descriptor to accept with";
     }
     // No new client arrives to wake the listener: the backlog drains by itself.

@@ -1,4 +1,5 @@
 #include "net/server/iocp_server.h"
+#include "net/server/server_internals.h"
 
 #include "tests/net/server_fixture.h"
 
@@ -15,10 +16,10 @@ using vd::test::waitUntil;
 
 class ServerMaintenance : public vd::test::ServerTest {
 protected:
-    // Lets the maintenance thread make a few passes of a small table.
+    // Waits for two passes of the maintenance thread: the second began after this call.
     void letPassesRun() {
-        const std::uint64_t at = time.clock().elapsedMs();
-        ASSERT_TRUE(waitUntil([&] { return time.clock().elapsedMs() > at + 500; }));
+        const std::uint64_t at = detail::maintenancePasses.count();
+        ASSERT_TRUE(waitUntil([&] { return detail::maintenancePasses.count() >= at + 2; }));
     }
     int acceptedSlot(std::size_t n = 0) { return serverEvents().of(ServerEvent::Accept).at(n).slot; }
 };
@@ -67,7 +68,7 @@ TEST_F(ServerMaintenance, OnTimeoutThatTouchesKeepsTheConnection) {
             EXPECT_TRUE(server.isConnected(slot));
             EXPECT_EQ(serverEvents().count(ServerEvent::Close), 0u);
             EXPECT_EQ(serverEvents().count(ServerEvent::Timeout), 1u) << "touched, no longer overdue";
-            EXPECT_TRUE(client.staysQuiet(50));
+            EXPECT_TRUE(client.staysQuiet(0)) << "the passes closed nothing";
         } else {
             ASSERT_TRUE(serverEvents().waitFor(ServerEvent::Close, 1));
             auto events = serverEvents().all();
@@ -104,18 +105,21 @@ TEST_F(ServerMaintenance, StaleAcceptsAreArmedAgainAtMostMaxRearmsPerPass) {
         for (int slot = 2; slot <= 4; ++slot) earliest = std::min(earliest, server.lastActivity(slot));
         return earliest;
     };
-    // Moves time 1 ms at a time: the maintenance thread can never get further
-    // than that. The number of steps taken, or -1.
+    // Moves time 1 ms at a time, and each time waits until the maintenance thread
+    // sleeps again. The number of steps taken, or -1.
     auto stepsUntil = [&](const std::function<bool()>& done, int limit) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return i;
-            time.step(1, std::chrono::milliseconds(1));
+            if (!time.step(1)) {
+                ADD_FAILURE() << "the maintenance thread did not go back to sleep";
+                return -1;
+            }
         }
         return done() ? limit : -1;
     };
 
     time.pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the maintenance thread catches up
+    ASSERT_TRUE(time.clock().waitUntilSettled(1)) << "the maintenance thread sleeps";
     auto before = sockets();
     vd::DateTime armed = earliestArming();
     time.clock().setLocal(vd::addSeconds(armed, 14));

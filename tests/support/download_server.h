@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -36,7 +37,13 @@ public:
         std::size_t holdAt = std::string::npos;  // stops sending there until release()
     };
 
-    DownloadServer() : listener_([this](int client) { serve(client); }) {}
+    DownloadServer()
+        : listener_([this](int client) {
+              serve(client);
+              std::lock_guard hold(lock_);
+              ++answered_;
+              changed_.notify_all();
+          }) {}
     ~DownloadServer() {
         {
             std::lock_guard hold(lock_);
@@ -70,6 +77,13 @@ public:
         std::unique_lock hold(lock_);
         return changed_.wait_for(hold, timeout, [&] { return holding_ > 0; });
     }
+    // Waits until `count` answers are over: sent whole, or cut off by the client.
+    bool waitForAnswers(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock hold(lock_);
+        return changed_.wait_for(hold, timeout, [&] { return answered_ >= count; });
+    }
+    // Bytes of bodies handed to the system so far, over every answer.
+    std::size_t bodyBytesSent() const { return bodyBytesSent_.load(); }
     std::vector<std::string> requests() const {
         std::lock_guard hold(lock_);
         return requests_;
@@ -154,6 +168,7 @@ private:
                 if (!sendAll(client, std::string_view(size, static_cast<std::size_t>(len)))) return;
             }
             if (!sendAll(client, std::string_view(body).substr(at, n))) return;
+            bodyBytesSent_ += n;
             if (file.chunked && !sendAll(client, "\r\n")) return;
             at += n;
             sent += n;
@@ -185,6 +200,8 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int holding_ = 0;
+    std::size_t answered_ = 0;
+    std::atomic<std::size_t> bodyBytesSent_{0};
     std::map<std::string, File> files_;  // bodies apart
     std::map<std::string, std::shared_ptr<const std::string>> bodies_;
     std::map<std::string, int> versions_;

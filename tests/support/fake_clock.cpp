@@ -31,11 +31,12 @@ void FakeClock::sleepMs(std::uint32_t ms) {
         moved_.notify_all();
         return;
     }
-    std::uint64_t wake = elapsed_ + ms;
-    ++sleepers_;
+    const std::uint64_t wake = elapsed_ + ms;
+    auto entry = wakes_.insert(wake);
     moved_.notify_all();
     moved_.wait(guard, [&] { return elapsed_ >= wake; });
-    --sleepers_;
+    wakes_.erase(entry);
+    moved_.notify_all();
 }
 
 void FakeClock::makeOtherThreadsWait() {
@@ -46,12 +47,19 @@ void FakeClock::makeOtherThreadsWait() {
 
 int FakeClock::sleepers() {
     std::lock_guard guard(lock_);
-    return sleepers_;
+    return static_cast<int>(wakes_.size());
 }
 
 bool FakeClock::waitForSleepers(int count) {
     std::unique_lock guard(lock_);
-    return moved_.wait_for(guard, std::chrono::seconds(10), [&] { return sleepers_ >= count; });
+    return moved_.wait_for(guard, std::chrono::seconds(10), [&] { return static_cast<int>(wakes_.size()) >= count; });
+}
+
+bool FakeClock::waitUntilSettled(int count) {
+    std::unique_lock guard(lock_);
+    return moved_.wait_for(guard, std::chrono::seconds(10), [&] {
+        return static_cast<int>(wakes_.size()) >= count && (wakes_.empty() || *wakes_.begin() > elapsed_);
+    });
 }
 
 void FakeClock::setLocal(DateTime now) {

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace vd::hooks {
@@ -31,13 +32,16 @@ public:
     int sleepers();
     // Waits in real time until `count` threads sleep; false after a few seconds.
     bool waitForSleepers(int count);
+    // Waits in real time until `count` threads sleep and none of them is due: what
+    // the last advance woke has run on to its next sleep. False after a few seconds.
+    bool waitUntilSettled(int count);
 
 private:
     std::mutex lock_;
     std::condition_variable moved_;
     bool othersWait_ = false;
     std::thread::id driver_;
-    int sleepers_ = 0;
+    std::multiset<std::uint64_t> wakes_;  // when each sleeping thread is due
     DateTime start_;
     std::uint32_t startTick_;
     std::uint64_t elapsed_ = 0;

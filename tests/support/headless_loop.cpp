@@ -24,6 +24,11 @@ void HeadlessLoop::post(std::function<void()> task) {
     posted_.notify_all();
 }
 
+bool HeadlessLoop::waitForQueued(std::size_t count) {
+    std::unique_lock guard(lock_);
+    return posted_.wait_for(guard, std::chrono::seconds(10), [&] { return tasks_.size() >= count; });
+}
+
 void HeadlessLoop::postAfter(std::uint32_t ms, std::function<void()> task) {
     std::uint64_t due = clock_.elapsedMs() + ms;
     std::lock_guard guard(lock_);

@@ -37,6 +37,9 @@ public:
     // Pumps until pred() holds, waiting in real time for other threads' posts; false on time-out.
     bool pumpUntil(const std::function<bool()>& pred,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits in real time, without running anything, until `count` posted tasks
+    // wait in the queue; false after a few seconds.
+    bool waitForQueued(std::size_t count);
     // Moves the fake clock on by ms, ticking every timer and running every delayed
     // task that falls due on the way, in due order; at equal times, in the order
     // they were scheduled.

@@ -107,6 +107,11 @@ void QtLoop::drain() {
     for (auto& task : batch) runTask(task);
 }
 
+bool QtLoop::holdingBack() {
+    std::lock_guard guard(lock_);
+    return holdingBack_;
+}
+
 void QtLoop::drainHeldBack() {
     std::deque<std::function<void()>> batch;
     bool again;

@@ -42,6 +42,8 @@ public:
     // application still lives. Tasks posted later are kept and never run, so a
     // worker that waits for one waits until the process is gone.
     void close();
+    // Whether workers' wake-ups are held back now, after a stretch of quick posts.
+    bool holdingBack();
 
 private:
     void runTask(const std::function<void()>& task);

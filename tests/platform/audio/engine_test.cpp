@@ -104,7 +104,9 @@ TEST_F(Engine, PauseHoldsThePositionStopEndsAndSeekingJumps) {
     EXPECT_EQ(audio::activity(h), audio::Paused);
     EXPECT_FALSE(audio::pause(h)) << "already paused";
     std::int64_t held = audio::position(h);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The second pass began after the pause.
+    const std::uint64_t passes = audio::mixerPasses.count();
+    ASSERT_TRUE(test::waitUntil([&] { return audio::mixerPasses.count() >= passes + 2; }));
     EXPECT_EQ(audio::position(h), held);
 
     ASSERT_TRUE(audio::play(h, false));

@@ -12,10 +12,13 @@ namespace {
 using namespace vd;
 using Threads = test::AudioEngineTest;
 
+// Rounds of questions asked over all handles, by every asker.
+std::atomic<int> rounds{0};
+
 void askAbout(const std::vector<audio::StreamHandle>& handles, const std::atomic<bool>& done) {
     audio::FftValues values;
     float volume;
-    while (!done) {
+    for (; !done; ++rounds) {
         for (auto h : handles) {
             audio::position(h);
             audio::length(h);
@@ -42,7 +45,9 @@ TEST_F(Threads, FreeingWhileOthersAskAndPlay) {
     std::thread first(askAbout, std::cref(handles), std::cref(done));
     std::thread second(askAbout, std::cref(handles), std::cref(done));
     for (std::size_t i = 0; i < handles.size() / 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The askers go round between two frees.
+        const int asked = rounds.load();
+        EXPECT_TRUE(test::waitUntil([&] { return rounds.load() >= asked + 2; }));
         EXPECT_TRUE(audio::freeStream(handles[i]));
     }
     // The rest go with the engine, still under the askers' feet.

@@ -59,7 +59,9 @@ TEST_F(AudioNetStreamTest, PauseHoldsTheTimeAndSeeksStayInsideTheStream) {
     ASSERT_TRUE(test::waitUntil([&] { return s->time() > 0.1; }));
     s->pause();
     double held = s->time();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The second pass began after the pause.
+    const std::uint64_t passes = audio::mixerPasses.count();
+    ASSERT_TRUE(test::waitUntil([&] { return audio::mixerPasses.count() >= passes + 2; }));
     EXPECT_EQ(s->time(), held);
     EXPECT_TRUE(s->takeStatus().empty()) << "a paused stream reports nothing";
 

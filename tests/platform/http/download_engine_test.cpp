@@ -283,11 +283,13 @@ TEST_F(DownloadEngine, NoEventArrivesAfterDestroy) {
     engine.destroyDownloader(d);
     std::size_t before = recorded().size();
     server.release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(recorded().size(), before);
-    EXPECT_EQ(engine.bytesDone(d), 0);
+    ASSERT_TRUE(server.waitForAnswers(1));
+    // Two calls on the engine's thread have a whole pass of its loop between them.
     std::string state;
     EXPECT_FALSE(engine.stopDownload(d, state, http::StopMode::KeepForResume)) << "forgotten";
+    EXPECT_FALSE(engine.stopDownload(d, state, http::StopMode::KeepForResume));
+    EXPECT_EQ(recorded().size(), before);
+    EXPECT_EQ(engine.bytesDone(d), 0);
     EXPECT_TRUE(std::filesystem::exists(file)) << "the partial file stays";
 }
 
@@ -295,8 +297,8 @@ TEST_F(DownloadEngine, ARunningTransferReportsItsBytesAndSpeed) {
     server.serve("/slow", {.body = patternBytes(kSize, 10), .bytesPerSecond = 100000});
     http::Downloader d = engine.newDownloader();
     ASSERT_TRUE(engine.startDownload(d, params("/slow", dir.file("slow.tmp"))));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    EXPECT_GT(engine.bytesDone(d), 0);
+    // A third of the body: about a second's worth.
+    ASSERT_TRUE(waitUntil([&] { return engine.bytesDone(d) >= static_cast<std::int64_t>(kSize / 3); }));
     std::int64_t speed = engine.downloadSpeed(d);
     EXPECT_GT(speed, 0);
     EXPECT_LT(speed, 300000) << "the server sends 100 KB a second";

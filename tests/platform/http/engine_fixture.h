@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,13 +77,17 @@ protected:
         std::lock_guard hold(lock);
         events.clear();
     }
-    // Waits until the transfer's file holds `bytes`.
-    bool waitForBytes(http::Downloader d, std::int64_t bytes) {
+    // Polls `done` in real time; false after 10 s.
+    static bool waitUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 1000; ++i) {
-            if (engine.bytesDone(d) == bytes) return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return done();
+    }
+    // Waits until the transfer's file holds `bytes`.
+    bool waitForBytes(http::Downloader d, std::int64_t bytes) {
+        return waitUntil([&] { return engine.bytesDone(d) == bytes; });
     }
 
     TempDir dir;

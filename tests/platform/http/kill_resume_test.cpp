@@ -47,7 +47,7 @@ TEST(KillAndResume, EveryRunGoesOnAndTheFileEndsAsTheSource) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMs(20, 300);
+    std::uniform_int_distribution<std::size_t> killAfterBytes(20000, 300000);
     for (int round = 0; round < 20 && !std::filesystem::exists(dir.file("big.bin")); ++round) {
         std::size_t asked = server.requests().size();
         pid_t child = startChild(args);
@@ -56,15 +56,20 @@ TEST(KillAndResume, EveryRunGoesOnAndTheFileEndsAsTheSource) {
         // it counts from the child's request. A child that ends first has finished.
         auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool ended = false;
-        while (server.requests().size() == asked && std::chrono::steady_clock::now() < limit) {
-            if (::waitpid(child, nullptr, WNOHANG) == child) {
-                ended = true;
-                break;
+        auto waitWhile = [&](const std::function<bool()>& going) {
+            while (going() && std::chrono::steady_clock::now() < limit) {
+                if (::waitpid(child, nullptr, WNOHANG) == child) {
+                    ended = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        };
+        waitWhile([&] { return server.requests().size() == asked; });
+        // Killed at a random point of the answer, counted in bytes sent rather than in time.
+        const std::size_t killAt = server.bodyBytesSent() + killAfterBytes(random);
+        if (!ended) waitWhile([&] { return server.bodyBytesSent() < killAt; });
         if (ended) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }

@@ -15,7 +15,19 @@
 namespace vd::ui::test {
 namespace {
 
-using QtLoopTest = QtFixture;
+class QtLoopTest : public QtFixture {
+protected:
+    // Runs the loop until a timer started now has ticked `n` times, `intervalMs`
+    // apart: what was due as soon has had its turn.
+    static void runTicks(int intervalMs, int n) {
+        Window window(WindowSpec{"probe", Rect{0, 0, 10, 10}});
+        Timer probe(window, "probe");
+        int ticks = 0;
+        probe.onTick = [&] { ++ticks; };
+        probe.setInterval(static_cast<unsigned>(intervalMs));
+        ASSERT_TRUE(waitFor([&] { return ticks >= n; }));
+    }
+};
 
 TEST_F(QtLoopTest, PostsFromWorkersRunInOrderOnTheUiThreadWithoutWaitingForIt) {
     EXPECT_TRUE(loop().isUiThread());
@@ -65,7 +77,7 @@ TEST_F(QtLoopTest, AWorkerPostingFastIsServedInBatchesAndALonePostAfterItRunsAtO
     ASSERT_EQ(ran, 400);
     EXPECT_LT(batches, 400 / 4) << "no wake-up of the UI thread for every post";
 
-    QTest::qWait(50);  // quiet again
+    ASSERT_TRUE(waitFor([&] { return !loop_.holdingBack(); })) << "quiet again";
     int before = ran;
     std::thread([&] { loop().post([&] { ++ran; }); }).join();
     settle();
@@ -88,7 +100,7 @@ TEST_F(QtLoopTest, TimerTicksOnTheUiThreadAndStopsAtIntervalZero) {
 
     timer.setInterval(0);
     int stoppedAt = ticks;
-    QTest::qWait(40);
+    runTicks(5, 3);
     EXPECT_EQ(ticks, stoppedAt);
 
     timer.setInterval(5);
@@ -112,7 +124,7 @@ TEST_F(QtLoopTest, RemovedTimersAreNeverTicked) {
         ASSERT_TRUE(waitFor([&] { return ticks >= 1; }));
     }
     int before = ticks;
-    QTest::qWait(30);
+    runTicks(1, 3);
     EXPECT_EQ(ticks, before);
 
     // Destroyed inside its own tick.
@@ -124,7 +136,7 @@ TEST_F(QtLoopTest, RemovedTimersAreNeverTicked) {
     };
     self->setInterval(1);
     ASSERT_TRUE(waitFor([&] { return ticked; }));
-    QTest::qWait(20);
+    runTicks(1, 3);
 }
 
 TEST_F(QtLoopTest, DelayedPostsRunOnTheUiThreadOnceTheirTimeHasPassed) {
@@ -166,7 +178,10 @@ TEST_F(QtLoopTest, DelayedPostsDieWithTheirLoop) {
         settle();  // the worker's timer is made
     }
     setLoop(&loop_);
-    QTest::qWait(250);
+    // Due after the dead loop's posts would have been.
+    bool later = false;
+    loop().postAfter(200, [&] { later = true; });
+    ASSERT_TRUE(waitFor([&] { return later; }));
     EXPECT_FALSE(ran);
 }
 

@@ -82,7 +82,9 @@ TEST_F(FlvPlayback, AnFlvFilePausesResumesAndSeeks) {
     panel.play();
     EXPECT_EQ(panel.state(), FlvState::Paused);
     std::string held = panel.playTimeText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The second pass of the mixer began after the pause.
+    const std::uint64_t passes = audio::mixerPasses.count();
+    ASSERT_TRUE(test::waitUntil([&] { return audio::mixerPasses.count() >= passes + 2; }));
     EXPECT_EQ(panel.playTimeText(), held);
 
     panel.seek(1);
