@@ -55,14 +55,11 @@ void maintain(int serverId, bool withTimeout) {
     if (!run.record || !run.connections) return;
     if (!withTimeout) run.onTimeout = nullptr;
     ServerRecord& r = *run.record;
-    PassCounts finished;
     for (;;) {
         int maxRearms = 0;
         {
             SectionHold hold(r.serverLock);
             if (!r.inUse) return;
-            r.connectedSlots = finished.connected;
-            r.waitingSlots = finished.waiting;
             // Read at every pass, so setMaxRearms takes effect on a running server.
             maxRearms = r.maxRearms;
         }
@@ -75,7 +72,13 @@ void maintain(int serverId, bool withTimeout) {
             checkSlot(run, slot, maxRearms, pass);
             hooks::sleepMs(1);
         }
-        finished = pass;
+        {
+            SectionHold hold(r.serverLock);
+            if (!r.inUse) return;
+            r.connectedSlots = pass.connected;
+            r.waitingSlots = pass.waiting;
+        }
+        // Counted once its figures can be read.
         maintenancePasses.pass();
         // Not under serverLock: the workers take it to re-arm a slot, and would all
         // stand still for the pause.
