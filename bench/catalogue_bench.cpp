@@ -6,7 +6,6 @@
 // a cache look-up that grew with the cache would show here. `heap_bytes_per_row`
 // is what the cache keeps for each song.
 #include "bench/bench_application.h"
-#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "online/catalogue/catalogue_pages.h"
@@ -15,10 +14,11 @@
 #include "online/online_module.h"
 #include "online/session/server_link.h"
 #include "online/session/server_session.h"
-#include "tests/support/memory_store.h"
-#include "tests/support/headless_loop.h"
-#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/scripted_desktop.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -51,8 +51,9 @@ std::vector<std::string> pageLines(int page) {
     int list = page % 5 + 1;
     for (int i = 0; i < kRowsPerPage; ++i) {
         std::string id = std::to_string(page * kRowsPerPage + i + 1);
-        std::string line = id + "|" + std::to_string(list) + "|第" + id + "首 舞曲串烧|03:30|a|b|c|http://127.0.0.1/s/" + id +
-                           ".mp3|http://127.0.0.1/s/" + id + "a.mp3|8";
+        std::string line = id + "|" + std::to_string(list) + "|第" + id +
+                           "首 舞曲串烧|03:30|a|b|c|http://127.0.0.1/s/" + id + ".mp3|http://127.0.0.1/s/" + id +
+                           "a.mp3|8";
         lines.push_back(*vd::gbk::fromUtf8(line));
     }
     return lines;

@@ -12,16 +12,16 @@
 // - a start with 1,000 tasks in "Data/edown.ini": the time the information
 //   centre's creation takes to bring them back, against reading and parsing
 //   the same file once; goal: a small constant, well under a second in all.
-#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/ini.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
-#include "tests/support/headless_loop.h"
-#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/download_server.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/scripted_desktop.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -29,15 +29,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
-#include <ctime>
 #include <future>
 #include <iostream>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 extern char** environ;
 
@@ -61,8 +61,7 @@ int serve() {
     server.serve("/task", {.body = big.substr(0, kTaskFile), .bytesPerSecond = kTaskRate});
     std::cout << server.port() << std::endl;
     char ignored;
-    while (std::cin.get(ignored)) {
-    }
+    while (std::cin.get(ignored)) {}
     return 0;
 }
 
@@ -115,8 +114,9 @@ double curlCommandLine(const std::string& url, const std::string& file) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-w"),
-                    const_cast<char*>("%{time_total}"), const_cast<char*>("-o"), const_cast<char*>(file.c_str()),
+    char* argv[] = {const_cast<char*>("curl"),      const_cast<char*>("-s"),
+                    const_cast<char*>("-w"),        const_cast<char*>("%{time_total}"),
+                    const_cast<char*>("-o"),        const_cast<char*>(file.c_str()),
                     const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     int spawned = ::posix_spawnp(&pid, "curl", &actions, nullptr, argv, environ);

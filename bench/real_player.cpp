@@ -82,8 +82,7 @@ int runSupervised(int argc, char** argv) {
     benchGroup = bench;
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, [](int) { ::kill(-benchGroup, SIGKILL); });
     int status = 0;
-    while (::waitpid(bench, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(bench, &status, 0) < 0 && errno == EINTR) {}
     ::kill(-bench, SIGKILL);  // whatever it left running
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -121,12 +120,14 @@ MapWatch::MapWatch() : impl_(new Impl) {  // never freed: see above
 
 bool MapWatch::open() const { return impl_->display != nullptr; }
 
-unsigned long MapWatch::waitForWindow(pid_t pid, const std::function<bool(int, int)>& fits, Clock::time_point deadline) {
+unsigned long MapWatch::waitForWindow(pid_t pid, const std::function<bool(int, int)>& fits,
+                                      Clock::time_point deadline) {
     return waitForWindow([pid](pid_t owner) { return owner == pid; }, fits, deadline);
 }
 
-unsigned long MapWatch::waitForWindow(const std::function<bool(pid_t)>& owned, const std::function<bool(int, int)>& fits,
-                                      Clock::time_point deadline, Clock::time_point* mappedAt) {
+unsigned long MapWatch::waitForWindow(const std::function<bool(pid_t)>& owned,
+                                      const std::function<bool(int, int)>& fits, Clock::time_point deadline,
+                                      Clock::time_point* mappedAt) {
     Display* d = impl_->display;
     auto ownerOf = [&](Window w) {
         Atom type = None;
@@ -148,7 +149,8 @@ unsigned long MapWatch::waitForWindow(const std::function<bool(pid_t)>& owned, c
             if (e.type != MapNotify || e.xmap.override_redirect) continue;
             const auto at = Clock::now();
             XWindowAttributes a{};
-            if (owned(ownerOf(e.xmap.window)) && XGetWindowAttributes(d, e.xmap.window, &a) && fits(a.width, a.height)) {
+            if (owned(ownerOf(e.xmap.window)) && XGetWindowAttributes(d, e.xmap.window, &a) &&
+                fits(a.width, a.height)) {
                 if (mappedAt) *mappedAt = at;
                 return e.xmap.window;
             }
@@ -214,7 +216,8 @@ RealPlayer::RealPlayer(const std::string& playerProgram) : folder_(playerProgram
 }
 
 bool RealPlayer::click(int x, int y) {
-    return xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click", "1"});
+    return xdotool(
+        {"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 bool RealPlayer::addLocalFile(const std::string& path) {
@@ -321,7 +324,8 @@ ResidentBreakdown ResidentBreakdown::of(pid_t pid, std::size_t keep) {
     const std::string self = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe").string();
     auto kindOf = [&](const std::string& n) -> std::string {
         const std::string file = fs::path(n).filename().string();
-        if (n.empty() || n.starts_with("[heap]") || n.starts_with("[stack") || n.starts_with("[anon")) return "anonymous";
+        if (n.empty() || n.starts_with("[heap]") || n.starts_with("[stack") || n.starts_with("[anon"))
+            return "anonymous";
         if (n == self) return "own";
         if (file.starts_with("libQt6")) return "qt";
         if (file.starts_with("libav") || file.starts_with("libsw") || file.starts_with("libpostproc")) return "ffmpeg";

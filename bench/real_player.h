@@ -116,10 +116,10 @@ bool waitFor(const std::function<bool()>& pred, Clock::duration timeout);
 
 // A process's costs at one moment, from /proc.
 struct Costs {
-    double cpuSeconds = 0;    // every thread, those ended included
-    double uiSeconds = 0;     // the main (UI) thread's time on a core
-    double switches = 0;      // voluntary context switches, live threads: how often one went to sleep
-    double uiSwitches = 0;    // the main thread's, voluntary and not
+    double cpuSeconds = 0;  // every thread, those ended included
+    double uiSeconds = 0;   // the main (UI) thread's time on a core
+    double switches = 0;    // voluntary context switches, live threads: how often one went to sleep
+    double uiSwitches = 0;  // the main thread's, voluntary and not
     Clock::time_point at;
     static Costs of(pid_t pid);
 };

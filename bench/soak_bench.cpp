@@ -10,24 +10,24 @@
 // started and logged in, doing nothing while the clock moves) and after an hour
 // of use. Goal: the hour of use adds under 2 MiB of resident memory.
 #include "bench/bench_application.h"
-#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "common/ini.h"
 #include "common/settings.h"
+#include "downloads/download_manager.h"
 #include "downloads/download_task.h"
 #include "downloads/downloads_module.h"
-#include "downloads/download_manager.h"
 #include "online/catalogue/catalogue_pages.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
 #include "platform/process/process.h"
-#include "tests/support/memory_store.h"
-#include "tests/support/headless_loop.h"
-#include "tests/support/scripted_desktop.h"
 #include "player/shell/player.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/headless_loop.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/scripted_desktop.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +36,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -133,8 +133,7 @@ struct Soak {
             return fail("the player ended at its start");
         }
         ::waitpid(launcherId, nullptr, 0);
-        if (!waitFor([&] { return online.pages().listView(1)->rowCount() > 0; }))
-            return fail("no catalogue page came");
+        if (!waitFor([&] { return online.pages().listView(1)->rowCount() > 0; })) return fail("no catalogue page came");
         type(main().编辑框帐号, "demo2014");
         type(main().编辑框密码, "demo123456");
         main().图形按钮登录.click();

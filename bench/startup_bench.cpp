@@ -47,7 +47,8 @@ double timeToWindow(MapWatch& watch, std::vector<std::string> argv, const std::s
     const Child child(spawnIn(std::move(argv), folder, env, log));
     if (child.pid <= 0) return -1;
     Clock::time_point shown;
-    if (watch.waitForWindow([&](pid_t owner) { return owner == child.pid; }, mainWindowSize, start + kTimeout, &shown) == 0)
+    if (watch.waitForWindow([&](pid_t owner) { return owner == child.pid; }, mainWindowSize, start + kTimeout,
+                            &shown) == 0)
         return -1;
     return std::chrono::duration<double, std::milli>(shown - start).count();
 }
@@ -73,13 +74,14 @@ void StartUpToMainWindow(benchmark::State& state) {
         vd::test::TempDir bareFolder;
         std::vector<std::string> ourEnv = env;
         ourEnv.push_back("VEDODOR_SETTINGS=" + ours.settings);
-        const double bare = timeToWindow(watch, {VEDODOR_BARE_WINDOW_PROGRAM, std::to_string(kWidth),
-                                                 std::to_string(kHeight)},
-                                         bareFolder.path(), env, bareFolder.file("bare.log"));
+        const double bare =
+            timeToWindow(watch, {VEDODOR_BARE_WINDOW_PROGRAM, std::to_string(kWidth), std::to_string(kHeight)},
+                         bareFolder.path(), env, bareFolder.file("bare.log"));
         const double player = timeToWindow(watch, {ours.player}, ours.center.string(), ourEnv, ours.log);
         if (bare < 0 || player < 0) {
-            const std::string why = bare < 0 ? "the bare window never came"
-                                             : "the player's main window never came; it said:\n" + vd::test::readAll(ours.log);
+            const std::string why =
+                bare < 0 ? "the bare window never came"
+                         : "the player's main window never came; it said:\n" + vd::test::readAll(ours.log);
             state.SkipWithError(why.c_str());
             break;
         }
@@ -131,19 +133,28 @@ void StartUpSteps(benchmark::State& state) {
     for (auto _ : state) {
         SoftwareFolder ours(VEDODOR_PLAYER_PROGRAM);
         const std::string trace = ours.dir.file("strace.log");
-        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy", "VEDODOR_SETTINGS=" + ours.settings};
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy",
+                                              "VEDODOR_SETTINGS=" + ours.settings};
         const std::vector<Step> steps = {
             {"s1_exec_ms", [](const std::string& c) { return c.starts_with("execve("); }},
-            {"s2_main_ms", [&](const std::string& c) { return c.starts_with("openat(") && c.find(ours.settings) != std::string::npos; }},
-            {"s3_x_connected_ms", [](const std::string& c) { return c.starts_with("connect(") && c.find(".X11-unix") != std::string::npos; }},
-            {"s4_font_ms", [](const std::string& c) { return c.starts_with("openat(") && c.find("fonts") != std::string::npos; }},
-            {"s5_server_ms", [&](const std::string& c) { return c.starts_with("connect(") && c.find(port) != std::string::npos; }},
+            {"s2_main_ms",
+             [&](const std::string& c) {
+                 return c.starts_with("openat(") && c.find(ours.settings) != std::string::npos;
+             }},
+            {"s3_x_connected_ms",
+             [](const std::string& c) {
+                 return c.starts_with("connect(") && c.find(".X11-unix") != std::string::npos;
+             }},
+            {"s4_font_ms",
+             [](const std::string& c) { return c.starts_with("openat(") && c.find("fonts") != std::string::npos; }},
+            {"s5_server_ms",
+             [&](const std::string& c) { return c.starts_with("connect(") && c.find(port) != std::string::npos; }},
         };
         const auto spawned = std::chrono::system_clock::now();
         const auto start = Clock::now();
         // Only the calls named stop the program (seccomp): the tracing costs little.
-        const Child tracer(spawnIn({"/usr/bin/strace", "-f", "-ttt", "-qq", "--seccomp-bpf", "-e", "trace=execve,openat,connect",
-                                    "-e", "signal=none", "-o", trace, ours.player},
+        const Child tracer(spawnIn({"/usr/bin/strace", "-f", "-ttt", "-qq", "--seccomp-bpf", "-e",
+                                    "trace=execve,openat,connect", "-e", "signal=none", "-o", trace, ours.player},
                                    ours.center.string(), env, ours.log));
         pid_t player = 0;
         Clock::time_point shown;
@@ -155,7 +166,8 @@ void StartUpSteps(benchmark::State& state) {
             },
             mainWindowSize, start + kTimeout, &shown);
         if (window == 0) {
-            state.SkipWithError(("the player's main window never came; it said:\n" + vd::test::readAll(ours.log)).c_str());
+            state.SkipWithError(
+                ("the player's main window never came; it said:\n" + vd::test::readAll(ours.log)).c_str());
             break;
         }
         // strace writes the rest of its log when the traced program has ended.
@@ -172,7 +184,8 @@ void StartUpSteps(benchmark::State& state) {
             const std::string what = line.substr(call + 1);
             opens += what.starts_with("openat(");
             // a shared library found and opened (not the misses along the search path)
-            libraries += what.starts_with("openat(") && what.find(".so") != std::string::npos && what.find(" = -1 ") == std::string::npos;
+            libraries += what.starts_with("openat(") && what.find(".so") != std::string::npos &&
+                         what.find(" = -1 ") == std::string::npos;
             const double ms = std::atof(line.c_str() + time) * 1000.0 - epochMs(spawned);
             for (std::size_t i = 0; i < steps.size(); ++i)
                 if (at[i] < 0 && steps[i].seen(what)) at[i] = ms;

@@ -8,8 +8,8 @@
 // change at the same moment). Each write is timed on its own: p50, p99 and the
 // longest. Goal for the control: p99 under 10 µs, the longest under 1 ms.
 // Beside them, the longest change of shape and the longest read of the control.
-#include "platform/ui/controls.h"
 #include "bench/bench_application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/qt/qt_loop.h"
 #include "platform/ui/qt/view_factory.h"
 
@@ -48,7 +48,9 @@ struct Percentiles {
     explicit Percentiles(std::vector<long long> ns) {
         if (ns.empty()) return;
         std::sort(ns.begin(), ns.end());
-        auto at = [&](double q) { return static_cast<double>(ns[static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1))]) / 1000.0; };
+        auto at = [&](double q) {
+            return static_cast<double>(ns[static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1))]) / 1000.0;
+        };
         p50 = at(0.5);
         p99 = at(0.99);
         max = static_cast<double>(ns.back()) / 1000.0;
@@ -81,7 +83,9 @@ void ListWritesWhileTheViewRefreshes20000Rows(benchmark::State& state) {
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
                 std::minstd_rand random(static_cast<unsigned>(w + 1));
-                auto nanoseconds = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
+                auto nanoseconds = [](Clock::duration d) {
+                    return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+                };
                 for (int n = 0; !stop.load(); ++n) {
                     int row = static_cast<int>(random() % kRows);
                     std::string progress = std::to_string(n % 100) + "%";
@@ -167,6 +171,10 @@ void ListWritesWhileTheViewRefreshes20000Rows(benchmark::State& state) {
     vd::ui::detachView(window);
 }
 
-BENCHMARK(ListWritesWhileTheViewRefreshes20000Rows)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(ListWritesWhileTheViewRefreshes20000Rows)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace

@@ -55,8 +55,8 @@ std::optional<DateTime> validated(const std::vector<int>& v) {
 }
 
 bool isSeparator(std::string_view rest, std::size_t& length) {
-    static constexpr std::array<std::string_view, 14> separators{
-        "-", "/", ".", " ", ":", "T", "\t", "年", "月", "日", "时", "点", "分", "秒"};
+    static constexpr std::array<std::string_view, 14> separators{"-",  "/",  ".",  " ",  ":",  "T",  "\t",
+                                                                 "年", "月", "日", "时", "点", "分", "秒"};
     for (std::string_view s : separators) {
         if (rest.starts_with(s)) {
             length = s.size();
@@ -69,7 +69,8 @@ bool isSeparator(std::string_view rest, std::size_t& length) {
 }  // namespace
 
 std::optional<DateTime> parseDateTime(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);

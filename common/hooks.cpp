@@ -18,7 +18,7 @@ public:
         std::tm parts{};
         localtime_r(&now, &parts);
         return DateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                        parts.tm_hour, parts.tm_min, parts.tm_sec};
+                        parts.tm_hour,        parts.tm_min,     parts.tm_sec};
     }
     std::uint32_t tickMs() override {
         auto since = std::chrono::steady_clock::now().time_since_epoch();

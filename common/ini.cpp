@@ -20,10 +20,10 @@ std::mutex& fileLock() {
 
 // One line of the file: its raw GBK bytes and what it is.
 struct Line {
-    std::string raw;     // without the line break
+    std::string raw;  // without the line break
     enum Kind { Other, Section, Key } kind = Other;
-    std::string name;    // section or key name, UTF-8, trimmed
-    std::string value;   // key value, UTF-8, trimmed and unquoted
+    std::string name;   // section or key name, UTF-8, trimmed
+    std::string value;  // key value, UTF-8, trimmed and unquoted
 };
 
 // Some editors put it at the start of a file they save; it is not part of the first line.
@@ -95,7 +95,8 @@ Parsed parse(std::string_view bytes) {
 // Index of the section's header line, or -1.
 long findSection(const Parsed& p, std::string_view section) {
     for (std::size_t i = 0; i < p.lines.size(); ++i)
-        if (p.lines[i].kind == Line::Section && equalsIgnoringCase(p.lines[i].name, section)) return static_cast<long>(i);
+        if (p.lines[i].kind == Line::Section && equalsIgnoringCase(p.lines[i].name, section))
+            return static_cast<long>(i);
     return -1;
 }
 
@@ -122,7 +123,8 @@ bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
-std::string readText(const std::string& file, std::string_view section, std::string_view key, std::string_view fallback) {
+std::string readText(const std::string& file, std::string_view section, std::string_view key,
+                     std::string_view fallback) {
     std::lock_guard guard(fileLock());
     auto value = lookup(file, section, key);
     return value ? *value : std::string(fallback);

@@ -58,8 +58,8 @@ struct SongRecord {
 
 // An album of the chart or of the album window.
 struct AlbumRecord {
-    ComponentRef box;        // the picture box showing it (cover strip only)
-    std::string key;         // album id
+    ComponentRef box;  // the picture box showing it (cover strip only)
+    std::string key;   // album id
     std::string owner;
     std::string avatarUrl;
     std::string name;
@@ -74,10 +74,10 @@ struct UserRecord {
     std::string userId;
     std::string account;
     std::string password;
-    std::string coins;            // decimal text
-    std::string onlineHours;      // decimal text, may have a fraction
+    std::string coins;        // decimal text
+    std::string onlineHours;  // decimal text, may have a fraction
     std::string unused;
-    bool autoLogin = false;       // the saved "自动" was "1"
+    bool autoLogin = false;  // the saved "自动" was "1"
     std::string registrationTime;
     std::vector<std::string> boughtSongIds{std::string()};  // starts with one empty text
     int playCount = 0;
@@ -92,10 +92,10 @@ struct UserRecord {
 // One catalogue song list with its paging counters.
 struct ListPage {
     ComponentRef list;
-    std::string tag;        // "1" to "6"
-    int currentPage = 0;    // 1-based once set up
-    int lastPage = 0;       // 0 until the server's page count arrives
-    int furthestPage = 0;   // highest page whose successor was requested
+    std::string tag;       // "1" to "6"
+    int currentPage = 0;   // 1-based once set up
+    int lastPage = 0;      // 0 until the server's page count arrives
+    int furthestPage = 0;  // highest page whose successor was requested
     bool operator==(const ListPage&) const = default;
 };
 

@@ -24,8 +24,6 @@ std::string mediaTimeText(double seconds) {
     return twoDigits(splitSeconds(seconds, 0)) + ":" + twoDigits(splitSeconds(seconds, 1));
 }
 
-bool isFailedLengthText(const std::string& lengthText) {
-    return lengthText.empty() || lengthText.ends_with("-1");
-}
+bool isFailedLengthText(const std::string& lengthText) { return lengthText.empty() || lengthText.ends_with("-1"); }
 
 }  // namespace vd

@@ -60,8 +60,8 @@ bool DevServer::start(std::string* error) {
     const auto failedLogins = std::clamp<long long>(settings::integer("devserver.max_failed_logins"), 1, INT32_MAX);
     const auto perPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
     const auto webIdle = std::clamp<long long>(settings::integer("devserver.web_idle_seconds"), 1, 3600);
-    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort),
-                          static_cast<std::uint32_t>(maxUpload), static_cast<int>(failedLogins), options_.log};
+    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort), static_cast<std::uint32_t>(maxUpload),
+                          static_cast<int>(failedLogins), options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
                              static_cast<int>(perPeer), error))

@@ -68,7 +68,8 @@ bool parseArguments(int argc, char** argv, DevServerOptions& o) {
                 return false;
             }
             try {
-                vd::settings::set(vd::trimBlanks(value.substr(0, eq)), std::string(vd::trimBlanks(value.substr(eq + 1))));
+                vd::settings::set(vd::trimBlanks(value.substr(0, eq)),
+                                  std::string(vd::trimBlanks(value.substr(eq + 1))));
             } catch (const std::logic_error&) {
                 std::cerr << "unknown setting in --set " << value << "\n";
                 return false;

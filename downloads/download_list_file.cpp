@@ -47,7 +47,8 @@ void giveResumeFilesDistinctIds(std::vector<Kept>& entries) {
 
 // The id a resume file's name gives; nothing for any other file of the folder.
 std::optional<int> resumeFileId(const std::string& name) {
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoi(name);
 }
 
@@ -81,9 +82,10 @@ void DownloadListFile::save() {
 void DownloadListFile::write(std::function<void()> onUi, std::vector<std::string> thenDelete) {
     auto list = std::make_shared<Snapshot>(snapshot(false));
     std::function<void()> then;
-    if (!thenDelete.empty()) then = [files = std::move(thenDelete)] {
-        for (const std::string& file : files) deleteIfPresent(file);
-    };
+    if (!thenDelete.empty())
+        then = [files = std::move(thenDelete)] {
+            for (const std::string& file : files) deleteIfPresent(file);
+        };
     writer_.post([this, list] { writeSnapshot(*list); }, std::move(then), std::move(onUi));
 }
 
@@ -103,8 +105,8 @@ DownloadListFile::Snapshot DownloadListFile::snapshot(bool stopRunning) {
         const DownloadTask& t = *k.task;
         // A task saved running goes on as a paused one: only the user starts it again.
         int state = t.下载状态 == kRunning ? kPaused : t.下载状态;
-        list.tasks.push_back(Entry{t.下载地址, t.对象信息, state, t.保存路径, t.文件名称, t.文件大小, t.已下大小, t.下载进度,
-                                   t.已用时间, std::move(k.resumeState)});
+        list.tasks.push_back(Entry{t.下载地址, t.对象信息, state, t.保存路径, t.文件名称, t.文件大小, t.已下大小,
+                                   t.下载进度, t.已用时间, std::move(k.resumeState)});
     }
     return list;
 }

@@ -82,7 +82,8 @@ void DownloadManager::postEvent(std::weak_ptr<DownloadManager*> self, int code, 
     });
 }
 
-void DownloadManager::createDownloadTask(const std::string& url, const std::string& folder, const std::string& fileName) {
+void DownloadManager::createDownloadTask(const std::string& url, const std::string& folder,
+                                         const std::string& fileName) {
     DownloadTask task;
     task.下载地址 = url;
     task.下载状态 = kRunning;
@@ -141,7 +142,8 @@ std::vector<std::string> DownloadManager::resumeStates(RunningTasks running) {
         if (task.下载状态 != kRunning) {
             state = task.resumeState;
         } else if (running == RunningTasks::Pause) {
-            if (engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume)) task.下载状态 = kPaused;
+            if (engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume))
+                task.下载状态 = kPaused;
             state = task.resumeState;
         } else if (!engine_.currentResumeState(task.downloader, state)) {
             state.clear();
@@ -150,7 +152,9 @@ std::vector<std::string> DownloadManager::resumeStates(RunningTasks running) {
     return states;
 }
 
-void DownloadManager::setRowPicture(int row, int picture) { info_.超级列表框1.setCellIcon(row, kNameColumn, picture + 1); }
+void DownloadManager::setRowPicture(int row, int picture) {
+    info_.超级列表框1.setCellIcon(row, kNameColumn, picture + 1);
+}
 
 int DownloadManager::findDownloadTask(int objectId) {
     for (std::size_t i = 0; i < downloadTasks_.size(); ++i)
@@ -192,8 +196,7 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
         removeTask(index);
         updateDownloadToolbar();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -329,13 +332,15 @@ void DownloadManager::refreshDownloadProgress() {
         }
         // Without a size there is no share to show and nothing to count down.
         if (task.文件大小 > 0) {
-            task.下载进度 = fixedText(static_cast<double>(task.已下大小) * 100 / static_cast<double>(task.文件大小), 2) + "%";
+            task.下载进度 =
+                fixedText(static_cast<double>(task.已下大小) * 100 / static_cast<double>(task.文件大小), 2) + "%";
             list.setCellText(row, kProgressColumn, task.下载进度);
         }
         std::int64_t speed = engine_.downloadSpeed(task.downloader);
         list.setCellText(row, kSpeedColumn, std::to_string(std::llround(static_cast<double>(speed) / 1024)) + " KB");
         bool countable = speed > 0 && task.文件大小 > task.已下大小;
-        list.setCellText(row, kLeftColumn, countable ? formatDuration((task.文件大小 - task.已下大小) / speed) : kBlank);
+        list.setCellText(row, kLeftColumn,
+                         countable ? formatDuration((task.文件大小 - task.已下大小) / speed) : kBlank);
         if (task.resumeState.empty()) ++task.已用时间;
         list.setCellText(row, kElapsedColumn, formatDuration(task.已用时间));
     }

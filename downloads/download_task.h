@@ -18,9 +18,9 @@ enum TaskState : int {
 // While it runs the file is 保存路径 + 文件名称 + ".tmp"; finished, it has its own name.
 struct DownloadTask {
     std::string 下载地址;
-    int 对象信息 = 0;           // the downloader id of the size event; names the resume file
+    int 对象信息 = 0;  // the downloader id of the size event; names the resume file
     TaskState 下载状态 = kRunning;
-    std::string 保存路径;       // ends in "/"
+    std::string 保存路径;  // ends in "/"
     std::string 文件名称;
     std::int64_t 文件大小 = 0;  // 0 until the size event
     std::int64_t 已下大小 = 0;
@@ -28,7 +28,7 @@ struct DownloadTask {
     std::int64_t 已用时间 = 0;  // seconds counted as running
     http::DownloadParams params;
     http::Downloader downloader;
-    std::string resumeState;    // empty when there is none
+    std::string resumeState;  // empty when there is none
 
     std::string transferFile() const { return 保存路径 + 文件名称 + ".tmp"; }
     std::string finishedFile() const { return 保存路径 + 文件名称; }

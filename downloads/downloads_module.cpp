@@ -20,7 +20,8 @@ void DownloadsModule::bind(PlayerCore& player, ModuleCalls& calls) {
     listFile_ = std::make_unique<DownloadListFile>(*manager_, dataFolder_);
     infoCenter_ = std::make_unique<InfoCenter>(player, calls, *manager_, *listFile_);
     dialog_ = std::make_unique<NewDownloadDialog>(player, *manager_, infoCenter_->driveRoots());
-    manager_->onListChanged = [list = listFile_.get()](std::function<void()> written, std::vector<std::string> thenDelete) {
+    manager_->onListChanged = [list = listFile_.get()](std::function<void()> written,
+                                                       std::vector<std::string> thenDelete) {
         list->write(std::move(written), std::move(thenDelete));
     };
     manager_->bind();

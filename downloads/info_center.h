@@ -9,7 +9,7 @@
 namespace vd {
 class PlayerCore;
 struct ModuleCalls;
-}
+}  // namespace vd
 
 namespace vd::downloads {
 

@@ -15,7 +15,8 @@
 
 namespace vd::downloads {
 
-NewDownloadDialog::NewDownloadDialog(PlayerCore& player, DownloadManager& manager, const std::vector<std::string>& driveRoots)
+NewDownloadDialog::NewDownloadDialog(PlayerCore& player, DownloadManager& manager,
+                                     const std::vector<std::string>& driveRoots)
     : player_(player), manager_(manager), driveRoots_(driveRoots) {}
 
 void NewDownloadDialog::bind() {

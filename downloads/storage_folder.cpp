@@ -21,7 +21,8 @@ bool holds(const std::string& mountPoint, const std::string& path) {
 bool isGoodForm(const std::string& path) {
     if (path.empty() || path.front() != '/' || !gbk::fromUtf8(path)) return false;
     for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7F || std::string_view("\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+        if (c < 0x20 || c == 0x7F ||
+            std::string_view("\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return false;
     return true;
 }

@@ -14,17 +14,17 @@ namespace vd::launcher {
 // The parameters after the URL, in their order, each holding its value for
 // "not given". Outputs are written back here.
 struct HttpRequestParams {
-    int method = 0;              // 1: POST; anything else: GET
-    std::string bodyText;        // the body when bodyBytes is empty
-    std::string cookies;         // in/out: sent as "Cookie"; on return the merged cookies
-    std::string newCookies;      // out: the cookies the answer set
-    std::string headers;         // in/out: CRLF-separated "name: value" lines; empty: the default block
-    std::string location;        // out: the answer's "Location:" value, else all its headers
-    int noRedirect = 0;          // non-zero: redirects are not followed
-    std::string bodyBytes;       // when not empty, the body instead of bodyText
-    std::string proxy;           // empty: no proxy setting
-    std::string allHeaders;      // out: every header of the answer
-    int timeout = 0;             // seconds; less than 1: 15; -1: the object's own time-outs
+    int method = 0;          // 1: POST; anything else: GET
+    std::string bodyText;    // the body when bodyBytes is empty
+    std::string cookies;     // in/out: sent as "Cookie"; on return the merged cookies
+    std::string newCookies;  // out: the cookies the answer set
+    std::string headers;     // in/out: CRLF-separated "name: value" lines; empty: the default block
+    std::string location;    // out: the answer's "Location:" value, else all its headers
+    int noRedirect = 0;      // non-zero: redirects are not followed
+    std::string bodyBytes;   // when not empty, the body instead of bodyText
+    std::string proxy;       // empty: no proxy setting
+    std::string allHeaders;  // out: every header of the answer
+    int timeout = 0;         // seconds; less than 1: 15; -1: the object's own time-outs
     std::string proxyUser;
     std::string proxyPassword;
     int credentialFlags = http::RequestObject::kProxyCredentials;

@@ -16,9 +16,9 @@ int startDetached(const std::string& program, const std::string& folder) {
 }  // namespace
 
 Launcher::Launcher(UpdaterWindow& window, http::DownloadEngine& engine, LauncherSetup setup)
-    : window_(window),
-      paths_(std::move(setup.folder)),
-      update_(window, engine, paths_, setup.startProgram ? std::move(setup.startProgram) : StartProgram(startDetached)) {}
+    : window_(window), paths_(std::move(setup.folder)),
+      update_(window, engine, paths_,
+              setup.startProgram ? std::move(setup.startProgram) : StartProgram(startDetached)) {}
 
 void Launcher::start() {
     update_.createGlobals();

@@ -30,9 +30,7 @@ std::string packageSizeText(std::int64_t bytes) {
 }
 
 PlayerUpdate::PlayerUpdate(UpdaterWindow& window, http::DownloadEngine& engine, LauncherPaths paths, StartProgram start)
-    : window_(window),
-      paths_(std::move(paths)),
-      start_(std::move(start)),
+    : window_(window), paths_(std::move(paths)), start_(std::move(start)),
       package_(engine, {.onSize = [this](std::int64_t size) { window_.标签文件大小.setText(packageSizeText(size)); },
                         .install = [this](std::int64_t finishedBytes) { installUpdatePackage(finishedBytes); },
                         .onFailure = [this] { reportFailedDownload(); }}) {}
@@ -44,7 +42,9 @@ void PlayerUpdate::releaseGlobals() {
     packageUrl_.clear();
 }
 
-void PlayerUpdate::bind() { window_.时钟1.onTick = [this] { showUpdateProgress(); }; }
+void PlayerUpdate::bind() {
+    window_.时钟1.onTick = [this] { showUpdateProgress(); };
+}
 
 void PlayerUpdate::deleteLeftoverPackages() {
     for (const std::string& name : process::findFiles(paths_.center(), "*.zip"))
@@ -61,7 +61,8 @@ void PlayerUpdate::checkForUpdate() {
     const std::string localVersion = process::fileVersion(paths_.player());
     window_.标签版本.setText(window_.标签版本.text() + localVersion);
 
-    const std::string text = fetchUpdatePage(settings::text("update.page_url"), settings::text("update.fallback_page_url"));
+    const std::string text =
+        fetchUpdatePage(settings::text("update.page_url"), settings::text("update.fallback_page_url"));
     if (text.empty()) {
         ui::skinnedMessageBox("请检查您的网络是否故障！", 0, "网络故障");
         ui::loop().post([] { hooks::endProgram(0); });
@@ -90,11 +91,10 @@ void PlayerUpdate::reportFailedDownload() {
 
 void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
     // The old player stays until the checked package is unpacked and moved into place.
-    const bool installed =
-        zip::packageIsIntact(paths_.package(),
-                             {package_.size(), finishedBytes, settings::text("update.player_package_sha256")}) &&
-        zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
-            zip::ExtractResult::Extracted;
+    const bool installed = zip::packageIsIntact(paths_.package(), {package_.size(), finishedBytes,
+                                                                   settings::text("update.player_package_sha256")}) &&
+                           zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
+                               zip::ExtractResult::Extracted;
     if (installed) startPlayer();
     else ui::skinnedMessageBox(kInstallFailedText, 0, kInstallFailedTitle);
 }

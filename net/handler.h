@@ -22,12 +22,10 @@ public:
     Handler(std::nullptr_t) {}
 
     template <typename F>
-        requires std::invocable<F&, Integers..., Brought>
-    Handler(F f) : call_(std::move(f)) {}
+    requires std::invocable<F&, Integers..., Brought> Handler(F f) : call_(std::move(f)) {}
 
     template <typename F>
-        requires(std::invocable<F&, Integers...> && !std::invocable<F&, Integers..., Brought>)
-    Handler(F f) {
+    requires(std::invocable<F&, Integers...> && !std::invocable<F&, Integers..., Brought>) Handler(F f) {
         if constexpr (std::is_pointer_v<F>) {
             if (!f) return;
         }

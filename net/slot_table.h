@@ -40,10 +40,7 @@ public:
     // must outlive the table.
     SlotTable(int slotCount, int holdOffSeconds, CriticalSection& searchLock,
               CriticalSection Record::*recordLock = nullptr)
-        : slots_(slotCount),
-          holdOffSeconds_(holdOffSeconds),
-          searchLock_(searchLock),
-          recordLock_(recordLock),
+        : slots_(slotCount), holdOffSeconds_(holdOffSeconds), searchLock_(searchLock), recordLock_(recordLock),
           records_(new Record[static_cast<std::size_t>(slotCount) + 1]) {}
     SlotTable(const SlotTable&) = delete;
     SlotTable& operator=(const SlotTable&) = delete;

@@ -25,8 +25,8 @@
 #include "platform/ui/desktop.h"
 #include "player/module.h"
 #include "player/shared_state.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 namespace vd::online {
 
@@ -101,7 +101,8 @@ void OnlineModule::bindAlbums(ModuleCalls& calls) {
 // Replies the dispatch answers itself.
 void OnlineModule::addDispatchedInPlace() {
     ReplyDispatch& d = session_->dispatch();
-    d.onWholeText("创建失败", [](const TextReply&) { ui::skinnedMessageBox("创建失败，专辑名称已被使用", 0, "温馨提示："); });
+    d.onWholeText("创建失败",
+                  [](const TextReply&) { ui::skinnedMessageBox("创建失败，专辑名称已被使用", 0, "温馨提示："); });
     // Only the counters the reply has are set.
     d.onFields("总页数", [this](const FieldsReply& r) {
         player_->catalogue().listPages.update([&](auto& pages) {

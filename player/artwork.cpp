@@ -325,7 +325,8 @@ ui::Picture lastPagePicture() {
 ui::Picture accountPanel(int width, int height) {
     return ui::drawPicture(width, height, [width, height](Painter& p) {
         p.setPen(Pen{rgba(90, 110, 150), 1.5});
-        p.setBrush(ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
+        p.setBrush(ui::LinearGradient{
+            {0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
         p.drawRect(RectF{0.75, 0.75, width - 1.5, height - 1.5});  // square: a board has no see-through corners
         p.setNoPen();
         p.setBrush(rgba(58, 123, 213));
@@ -337,7 +338,8 @@ namespace {
 
 void captionedPanel(Painter& p, int width, int height, const std::string& title) {
     p.setPen(Pen{rgba(90, 110, 150), 1.5});
-    p.setBrush(ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
+    p.setBrush(
+        ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(44, 52, 72)}, {1, rgba(26, 30, 42)}}});
     p.drawRect(RectF{0.75, 0.75, width - 1.5, height - 1.5});
     p.setPen(Pen{rgba(240, 192, 64), 1});
     p.drawText(RectF{16, 6, width - 60.0, 26}, title, 16, true, Painter::Align::Left);
@@ -386,8 +388,9 @@ ui::Picture avatar(bool loggedIn) {
 namespace {
 
 void infoGround(Painter& p, int width, int height) {
-    p.fillRect(RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
-               ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
+    p.fillRect(
+        RectF{0, 0, static_cast<double>(width), static_cast<double>(height)},
+        ui::LinearGradient{{0, 0}, {0, static_cast<double>(height)}, {{0, rgba(36, 41, 54)}, {1, rgba(29, 32, 41)}}});
 }
 
 }  // namespace
@@ -405,7 +408,8 @@ ui::Picture captionedInfoPanel(int width, int height, const std::vector<FieldCap
             p.setBrush(rgba(42, 48, 64));
             p.drawRoundedRect(band, 4, 4);
             p.setPen(Pen{rgba(214, 190, 120), 1});  // 6:1 on the band
-            p.drawText(RectF{band.left, band.top, band.width - 5, band.height}, f.caption, 12, false, Painter::Align::Right);
+            p.drawText(RectF{band.left, band.top, band.width - 5, band.height}, f.caption, 12, false,
+                       Painter::Align::Right);
         }
     });
 }
@@ -452,7 +456,8 @@ ui::Picture dayPicture() {
         p.setBrush(rgba(255, 210, 60));
         p.drawEllipse(RectF{300, 24, 50, 50});
         p.setBrush(rgba(255, 255, 255, 220));
-        for (RectF cloud : {RectF{40, 120, 90, 30}, RectF{80, 105, 70, 35}, RectF{220, 135, 110, 28}}) p.drawEllipse(cloud);
+        for (RectF cloud : {RectF{40, 120, 90, 30}, RectF{80, 105, 70, 35}, RectF{220, 135, 110, 28}})
+            p.drawEllipse(cloud);
     });
 }
 
@@ -539,7 +544,8 @@ void record(Painter& p, double cx, double cy, double radius) {
 
 ui::Picture albumBackground() {
     static const ui::Picture background = ui::drawPicture(556, 436, [](Painter& p) {
-        p.fillRect(RectF{0, 0, 556, 436}, ui::LinearGradient{{0, 0}, {0, 436}, {{0, rgba(34, 38, 58)}, {1, rgba(12, 12, 20)}}});
+        p.fillRect(RectF{0, 0, 556, 436},
+                   ui::LinearGradient{{0, 0}, {0, 436}, {{0, rgba(34, 38, 58)}, {1, rgba(12, 12, 20)}}});
         record(p, 470, 380, 110);
     });
     return background;

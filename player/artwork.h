@@ -15,18 +15,28 @@ ui::Picture listIcon(int number);
 
 // The transport's pictures.
 enum class Transport {
-    Play, Pause, PlayHovered, PauseHovered,      // 49 x 49
-    Previous, PreviousHovered, Next, NextHovered, // 49 x 49
-    Repeat0, Repeat1, Repeat2,                   // 19 x 17: no repeat, one song, the playlist
-    Volume,                                      // 25 x 19
-    VolumeLow, VolumeMedium, VolumeHigh,         // 53 x 41
-    Waiting,                                     // 15 x 20
+    Play,
+    Pause,
+    PlayHovered,
+    PauseHovered,  // 49 x 49
+    Previous,
+    PreviousHovered,
+    Next,
+    NextHovered,  // 49 x 49
+    Repeat0,
+    Repeat1,
+    Repeat2,  // 19 x 17: no repeat, one song, the playlist
+    Volume,   // 25 x 19
+    VolumeLow,
+    VolumeMedium,
+    VolumeHigh,  // 53 x 41
+    Waiting,     // 15 x 20
 };
 ui::Picture transport(Transport which);
 
-ui::Picture trayIcon();                 // 32 x 32
-ui::Picture openButton(bool hovered);   // 26 x 22
-ui::Picture playlistMenuButton();       // 24 x 18, a list with a small arrow
+ui::Picture trayIcon();                // 32 x 32
+ui::Picture openButton(bool hovered);  // 26 x 22
+ui::Picture playlistMenuButton();      // 24 x 18, a list with a small arrow
 ui::Picture accountPanel(int width, int height);
 ui::Picture infoPanel(int width, int height);  // the information centre's ground, in the skin's colours
 // That ground with one field per value: a band from the value's place to
@@ -45,22 +55,22 @@ ui::Picture topUpPanel();  // the login and registration panels' ground
 // button at the last page).
 ui::Picture pageButton(bool next);
 ui::Picture listNamePicture(int list);
-ui::Picture lastPagePicture();  // the login and registration panels' ground
-ui::Picture avatar(bool loggedIn);      // 60 x 69: a head and shoulders, on yellow while logged out
+ui::Picture lastPagePicture();      // the login and registration panels' ground
+ui::Picture avatar(bool loggedIn);  // 60 x 69: a head and shoulders, on yellow while logged out
 // 110 x 150: a shield with one star per level, 1 to 20; its lower right
 // corner stays clear for the log-out mark beside it.
 ui::Picture levelBadge(int level);
-ui::Picture dayPicture();               // 386 x 183, a sunny sky
-ui::Picture nightPicture();             // 386 x 183, a night sky with a moon
-ui::Picture hourglass();                // 64 x 64, for a search that waits for its reply
+ui::Picture dayPicture();    // 386 x 183, a sunny sky
+ui::Picture nightPicture();  // 386 x 183, a night sky with a moon
+ui::Picture hourglass();     // 64 x 64, for a search that waits for its reply
 
 // The album window's stand-ins for pictures that could not be fetched.
-ui::Picture albumAvatar();              // 120 x 120, a head and shoulders on grey
-ui::Picture albumBackground();          // 556 x 436, a dark stage with a record
+ui::Picture albumAvatar();      // 120 x 120, a head and shoulders on grey
+ui::Picture albumBackground();  // 556 x 436, a dark stage with a record
 // The album window's ground, 556 x 430: the cover filling it, cropped to keep
 // its shape, under a dark veil so the texts and lists over it read.
 ui::Picture albumGround(const ui::Picture& cover);
-ui::Picture relatedAlbum();             // 75 x 59, a record on a sleeve
+ui::Picture relatedAlbum();  // 75 x 59, a record on a sleeve
 // 32 x 22: the ground of the collect heart, a tab that hangs from the avatar's
 // lower edge, so the heart belongs to the avatar above it.
 ui::Picture collectTab();

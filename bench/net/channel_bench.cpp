@@ -172,7 +172,8 @@ private:
 void BM_ChannelSend(benchmark::State& state) {
     const auto payloadSize = static_cast<std::size_t>(state.range(0));
     const std::string payload(payloadSize, 'p');
-    const std::string frame = vd::net::frameHeader(vd::net::FrameKind::Text, static_cast<std::uint32_t>(payloadSize)) + payload;
+    const std::string frame =
+        vd::net::frameHeader(vd::net::FrameKind::Text, static_cast<std::uint32_t>(payloadSize)) + payload;
     const std::size_t n = batchFrames(payloadSize);
 
     ChannelPair channel;
@@ -220,8 +221,8 @@ void BM_ChannelSend(benchmark::State& state) {
 
 void BM_ChannelReceive(benchmark::State& state) {
     const auto payloadSize = static_cast<std::size_t>(state.range(0));
-    const std::string frame =
-        vd::net::frameHeader(vd::net::FrameKind::Text, static_cast<std::uint32_t>(payloadSize)) + std::string(payloadSize, 'r');
+    const std::string frame = vd::net::frameHeader(vd::net::FrameKind::Text, static_cast<std::uint32_t>(payloadSize)) +
+                              std::string(payloadSize, 'r');
     const std::size_t n = batchFrames(payloadSize);
     // Small frames go out many to a write, as a server's replies would.
     std::string batch;

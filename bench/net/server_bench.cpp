@@ -77,7 +77,8 @@ private:
                 const int fd = events[i].data.fd;
                 if (fd == quit_) return;
                 if (fd == listener_) {
-                    for (int c; (c = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) watch(c);
+                    for (int c; (c = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+                        watch(c);
                     continue;
                 }
                 ssize_t r = ::recv(fd, buffer, sizeof buffer, 0);

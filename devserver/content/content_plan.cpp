@@ -37,9 +37,9 @@ struct ListPlan {
     int count;
 };
 constexpr std::array kLists{
-    ListPlan{"最强音", "最强音劲爆舞曲", 30},     ListPlan{"现场串烧", "现场串烧", 20},
-    ListPlan{"慢摇", "慢摇夜色", 16},             ListPlan{"中文", "中文DJ舞曲", 14},
-    ListPlan{"英文", "English Remix ", 8},         ListPlan{"推荐走势", "推荐走势热歌", 10},
+    ListPlan{"最强音", "最强音劲爆舞曲", 30}, ListPlan{"现场串烧", "现场串烧", 20},
+    ListPlan{"慢摇", "慢摇夜色", 16},         ListPlan{"中文", "中文DJ舞曲", 14},
+    ListPlan{"英文", "English Remix ", 8},    ListPlan{"推荐走势", "推荐走势热歌", 10},
 };
 // The first live mix is the FLV.
 constexpr int kFlvList = 2;

@@ -36,7 +36,7 @@ struct Song {
     int list;           // 1..6, or 0 for an album song
     long long albumId;  // 0 for a catalogue song
     std::string_view title;
-    int media;          // index into media()
+    int media;  // index into media()
     long long price;
 };
 // Catalogue songs (ids from 1, list by list), then the album songs.

@@ -62,16 +62,18 @@ bool insertRows(Store& store, const std::map<long long, std::string>& hashes) {
     if (!t.began()) return false;
     const std::string now = nowText();
     for (const plan::Account& a : plan::accounts()) {
-        Statement s(db, "INSERT INTO accounts(id, account, password_hash, email, coins, online_hours, registered_at, "
-                        "last_login_at, avatar) VALUES(?, ?, ?, ?, ?, ?, ?, '', ?)");
+        Statement s(db,
+                    "INSERT INTO accounts(id, account, password_hash, email, coins, online_hours, registered_at, "
+                    "last_login_at, avatar) VALUES(?, ?, ?, ?, ?, ?, ?, '', ?)");
         s.bind(1, a.id).bind(2, a.account).bind(3, hashes.at(a.id)).bind(4, a.email).bind(5, a.coins);
         s.bind(6, a.onlineHours).bind(7, now).bind(8, avatarName(a.id));
         if (!s.run()) return false;
     }
     for (const plan::Album& a : plan::albums()) {
         const std::string prefix = "album-" + std::to_string(a.id);
-        Statement s(db, "INSERT INTO albums(id, owner_id, name, intro, avatar, cover, rank, created_at) "
-                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement s(db,
+                    "INSERT INTO albums(id, owner_id, name, intro, avatar, cover, rank, created_at) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, a.id).bind(2, plan::account(a.owner).id).bind(3, a.name).bind(4, a.intro);
         s.bind(5, prefix + "-avatar.png").bind(6, prefix + "-cover.jpg").bind(7, a.rank).bind(8, now);
         if (!s.run()) return false;
@@ -79,8 +81,9 @@ bool insertRows(Store& store, const std::map<long long, std::string>& hashes) {
     for (const plan::Song& song : plan::songs()) {
         const plan::Media& m = plan::media()[static_cast<std::size_t>(song.media)];
         const long long uploader = song.albumId ? plan::account(plan::albums()[song.albumId - 1].owner).id : 0;
-        Statement s(db, "INSERT INTO songs(id, list, album_id, title, duration, added_at, file, extension, price, "
-                        "uploader_id) VALUES(?, ?, NULLIF(?, 0), ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
+        Statement s(db,
+                    "INSERT INTO songs(id, list, album_id, title, duration, added_at, file, extension, price, "
+                    "uploader_id) VALUES(?, ?, NULLIF(?, 0), ?, ?, ?, ?, ?, ?, NULLIF(?, 0))");
         s.bind(1, song.id).bind(2, song.list).bind(3, song.albumId).bind(4, song.title);
         s.bind(5, durationText(m.seconds)).bind(6, now).bind(7, "media/" + std::string(m.file));
         s.bind(8, extensionOf(m.file)).bind(9, song.price).bind(10, uploader);

@@ -168,8 +168,7 @@ bool writeToneFile(const std::filesystem::path& file, const ToneSpec& spec) {
         if (av_frame_make_writable(w.audio.frame) < 0) return false;
         const int count = static_cast<int>(std::min<std::int64_t>(frameSize, total - at));
         // A short last frame where the encoder allows one; otherwise padded with silence.
-        w.audio.frame->nb_samples =
-            (audioCodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? count : frameSize;
+        w.audio.frame->nb_samples = (audioCodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ? count : frameSize;
         for (int i = 0; i < w.audio.frame->nb_samples; ++i) {
             const std::int64_t n = at + i;
             const double s = n < total ? 0.5 * std::sin(2 * std::numbers::pi * spec.frequency * n / rate) : 0;

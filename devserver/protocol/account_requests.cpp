@@ -43,8 +43,7 @@ void login(const ServerContext& c, Session& s, Arguments a, Replies& out) {
         out.text("登录|失败");
         // Every guess costs a hash: a connection gets only so many.
         if (++s.failedLogins >= c.maxFailedLogins) {
-            c.note("connection from " + s.peer + " closed after " + std::to_string(s.failedLogins) +
-                   " refused logins");
+            c.note("connection from " + s.peer + " closed after " + std::to_string(s.failedLogins) + " refused logins");
             s.closeAfterReplies = true;
         }
         return;

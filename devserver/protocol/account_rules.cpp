@@ -10,11 +10,25 @@ namespace vd::devserver {
 namespace {
 
 // As GBK bytes, in the client's order; compared as UTF-8, character by character.
-constexpr std::array<std::string_view, 38> kForbiddenGbk{
-    "\xA3\xAC", ",",  "\xA1\xA3", "|",  "\xA1\xA2", "?",        "\xA3\xBF", "\xA3\xBB", ";",        ":",
-    "\xA3\xBA", "+",  "-",        "\xA1\xAA", "=", "\xA3\xA9", ")",        "(",        "\xA3\xA8", "+",
-    " ",        "%",  "#",        "\xA3\xA4", "\xA3\xA1", "\xA1\xAD\xA1\xAD", "^", "&", "*",       "~",
-    "`",        "'",  "\"",       "<",  ">",        "\xA1\xB6", "\xA1\xB7", "\\"};
+constexpr std::array<std::string_view, 38> kForbiddenGbk{"\xA3\xAC", ",",
+                                                         "\xA1\xA3", "|",
+                                                         "\xA1\xA2", "?",
+                                                         "\xA3\xBF", "\xA3\xBB",
+                                                         ";",        ":",
+                                                         "\xA3\xBA", "+",
+                                                         "-",        "\xA1\xAA",
+                                                         "=",        "\xA3\xA9",
+                                                         ")",        "(",
+                                                         "\xA3\xA8", "+",
+                                                         " ",        "%",
+                                                         "#",        "\xA3\xA4",
+                                                         "\xA3\xA1", "\xA1\xAD\xA1\xAD",
+                                                         "^",        "&",
+                                                         "*",        "~",
+                                                         "`",        "'",
+                                                         "\"",       "<",
+                                                         ">",        "\xA1\xB6",
+                                                         "\xA1\xB7", "\\"};
 
 const std::vector<std::string>& forbiddenTokens() {
     static const std::vector<std::string> tokens = [] {

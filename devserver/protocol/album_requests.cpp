@@ -16,8 +16,8 @@ namespace vd::devserver::requests {
 namespace {
 
 // The client's own limits on a new album's pictures, in bytes.
-constexpr std::size_t kCoverLimit = 102400;   // a cover must stay below this
-constexpr std::size_t kAvatarLimit = 30720;   // and an avatar below this
+constexpr std::size_t kCoverLimit = 102400;  // a cover must stay below this
+constexpr std::size_t kAvatarLimit = 30720;  // and an avatar below this
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -60,7 +60,8 @@ void ownSongs(const ServerContext& c, Session& s, Arguments a, Replies& out) {
     std::optional<std::string> account = textOf(a[0]);
     std::optional<AccountRow> row = account ? accounts::find(c.store, *account) : std::nullopt;
     if (row)
-        for (const albums::UploadedSong& song : albums::uploadedBy(c.store, row->id)) reply.push_back(ownSongLine(song));
+        for (const albums::UploadedSong& song : albums::uploadedBy(c.store, row->id))
+            reply.push_back(ownSongLine(song));
     out.fields(reply);
 }
 

@@ -28,20 +28,13 @@ const std::map<std::string, TextHandler, std::less<>>& textRoutes() {
 
 const std::map<std::string, FieldsRoute, std::less<>>& fieldsRoutes() {
     static const std::map<std::string, FieldsRoute, std::less<>> routes{
-        {"登录", {requests::login, 2}},
-        {"注册", {requests::registration, 3}},
-        {"买歌", {requests::buySong, 2}},
-        {"下一页", {requests::nextPage, 2}},
-        {"输入", {requests::suggest, 1}},
-        {"搜索", {requests::search, 1}},
-        {"某专辑", {requests::albumSongs, 1}},
-        {"某专辑列表", {requests::albumTracks, 1}},
-        {"用户专辑", {requests::ownSongs, 1}},
-        {"建专辑", {requests::createAlbum, 7}},
-        {"删除歌曲", {requests::deleteSong, 4}},
-        {"文件传输", {requests::upload, 9}},
-        {"统计", {requests::statistics, 0}},
-        {"时长", {requests::onlineTime, 2}},
+        {"登录", {requests::login, 2}},          {"注册", {requests::registration, 3}},
+        {"买歌", {requests::buySong, 2}},        {"下一页", {requests::nextPage, 2}},
+        {"输入", {requests::suggest, 1}},        {"搜索", {requests::search, 1}},
+        {"某专辑", {requests::albumSongs, 1}},   {"某专辑列表", {requests::albumTracks, 1}},
+        {"用户专辑", {requests::ownSongs, 1}},   {"建专辑", {requests::createAlbum, 7}},
+        {"删除歌曲", {requests::deleteSong, 4}}, {"文件传输", {requests::upload, 9}},
+        {"统计", {requests::statistics, 0}},     {"时长", {requests::onlineTime, 2}},
     };
     return routes;
 }

@@ -9,9 +9,9 @@
 namespace vd::devserver::requests {
 
 // Text frames.
-void startUp(const ServerContext& c, Session& s, Replies& out);       // "启动成功"
-void albumChart(const ServerContext& c, Session& s, Replies& out);    // "全专属"
-void heartbeat(const ServerContext& c, Session& s, Replies& out);     // "心跳"
+void startUp(const ServerContext& c, Session& s, Replies& out);     // "启动成功"
+void albumChart(const ServerContext& c, Session& s, Replies& out);  // "全专属"
+void heartbeat(const ServerContext& c, Session& s, Replies& out);   // "心跳"
 
 // Field arrays.
 void login(const ServerContext& c, Session& s, Arguments a, Replies& out);         // "登录"

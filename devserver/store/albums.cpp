@@ -103,8 +103,7 @@ std::optional<long long> addSong(Store& store, const NewSong& song, const FilePl
     return id;
 }
 
-std::optional<std::string> deleteUploadedSong(Store& store, long long accountId, long long albumId,
-                                              long long songId) {
+std::optional<std::string> deleteUploadedSong(Store& store, long long accountId, long long albumId, long long songId) {
     std::lock_guard guard(store.db().lock());
     Transaction t(store.db());
     if (!t.began()) return std::nullopt;

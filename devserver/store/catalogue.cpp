@@ -39,8 +39,9 @@ std::optional<SongRow> song(Store& store, long long id) {
 std::vector<SongRow> search(Store& store, std::string_view text, int limit) {
     std::lock_guard guard(store.db().lock());
     // instr() takes the text as it is: no pattern characters to escape.
-    Statement s(store.db(), songSelect() + "WHERE s.list > 0 AND instr(lower(s.title), lower(?)) > 0 "
-                                           "ORDER BY s.list, s.id LIMIT ?");
+    Statement s(store.db(), songSelect() +
+                                "WHERE s.list > 0 AND instr(lower(s.title), lower(?)) > 0 "
+                                "ORDER BY s.list, s.id LIMIT ?");
     s.bind(1, text).bind(2, limit);
     return readAll(s);
 }

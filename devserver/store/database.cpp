@@ -38,8 +38,8 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, std::string_view text) {
     if (ok_)
-        ok_ = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-              SQLITE_OK;
+        ok_ =
+            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     return *this;
 }
 
@@ -62,8 +62,7 @@ bool Statement::next() {
 }
 
 bool Statement::run() {
-    while (next()) {
-    }
+    while (next()) {}
     return ok_;
 }
 

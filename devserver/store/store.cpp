@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS albums(
     cover TEXT NOT NULL,
     rank INTEGER NOT NULL,
     created_at TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS songs)sql" + std::string(kSongsColumns) + R"sql(;
+CREATE TABLE IF NOT EXISTS songs)sql" +
+                                   std::string(kSongsColumns) + R"sql(;
 CREATE INDEX IF NOT EXISTS songs_by_list ON songs(list, id);
 CREATE INDEX IF NOT EXISTS songs_by_album ON songs(album_id, id);
 CREATE TABLE IF NOT EXISTS purchases(

@@ -68,11 +68,11 @@ void sendFile(const httplib::Request& request, httplib::Response& response, cons
 
 std::string contentTypeOf(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> kTypes{
-        {".mp3", "audio/mpeg"},     {".mp2", "audio/mpeg"},     {".mp1", "audio/mpeg"},    {".wav", "audio/wav"},
-        {".ogg", "audio/ogg"},      {".m4a", "audio/mp4"},      {".mp4", "audio/mp4"},     {".wma", "audio/x-ms-wma"},
-        {".ac3", "audio/ac3"},      {".acc", "audio/aac"},      {".aiff", "audio/aiff"},   {".flv", "video/x-flv"},
-        {".png", "image/png"},      {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"},   {".gif", "image/gif"},
-        {".bmp", "image/bmp"},      {".zip", "application/zip"}};
+        {".mp3", "audio/mpeg"}, {".mp2", "audio/mpeg"},     {".mp1", "audio/mpeg"},  {".wav", "audio/wav"},
+        {".ogg", "audio/ogg"},  {".m4a", "audio/mp4"},      {".mp4", "audio/mp4"},   {".wma", "audio/x-ms-wma"},
+        {".ac3", "audio/ac3"},  {".acc", "audio/aac"},      {".aiff", "audio/aiff"}, {".flv", "video/x-flv"},
+        {".png", "image/png"},  {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+        {".bmp", "image/bmp"},  {".zip", "application/zip"}};
     std::string ext = file.extension().string();
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

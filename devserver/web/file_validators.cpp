@@ -27,8 +27,7 @@ std::string httpDate(std::chrono::system_clock::time_point at) {
 }  // namespace
 
 FileValidators validatorsOf(std::uintmax_t size, std::filesystem::file_time_type changed) {
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(changed.time_since_epoch()).count();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(changed.time_since_epoch()).count();
     char etag[64];
     std::snprintf(etag, sizeof etag, "\"%jx-%llx\"", size, static_cast<unsigned long long>(nanoseconds));
     const auto system = std::chrono::file_clock::to_sys(changed);

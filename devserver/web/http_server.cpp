@@ -23,9 +23,9 @@ void HttpServer::limit(WebLimits limits) {
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
     // A stream over the accepted socket whose every wait ends after the idle time.
-    const bool served = httplib::detail::process_client_socket(
-        sock, idleSeconds_, 0, write_timeout_sec_, write_timeout_usec_,
-        [this](httplib::Stream& stream) { return serve(stream); });
+    const bool served =
+        httplib::detail::process_client_socket(sock, idleSeconds_, 0, write_timeout_sec_, write_timeout_usec_,
+                                               [this](httplib::Stream& stream) { return serve(stream); });
     httplib::detail::close_socket(sock);
     return served;
 }

@@ -45,7 +45,8 @@ std::optional<std::string> parseByteList(std::string_view list) {
     std::size_t at = 0;
     while (at <= list.size()) {
         std::size_t comma = list.find(',', at);
-        std::string_view number = list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        std::string_view number =
+            list.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
         if (number.empty() || number.size() > 3) return std::nullopt;
         int value = 0;
         for (char c : number) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "devserver/protocol/server_context.h"
-#include "devserver/web/web_limits.h"
 #include "devserver/web/update_page.h"
+#include "devserver/web/web_limits.h"
 
 #include <atomic>
 #include <filesystem>

@@ -14,9 +14,9 @@
 #include "platform/zip/extract.h"
 #include "platform/zip/package_check.h"
 #include "platform/zip/unpack_work.h"
-#include "player/shell/launch_handshake.h"
 #include "player/module.h"
 #include "player/shared_state.h"
+#include "player/shell/launch_handshake.h"
 #include "player/shell/player_windows.h"
 
 #include <cstdio>
@@ -30,8 +30,7 @@ const char* const kLauncherPackage = "岚川VEdodor2.zip";
 }  // namespace
 
 LauncherRefresh::LauncherRefresh(PlayerCore& player, http::DownloadEngine& engine)
-    : player_(player),
-      window_(player.windows().launcherUpdateWindow),
+    : player_(player), window_(player.windows().launcherUpdateWindow),
       package_(engine, {.install = [this](std::int64_t finishedBytes) { installLauncherPackage(finishedBytes); }}) {}
 
 void LauncherRefresh::bind() {
@@ -86,8 +85,8 @@ void LauncherRefresh::startLauncherDownload() {
 
 void LauncherRefresh::installLauncherPackage(std::int64_t finishedBytes) {
     // Unpacked only when whole; a failure is not reported and keeps the old files.
-    if (zip::packageIsIntact(launcherPackage(), {package_.size(), finishedBytes,
-                                                 settings::text("update.launcher_package_sha256")}))
+    if (zip::packageIsIntact(launcherPackage(),
+                             {package_.size(), finishedBytes, settings::text("update.launcher_package_sha256")}))
         zip::extractZip(launcherPackage(), launcherDir_);
     deleteLauncherZips();
     closeWindow();
@@ -97,8 +96,7 @@ void LauncherRefresh::showLauncherDownloadProgress() {
     const double done = static_cast<double>(package_.bytesDone());
     const int position = progressPosition(done, static_cast<double>(package_.size()));
     window_.进度条EX1.setPosition(position);
-    window_.标签下载速度.setText("下载速度：" +
-                                 kilobytesText(static_cast<double>(package_.speed())) + " KB/S");
+    window_.标签下载速度.setText("下载速度：" + kilobytesText(static_cast<double>(package_.speed())) + " KB/S");
     window_.标签进度.setText("更新update程序 " + std::to_string(position) + "%  ");
 }
 

@@ -28,7 +28,8 @@ void parseReceivedFrames(int session, std::uint32_t generation, int param, std::
             SectionHold hold(s.lock);
             if (s.generation.load() != generation) return;
             payload = s.lastPayload = std::make_shared<const std::string>(std::move(frame.payload));
-            if (frame.kind == FrameKind::FieldArray) fields = s.lastFields = FieldArray(payload, std::move(frame.elementStarts));
+            if (frame.kind == FrameKind::FieldArray)
+                fields = s.lastFields = FieldArray(payload, std::move(frame.elementStarts));
         }
         if (!handlers) return;
         if (frame.kind == FrameKind::FieldArray) {

@@ -33,8 +33,8 @@ public:
     // Closes the transport and frees the session; no onClose follows. 0 without a session.
     int disconnect();
     // The session index 1..500, or 0.
-    int connect(std::string_view host, int port, ChannelCallback onClose, TextCallback onText,
-                FieldsCallback onFields, int param = 0);
+    int connect(std::string_view host, int port, ChannelCallback onClose, TextCallback onText, FieldsCallback onFields,
+                int param = 0);
     // One text frame of the given (GBK) bytes; 1 when every piece was posted.
     int sendText(std::string_view bytes, int& queued);
     int sendFileChunk(const std::vector<std::string>& elements, int& queued);

@@ -6,14 +6,11 @@ namespace vd::net::platform::io_error {
 
 int fromErrno(int errnoValue) {
     switch (errnoValue) {
-    case 0:
-        return kSuccess;
+    case 0: return kSuccess;
     case EBADF:
-    case ENOTSOCK:
-        return kInvalidHandle;
+    case ENOTSOCK: return kInvalidHandle;
     case ENOMEM:
-    case ENOBUFS:
-        return kNotEnoughMemory;
+    case ENOBUFS: return kNotEnoughMemory;
     case ECONNRESET:
     case EPIPE:
     case ENOTCONN:
@@ -21,19 +18,13 @@ int fromErrno(int errnoValue) {
     case ENETDOWN:
     case ENETUNREACH:
     case EHOSTUNREACH:
-    case EHOSTDOWN:
-        return kNetnameDeleted;
+    case EHOSTDOWN: return kNetnameDeleted;
     case EINVAL:
-    case EFAULT:
-        return kInvalidParameter;
-    case ETIMEDOUT:
-        return kSemaphoreTimeout;
-    case ECONNREFUSED:
-        return kConnectionRefused;
-    case ECONNABORTED:
-        return kConnectionAborted;
-    default:
-        return kGeneralFailure;
+    case EFAULT: return kInvalidParameter;
+    case ETIMEDOUT: return kSemaphoreTimeout;
+    case ECONNREFUSED: return kConnectionRefused;
+    case ECONNABORTED: return kConnectionAborted;
+    default: return kGeneralFailure;
     }
 }
 

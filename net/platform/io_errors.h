@@ -5,10 +5,10 @@
 namespace vd::net::platform::io_error {
 
 constexpr int kSuccess = 0;
-constexpr int kInvalidHandle = 6;       // no such socket or port (closed, stale or 0)
+constexpr int kInvalidHandle = 6;  // no such socket or port (closed, stale or 0)
 constexpr int kNotEnoughMemory = 8;
-constexpr int kGeneralFailure = 31;     // anything without a closer match
-constexpr int kNetnameDeleted = 64;     // the connection was reset or lost
+constexpr int kGeneralFailure = 31;  // anything without a closer match
+constexpr int kNetnameDeleted = 64;  // the connection was reset or lost
 constexpr int kInvalidParameter = 87;
 constexpr int kSemaphoreTimeout = 121;  // the connection timed out
 constexpr int kAbandonedWait = 735;     // the port was closed while a thread waited on it

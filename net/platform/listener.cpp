@@ -6,8 +6,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <netinet/in.h>
+#include <new>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,7 +41,8 @@ void serviceAccepts(SocketState& listener) {
         }
         sockaddr_in remote{};
         socklen_t remoteSize = sizeof remote;
-        int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd =
+            ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;  // that client gave up
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -82,7 +83,8 @@ void serviceAccepts(SocketState& listener) {
             pushAborted(listener, accept);
             continue;
         }
-        if (listener.port) listener.port->push(Completion{true, io_error::kSuccess, 0, listener.key, accept.op, accept.tag});
+        if (listener.port)
+            listener.port->push(Completion{true, io_error::kSuccess, 0, listener.key, accept.op, accept.tag});
     }
 }
 
@@ -188,7 +190,8 @@ int postAccept(SocketId listenerId, SocketId into, Overlapped* operation, char* 
         if (target->port || target->listening || !target->acceptingOn.expired()) return io_error::kInvalidParameter;
         target->acceptingOn = listener;
     }
-    listener->accepts.push_back(detail::PendingAccept{operation, operation->tag, target, addresses, localSize, remoteSize});
+    listener->accepts.push_back(
+        detail::PendingAccept{operation, operation->tag, target, addresses, localSize, remoteSize});
     detail::serviceAccepts(*listener);  // a client may be waiting already
     for (const auto& waiting : listener->accepts)
         if (waiting.op == operation && waiting.target == target) return io_error::kIoPending;

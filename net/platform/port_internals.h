@@ -9,8 +9,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <sys/epoll.h>
+#include <vector>
 
 namespace vd::net::platform::detail {
 
@@ -66,9 +66,9 @@ struct SocketState : std::enable_shared_from_this<SocketState> {
     bool closed = false;
     std::shared_ptr<PortState> port;
     std::uintptr_t key = 0;
-    Overlapped* receive = nullptr;    // at most one receive outstanding
-    std::deque<Overlapped*> sends;    // written whole, front first
-    bool watchingWrites = false;      // EPOLLOUT asked for, while sends wait
+    Overlapped* receive = nullptr;  // at most one receive outstanding
+    std::deque<Overlapped*> sends;  // written whole, front first
+    bool watchingWrites = false;    // EPOLLOUT asked for, while sends wait
     bool listening = false;
     std::deque<PendingAccept> accepts;       // a listener's accepts, oldest first
     std::weak_ptr<SocketState> acceptingOn;  // the listener an accept into this socket waits on

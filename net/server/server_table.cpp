@@ -31,8 +31,8 @@ int initNetworkingModule() {
     // must outlive every thread that may still reach them.
     SectionHold slots(serverSlotLock);
     if (!serverSlots) {
-        serverSlots = new SlotTable<ServerRecord>(kServerSlots, kServerHoldOffSeconds, serverSlotLock,
-                                                  &ServerRecord::serverLock);
+        serverSlots =
+            new SlotTable<ServerRecord>(kServerSlots, kServerHoldOffSeconds, serverSlotLock, &ServerRecord::serverLock);
         serverTable = serverSlots->records();
     }
     return 0;

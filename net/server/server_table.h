@@ -28,9 +28,9 @@ using ServerSlotCallback = std::function<void(int slot, platform::SocketId socke
 // slot, byte count, socket, the slot's user value, the server's callback
 // parameter; then the bytes received, the handler's to read during the call
 // (the slot's buffer takes the next receive once it returns).
-using ServerReceiveCallback = Handler<void(int slot, int byteCount, platform::SocketId socket, int userValue,
-                                           int callbackParam),
-                                      std::string_view>;
+using ServerReceiveCallback =
+    Handler<void(int slot, int byteCount, platform::SocketId socket, int userValue, int callbackParam),
+            std::string_view>;
 
 constexpr int kServerSlots = 100;
 // A server slot given back is passed over until more than this many whole seconds have gone by.

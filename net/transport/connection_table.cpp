@@ -15,9 +15,8 @@ platform::PrivateHeap* ioHeap = nullptr;
 void initTcpClientModule() {
     if (clientModuleReady.load() != 0) return;
     connectionSlotLock = new CriticalSection;
-    connectionSlots =
-        new SlotTable<ConnectionRecord>(kConnectionSlots, kConnectionHoldOffSeconds, *connectionSlotLock,
-                                        &ConnectionRecord::lock);
+    connectionSlots = new SlotTable<ConnectionRecord>(kConnectionSlots, kConnectionHoldOffSeconds, *connectionSlotLock,
+                                                      &ConnectionRecord::lock);
     connections = connectionSlots->records();
     ioResourceLock = new CriticalSection;
     connectionCloseLock = new CriticalSection;

@@ -251,8 +251,8 @@ int IocpClient::sendPieces(std::span<const std::string_view> parts, std::size_t 
         if (take) wire[count++] = platform::SendPart{parts[i].data(), take};
         left -= take;
     }
-    const platform::SendOutcome out = platform::sendInPlace(
-        socket, &context->overlapped, {wire, count}, pieceSize, platform::LeftoverSpace{reserveLeftover, context});
+    const platform::SendOutcome out = platform::sendInPlace(socket, &context->overlapped, {wire, count}, pieceSize,
+                                                            platform::LeftoverSpace{reserveLeftover, context});
     hold.enter();
     const bool current = r->generation == own.generation;
     const bool left = out.result == io_error::kIoPending;

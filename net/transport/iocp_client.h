@@ -33,8 +33,8 @@ public:
     int close();
     // Connects to host:port; the connection index 1..500, or 0. session reaches
     // the worker before the first receive, so no early bytes go to a wrong session.
-    int connect(std::string_view host, int port, ConnectionCallback onClose, ReceiveCallback onReceive,
-                int param = 0, int session = 0);
+    int connect(std::string_view host, int port, ConnectionCallback onClose, ReceiveCallback onReceive, int param = 0,
+                int session = 0);
     int queuedBytes();
     // 1 when posted. queued gets the unconfirmed count from before this send.
     // What the socket takes at once goes out from the caller's bytes and is
@@ -46,8 +46,7 @@ public:
     // taken on. handed gets the bytes taken on (all, or up to the end of that
     // piece): the caller sends the rest. 0 when refused; handed then counts bytes
     // that had already gone out.
-    int sendPieces(std::span<const std::string_view> parts, std::size_t pieceSize, int& queued,
-                   std::size_t& handed);
+    int sendPieces(std::span<const std::string_view> parts, std::size_t pieceSize, int& queued, std::size_t& handed);
     // A copy of the bytes of the last completed receive (onReceive is handed them in place).
     std::string received();
     int connectionIndex();

@@ -11,9 +11,9 @@ namespace vd::online {
 namespace {
 
 constexpr std::array<std::string_view, 20> kTitles = {
-    "一级 平民",   "二级 侍童",   "三级 侍从",   "四级 高级侍从", "五级 见习骑士", "六级 步兵骑士", "七级 骑兵骑士",
-    "八级 圣殿骑士", "九级 从男爵", "十级 男爵",   "十一级 子爵",  "十二级 伯爵",  "十三级 侯爵",  "十四级 公爵",
-    "十五级 大公", "十六级 亲王", "十七级 国王", "十八级 皇帝",  "十九级 贤者",  "二十级 圣人",
+    "一级 平民",     "二级 侍童",   "三级 侍从",   "四级 高级侍从", "五级 见习骑士", "六级 步兵骑士", "七级 骑兵骑士",
+    "八级 圣殿骑士", "九级 从男爵", "十级 男爵",   "十一级 子爵",   "十二级 伯爵",   "十三级 侯爵",   "十四级 公爵",
+    "十五级 大公",   "十六级 亲王", "十七级 国王", "十八级 皇帝",   "十九级 贤者",   "二十级 圣人",
 };
 
 }  // namespace
@@ -28,7 +28,8 @@ UserLevel userLevel(const std::string& onlineHours) {
     level.balloon = "您现在等级为：" + level.title;
     // The top level has no next one to name.
     if (index < 19)
-        level.balloon += "，总在线时间达 " + std::to_string(2 * (index + 1)) + " 小时即可到：" + std::string(kTitles[index + 1]);
+        level.balloon +=
+            "，总在线时间达 " + std::to_string(2 * (index + 1)) + " 小时即可到：" + std::string(kTitles[index + 1]);
     return level;
 }
 

@@ -7,7 +7,7 @@
 namespace vd::online {
 
 struct UserLevel {
-    int level = 1;        // 1..20
+    int level = 1;  // 1..20
     std::string title;
     std::string balloon;  // the tip on the badge
 };

@@ -8,8 +8,8 @@
 #include "online/session/server_session.h"
 #include "player/module.h"
 #include "player/shared_state.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include <algorithm>
 #include <iterator>
@@ -86,10 +86,11 @@ void AlbumChart::fillAlbumLists(std::uint64_t chart) {
 }
 
 void AlbumChart::loadTopCover(int i) {
-    std::optional<AlbumRecord> album = player_.state().albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
-        if (i < 1 || i > static_cast<int>(chart.size())) return std::nullopt;
-        return chart[i - 1];
-    });
+    std::optional<AlbumRecord> album =
+        player_.state().albumChart.read([&](const auto& chart) -> std::optional<AlbumRecord> {
+            if (i < 1 || i > static_cast<int>(chart.size())) return std::nullopt;
+            return chart[i - 1];
+        });
     if (!album) return;
     bool first = coverOwnersRequested_.update([&](std::vector<std::string>& owners) {
         if (std::find(owners.begin(), owners.end(), album->owner) != owners.end()) return false;

@@ -8,8 +8,8 @@
 #include "online/albums/cover_fetches.h"
 #include "online/session/reply.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

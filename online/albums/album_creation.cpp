@@ -87,7 +87,8 @@ void AlbumCreation::createAlbum() {
     std::optional<std::uint64_t> coverSize = readableSize(coverPath);
     if (!coverSize) return tell("封面图片无法读取，请重新选择！");
     if (*coverSize >= kCoverLimit) return tell("封面大小请限制在 100KB 以内！");
-    std::optional<std::uint64_t> avatarSize = avatarPath.empty() ? std::optional<std::uint64_t>(0) : readableSize(avatarPath);
+    std::optional<std::uint64_t> avatarSize =
+        avatarPath.empty() ? std::optional<std::uint64_t>(0) : readableSize(avatarPath);
     if (avatarSize && *avatarSize >= kAvatarLimit) return tell("头像大小请限制在 30KB 以内！");
     std::optional<std::string> cover = readBelow(coverPath, kCoverLimit);
     if (!cover) return tell("封面图片无法读取，请重新选择！");
@@ -96,7 +97,8 @@ void AlbumCreation::createAlbum() {
 
     info.图片框封面.setPicture(ui::Picture::fromBytes(*cover));
     std::vector<std::string> elements;
-    for (const std::string& text : {std::string("建专辑"), player_.state().currentUser.get().account, name, introduction}) {
+    for (const std::string& text :
+         {std::string("建专辑"), player_.state().currentUser.get().account, name, introduction}) {
         std::optional<std::string> bytes = wireText(text);
         if (!bytes) return;
         elements.push_back(std::move(*bytes));
@@ -135,11 +137,13 @@ void pickPicture(ui::EditBox& edit, int width, int height, const std::string& hi
 }  // namespace
 
 void AlbumCreation::pickCoverFile() {
-    pickPicture(player_.windows().infoCenterWindow.编辑框封面地址, 556, 430, "建议封面图片宽高为 556×430 像素，否则将会变形！");
+    pickPicture(player_.windows().infoCenterWindow.编辑框封面地址, 556, 430,
+                "建议封面图片宽高为 556×430 像素，否则将会变形！");
 }
 
 void AlbumCreation::pickAvatarFile() {
-    pickPicture(player_.windows().infoCenterWindow.编辑框专辑头像, 120, 120, "建议头像图片宽高为 120×120 像素，否则将会变形！");
+    pickPicture(player_.windows().infoCenterWindow.编辑框专辑头像, 120, 120,
+                "建议头像图片宽高为 120×120 像素，否则将会变形！");
 }
 
 }  // namespace vd::online

@@ -10,8 +10,8 @@
 #include "player/module.h"
 #include "player/playlist/local_playlists.h"
 #include "player/shared_state.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include <mutex>
 
@@ -64,7 +64,8 @@ void AlbumWindowLoader::loadAlbumWindow(int index) {
         shownAlbumIndex_ = index;
         session_.sendFields({"某专辑", a->key});
         w.图片框头像.setPicture(pictureOr(cache_.load(*a, PictureKind::Avatar, true), artwork::albumAvatar()));
-        w.窗口专辑EX.setPicture(artwork::albumGround(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground())));
+        w.窗口专辑EX.setPicture(
+            artwork::albumGround(pictureOr(cache_.load(*a, PictureKind::Cover, true), artwork::albumBackground())));
         showRelatedAlbums(index);
         // The whole album is in place before the window turns: the flip shows it,
         // and neither the texts nor the next load wait for the drawing.

@@ -67,10 +67,11 @@ void OwnAlbums::onOwnAlbumChosen() {
 }
 
 void OwnAlbums::loadAlbumCover(int index) {
-    std::optional<std::string> url = player_.state().albumChart.read([&](const auto& chart) -> std::optional<std::string> {
-        if (index < 1 || index > static_cast<int>(chart.size())) return std::nullopt;
-        return chart[index - 1].coverUrl;
-    });
+    std::optional<std::string> url =
+        player_.state().albumChart.read([&](const auto& chart) -> std::optional<std::string> {
+            if (index < 1 || index > static_cast<int>(chart.size())) return std::nullopt;
+            return chart[index - 1].coverUrl;
+        });
     if (!url) return;
     player_.windows().infoCenterWindow.图片框封面.setPicture(ui::Picture::fromBytes(fetchPicture(*url)));
 }

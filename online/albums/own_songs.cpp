@@ -46,12 +46,14 @@ void OwnSongs::deleteOwnSong() {
     std::string album;
     {
         std::lock_guard hold(lock_);
-        if (row < 1 || row > static_cast<int>(ownAlbumSongs_.size()) || list.rowCount() != static_cast<int>(ownAlbumSongs_.size()))
+        if (row < 1 || row > static_cast<int>(ownAlbumSongs_.size()) ||
+            list.rowCount() != static_cast<int>(ownAlbumSongs_.size()))
             return;
         song = ownAlbumSongs_[row - 1];
         album = list.cellText(row, kAlbumColumn);
     }
-    if (ui::skinnedMessageBox("确定删除 " + album + "？ 删除后将无法恢复", ui::box_style::kOkCancel, "告警 :") != ui::box_button::kOk)
+    if (ui::skinnedMessageBox("确定删除 " + album + "？ 删除后将无法恢复", ui::box_style::kOkCancel, "告警 :") !=
+        ui::box_button::kOk)
         return;
     UserRecord user = player_.state().currentUser.get();
     if (session_.sendFields({"删除歌曲", user.account, user.password, song->key1, song->key2}) == 0) return;

@@ -8,8 +8,8 @@
 #include "player/list_cells.h"
 #include "player/module.h"
 #include "player/playlist/local_playlists.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include <algorithm>
 

@@ -118,8 +118,8 @@ void Purchases::applyPurchaseSuccess(const std::string& coins, const std::string
 
 void Purchases::offerTopUp() {
     std::string account = player_.state().currentUser.get().account;
-    int answer = ui::skinnedQuestionBox("尊敬的 " + account + " 由于DJ币不足，无法完成购买,是否现在购买DJ币？？", "温馨提示：",
-                                        {"确认", "取消"});
+    int answer = ui::skinnedQuestionBox("尊敬的 " + account + " 由于DJ币不足，无法完成购买,是否现在购买DJ币？？",
+                                        "温馨提示：", {"确认", "取消"});
     constexpr int kConfirm = 1;  // the first button
     if (answer == kConfirm) showTopUpPanel();
 }

@@ -16,8 +16,8 @@
 #include "player/module.h"
 #include "player/playback/transport.h"
 #include "player/shared_state.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include <algorithm>
 
@@ -35,8 +35,8 @@ constexpr int kCollectItem = 2;
 
 }  // namespace
 
-Search::Search(PlayerCore& player, ServerSession& session, SongCache& cache, CataloguePages& pages, Purchases& purchases,
-               RowActions& rows)
+Search::Search(PlayerCore& player, ServerSession& session, SongCache& cache, CataloguePages& pages,
+               Purchases& purchases, RowActions& rows)
     : player_(player), session_(session), cache_(cache), pages_(pages), purchases_(purchases), rows_(rows) {}
 
 void Search::bind() {

@@ -42,6 +42,8 @@ std::vector<SongRecord> SongCache::inList(const std::string& tag, std::size_t fi
     });
 }
 
-std::size_t SongCache::size() const { return songs_.read([](const Songs& songs) { return songs.all.size(); }); }
+std::size_t SongCache::size() const {
+    return songs_.read([](const Songs& songs) { return songs.all.size(); });
+}
 
 }  // namespace vd::online

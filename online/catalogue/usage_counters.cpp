@@ -7,7 +7,8 @@
 
 namespace vd::online {
 
-void UsageCounters::add(std::vector<Counter>& counters, const std::string& action, const std::string& songId, long long n) {
+void UsageCounters::add(std::vector<Counter>& counters, const std::string& action, const std::string& songId,
+                        long long n) {
     for (Counter& c : counters)
         if (c.action == action && c.songId == songId) {
             c.count += n;

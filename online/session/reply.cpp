@@ -8,7 +8,9 @@ namespace {
 const std::string kNone;
 }
 
-const std::string& TextReply::field(std::size_t i) const { return i >= 1 && i <= fields.size() ? fields[i - 1] : kNone; }
+const std::string& TextReply::field(std::size_t i) const {
+    return i >= 1 && i <= fields.size() ? fields[i - 1] : kNone;
+}
 
 TextReply TextReply::fromGbk(std::string_view payload) {
     TextReply reply;

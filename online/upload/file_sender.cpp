@@ -24,8 +24,8 @@ struct Wire {
 std::optional<Wire> wireOf(const UploadFile& f, std::uint64_t size) {
     Wire w;
     std::pair<std::string*, const std::string*> texts[] = {
-        {&w.account, &f.account},   {&w.password, &f.password},     {&w.category, &f.category},
-        {&w.duration, &f.duration}, {&w.baseName, &f.baseName},     {&w.serverName, &f.serverName},
+        {&w.account, &f.account},   {&w.password, &f.password}, {&w.category, &f.category},
+        {&w.duration, &f.duration}, {&w.baseName, &f.baseName}, {&w.serverName, &f.serverName},
         {&w.albumId, &f.albumId},
     };
     for (auto [to, from] : texts) {

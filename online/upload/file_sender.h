@@ -16,9 +16,9 @@ struct UploadFile {
     std::string path;
     std::string baseName;
     std::string serverName;
-    std::string duration;   // the probe's length text
-    std::string category;   // carried by "完成" where the others carry the password
-    std::string albumId;    // decimal
+    std::string duration;  // the probe's length text
+    std::string category;  // carried by "完成" where the others carry the password
+    std::string albumId;   // decimal
     std::string account;
     std::string password;
 };

@@ -13,7 +13,8 @@ namespace vd::online {
 namespace {
 
 constexpr const char* kFilter =
-    "10多种音频文件(mp3;mp4;m4a;wma;acc;ac3;ogg;mp2;mp1;wav;aiff)|*.mp3;*.mp4;*.m4a;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*.mp1;*.wav;*.aiff";
+    "10多种音频文件(mp3;mp4;m4a;wma;acc;ac3;ogg;mp2;mp1;wav;aiff)|*.mp3;*.mp4;*.m4a;*.wma;*.acc;*.ac3;*.ogg;*.mp2;*."
+    "mp1;*.wav;*.aiff";
 constexpr int kManagePage = 5;
 
 bool notDecodable(const std::string& length) { return length.empty() || length.find("-1") != std::string::npos; }
@@ -69,8 +70,14 @@ void MusicUpload::uploadSelectedFiles() {
             queue_.showProgress(item->id, "非法");
             continue;
         }
-        UploadFile file{item->path, uploadBaseName(item->path), names_.next(uploadExtension(item->path)), length,
-                        "音乐", albumId, user.account, user.password};
+        UploadFile file{item->path,
+                        uploadBaseName(item->path),
+                        names_.next(uploadExtension(item->path)),
+                        length,
+                        "音乐",
+                        albumId,
+                        user.account,
+                        user.password};
         std::uint64_t id = item->id;
         int result = sender_.uploadFile(file, [&](const std::string& text) { queue_.showProgress(id, text); });
         uploaded += result;
@@ -79,7 +86,8 @@ void MusicUpload::uploadSelectedFiles() {
     }
     if (uploaded == 0) return;
     account_.requestOwnSongs();
-    ui::skinnedMessageBox("您上传了 " + std::to_string(uploaded) + " 首音乐，新专辑添加音乐即可显示。", 0, "温馨提示：");
+    ui::skinnedMessageBox("您上传了 " + std::to_string(uploaded) + " 首音乐，新专辑添加音乐即可显示。", 0,
+                          "温馨提示：");
     info.高级选择夹1.setCurrent(kManagePage);
 }
 

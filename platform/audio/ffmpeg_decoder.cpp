@@ -48,7 +48,7 @@ public:
     AVChannelLayout inLayout{};
     bool draining = false;  // the demuxer is done; the decoder is being emptied
     bool finished = false;
-    int failures = 0;  // decoding errors in a row
+    int failures = 0;                // decoding errors in a row
     std::int64_t discardUntil = -1;  // after a seek, frames before this one are dropped
     std::atomic<bool> aborted{false};
     std::atomic<std::int64_t> deadlineNs{0};  // steady clock; 0 = none
@@ -76,10 +76,10 @@ public:
         ByteSource& s = *static_cast<FfmpegDecoder*>(opaque)->source;
         if (whence & AVSEEK_SIZE) return s.size();
         whence &= ~AVSEEK_FORCE;
-        std::int64_t target = whence == SEEK_SET ? offset
-                            : whence == SEEK_CUR ? s.tell() + offset
-                            : whence == SEEK_END ? s.size() + offset
-                                                 : -1;
+        std::int64_t target = whence == SEEK_SET   ? offset
+                              : whence == SEEK_CUR ? s.tell() + offset
+                              : whence == SEEK_END ? s.size() + offset
+                                                   : -1;
         return target >= 0 && s.seek(target) ? target : AVERROR(EINVAL);
     }
 
@@ -114,8 +114,7 @@ public:
 
         timeBase = stream->time_base;
         startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        if (network && avio_size(format->pb) <= 0)
-            length = -1;  // the server sent no length
+        if (network && avio_size(format->pb) <= 0) length = -1;  // the server sent no length
         else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             length = av_rescale_q(stream->duration, timeBase, AVRational{1, outRate});
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
@@ -150,8 +149,7 @@ public:
         AVChannelLayout layout{};
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0)
-            return false;
+        else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0) return false;
         if (resampler && inFormat == frame->format && inRate == frame->sample_rate &&
             av_channel_layout_compare(&inLayout, &layout) == 0) {
             av_channel_layout_uninit(&layout);
@@ -198,8 +196,10 @@ public:
             return got;
         }
         std::int64_t first = av_rescale_q(pts - startTime, timeBase, AVRational{1, outRate});
-        auto drop = static_cast<std::size_t>(std::clamp<std::int64_t>(discardUntil - first, 0, static_cast<std::int64_t>(got)));
-        out.erase(out.begin() + static_cast<std::ptrdiff_t>(old), out.begin() + static_cast<std::ptrdiff_t>(old + drop * 2));
+        auto drop =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(discardUntil - first, 0, static_cast<std::int64_t>(got)));
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(old),
+                  out.begin() + static_cast<std::ptrdiff_t>(old + drop * 2));
         if (first + static_cast<std::int64_t>(got) >= discardUntil) discardUntil = -1;
         return got - drop;
     }
@@ -225,7 +225,8 @@ std::unique_ptr<Decoder> open(std::unique_ptr<ByteSource> source, const std::str
     d->tag = std::move(id3v1);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (!buffer) return nullptr;
-    d->io = avio_alloc_context(buffer, kIoBufferSize, 0, d.get(), &FfmpegDecoder::readPacket, nullptr, &FfmpegDecoder::seekTo);
+    d->io = avio_alloc_context(buffer, kIoBufferSize, 0, d.get(), &FfmpegDecoder::readPacket, nullptr,
+                               &FfmpegDecoder::seekTo);
     if (!d->io) {
         av_free(buffer);
         return nullptr;

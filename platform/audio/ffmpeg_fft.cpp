@@ -38,7 +38,8 @@ void fftMagnitudes(const FftSamples& samples, FftValues& values) {
     for (int n = 0; n < kFftSize; ++n) in[n] = AVComplexFloat{samples[n] * transform.window[n], 0};
     transform.run(transform.context, out.data(), in.data(), sizeof(AVComplexFloat));
     // A sine of amplitude A gives A * N / 4 in its bin through the window.
-    for (int k = 0; k < kFftBins; ++k) values[k] = 2.0f * std::sqrt(out[k].re * out[k].re + out[k].im * out[k].im) / kFftSize;
+    for (int k = 0; k < kFftBins; ++k)
+        values[k] = 2.0f * std::sqrt(out[k].re * out[k].re + out[k].im * out[k].im) / kFftSize;
 }
 
 }  // namespace vd::audio::ffmpeg

@@ -33,7 +33,7 @@ struct SoundCalls {
                                 void* userdata);
     void (*resumeDevice)(std::uint32_t device);
     void (*closeDevice)(std::uint32_t device);  // waits for a fill in progress
-    void (*threadDone)();  // frees what SDL keeps for the calling thread (its last error)
+    void (*threadDone)();                       // frees what SDL keeps for the calling thread (its last error)
 };
 
 struct MediaModule {

@@ -129,7 +129,8 @@ void Output::control() {
             lock.unlock();
             // The device starts with the new stream's sound, not with silence before it.
             mixer_.waitForStarts(std::chrono::steady_clock::now() + kStartWait);
-            if (sdl_) start(); else firstStart();
+            if (sdl_) start();
+            else firstStart();
             lock.lock();
             stopRequested_ = false;  // a request from before the start is stale
             continue;

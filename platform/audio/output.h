@@ -52,13 +52,13 @@ private:
     void control();
     void requestStop(std::uint64_t wakes);
 
-    const int deviceIndex_;         // as given to open
+    const int deviceIndex_;          // as given to open
     const std::string askedDriver_;  // as given to open
     const int rate_;
     Mixer& mixer_;
     const SoundCalls* sdl_ = nullptr;  // set by the first start that opened a device
-    std::string driver_;      // SDL's name of the driver in use
-    std::string deviceName_;  // empty: the default device
+    std::string driver_;               // SDL's name of the driver in use
+    std::string deviceName_;           // empty: the default device
     std::uint32_t device_ = 0;
     std::atomic<bool> running_{false};
 

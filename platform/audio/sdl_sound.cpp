@@ -31,8 +31,8 @@ void threadDone() { SDL_TLSCleanup(); }
 }  // namespace
 
 SoundCalls calls() {
-    return {&audioInit, &audioQuit, &audioDeviceName, &currentAudioDriver, &openDevice, &resumeDevice, &closeDevice,
-            &threadDone};
+    return {&audioInit,  &audioQuit,    &audioDeviceName, &currentAudioDriver,
+            &openDevice, &resumeDevice, &closeDevice,     &threadDone};
 }
 
 }  // namespace vd::audio::sdl

@@ -14,14 +14,9 @@ constexpr std::size_t kStartFrames = 4096;
 }  // namespace
 
 Stream::Stream(std::unique_ptr<Decoder> decoder)
-    : rate_(decoder->rate()),
-      lengthGuessed_(decoder->lengthGuessed()),
-      network_(decoder->isNetwork()),
-      seekable_(decoder->seekable()),
-      id3v1_(decoder->id3v1()),
-      decoder_(std::move(decoder)),
-      length_(decoder_->lengthFrames()),
-      ring_(static_cast<std::size_t>(rate_)) {}  // one second ahead
+    : rate_(decoder->rate()), lengthGuessed_(decoder->lengthGuessed()), network_(decoder->isNetwork()),
+      seekable_(decoder->seekable()), id3v1_(decoder->id3v1()), decoder_(std::move(decoder)),
+      length_(decoder_->lengthFrames()), ring_(static_cast<std::size_t>(rate_)) {}  // one second ahead
 
 Stream::~Stream() { close(); }
 

@@ -90,7 +90,7 @@ private:
     std::array<float, 4096> history_{};
     std::size_t historyNext_ = 0;
     std::chrono::steady_clock::time_point handedAt_;  // when the last buffer began to sound
-    std::size_t handed_ = 0;                           // its frames
+    std::size_t handed_ = 0;                          // its frames
     std::atomic<float> volume_{1.0f};
 };
 

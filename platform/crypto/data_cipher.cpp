@@ -26,8 +26,8 @@ std::optional<Key> deriveKey(std::string_view keyText) {
     Key key{};
     if (keyText.size() > INT_MAX) return std::nullopt;
     if (PKCS5_PBKDF2_HMAC(keyText.data(), static_cast<int>(keyText.size()),
-                          reinterpret_cast<const unsigned char*>(kSalt.data()), static_cast<int>(kSalt.size()),
-                          kRounds, EVP_sha256(), static_cast<int>(key.size()), key.data()) != 1)
+                          reinterpret_cast<const unsigned char*>(kSalt.data()), static_cast<int>(kSalt.size()), kRounds,
+                          EVP_sha256(), static_cast<int>(key.size()), key.data()) != 1)
         return std::nullopt;
     return key;
 }
@@ -71,7 +71,8 @@ std::optional<std::string> decryptData(std::string_view sealed, std::string_view
     if (!key) return std::nullopt;
 
     const std::string_view nonce = sealed.substr(kMagic.size(), kNonceSize);
-    const std::string_view data = sealed.substr(kMagic.size() + kNonceSize, sealed.size() - kMagic.size() - kNonceSize - kTagSize);
+    const std::string_view data =
+        sealed.substr(kMagic.size() + kNonceSize, sealed.size() - kMagic.size() - kNonceSize - kTagSize);
     std::string tag(sealed.substr(sealed.size() - kTagSize));
     std::string out(data.size(), '\0');
 

@@ -56,9 +56,7 @@ public:
     std::vector<std::string> takeStatus() override {
         if (!started_ || ended_ || paused_) return {};
         switch (audio::activity(handle_)) {
-        case audio::Stopped:
-            ended_ = true;
-            return {std::string(status::kBufferFlush), std::string(status::kPlayStop)};
+        case audio::Stopped: ended_ = true; return {std::string(status::kBufferFlush), std::string(status::kPlayStop)};
         case audio::Playing:
             if (full_) return {};
             full_ = true;
@@ -67,8 +65,7 @@ public:
             if (!full_) return {};
             full_ = false;
             return {std::string(status::kBufferEmpty)};
-        default:
-            return {};
+        default: return {};
         }
     }
 

@@ -139,7 +139,8 @@ bool CurlDownloadEngine::currentResumeState(Downloader downloader, std::string& 
     runOnEngine([&] {
         auto slot = find(downloader.id);
         if (!slot || slot->state == Slot::State::Idle) return;
-        resumeState = encodeResumeState(slot->state == Slot::State::Running ? slot->transfer->resumeState() : slot->last);
+        resumeState =
+            encodeResumeState(slot->state == Slot::State::Running ? slot->transfer->resumeState() : slot->last);
         ok = true;
     });
     return ok;
@@ -200,7 +201,8 @@ void CurlDownloadEngine::end(Slot& slot) {
 }
 
 void CurlDownloadEngine::collect(Slot& slot) {
-    for (const auto& e : slot.transfer->takeEvents()) pending_.push_back({slot.id, e.code, e.number1, e.value, slot.callback});
+    for (const auto& e : slot.transfer->takeEvents())
+        pending_.push_back({slot.id, e.code, e.number1, e.value, slot.callback});
 }
 
 void CurlDownloadEngine::takeFinished() {

@@ -41,7 +41,7 @@ struct DownloadParams {
     int stallTimeoutMs() const { return setting10; }
 
     int setting1 = 1;
-    std::string url;                 // http://, https:// or ftp://
+    std::string url;  // http://, https:// or ftp://
     // A file path, or a folder ending in "/": the file then takes the last
     // segment of the URL's path as its name.
     std::string target;

@@ -25,7 +25,8 @@ bool isAllowedUrl(const DownloadParams& params) {
 
 // The value of "Name: value" when the line is that header; empty otherwise.
 std::optional<std::string_view> headerValue(std::string_view line, std::string_view name) {
-    if (line.size() <= name.size() || !startsWithIgnoringCase(line, name) || line[name.size()] != ':') return std::nullopt;
+    if (line.size() <= name.size() || !startsWithIgnoringCase(line, name) || line[name.size()] != ':')
+        return std::nullopt;
     return trimBlanks(line.substr(name.size() + 1));
 }
 
@@ -118,7 +119,8 @@ bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset
     }
     if (params.stallTimeoutMs() > 0) {
         curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(params.stallTimeoutMs()) / 1000));
+        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, static_cast<long>(params.stallTimeoutMs()) / 1000));
     }
     if (startsWithIgnoringCase(params.url, "ftp://")) {
         curl_easy_setopt(curl_, CURLOPT_USERNAME, params.userName.c_str());

@@ -30,8 +30,8 @@ public:
     // the file as it is on disk, on condition that the validator still holds;
     // otherwise the file starts empty. Null when the URL, the target or the file
     // will not do.
-    static std::unique_ptr<DownloadTransfer> open(const DownloadParams& params, const std::optional<ResumeState>& resume,
-                                                  bool resumed);
+    static std::unique_ptr<DownloadTransfer> open(const DownloadParams& params,
+                                                  const std::optional<ResumeState>& resume, bool resumed);
     ~DownloadTransfer();
     DownloadTransfer(const DownloadTransfer&) = delete;
     DownloadTransfer& operator=(const DownloadTransfer&) = delete;
@@ -63,7 +63,7 @@ private:
     int fd_ = -1;
     std::string url_;
     bool resumed_ = false;
-    std::int64_t offset_ = 0;           // where the asked-for bytes start
+    std::int64_t offset_ = 0;  // where the asked-for bytes start
     std::atomic<std::int64_t> position_{0};
     std::int64_t total_ = -1;
     std::int64_t maxBytes_ = 0;  // 0: no bound

@@ -24,7 +24,9 @@ public:
         sendMs_ = sendMs;
         receiveMs_ = receiveMs;
     }
-    void setProxy(int setting, const std::string& proxy) override { proxy_ = setting == kNamedProxy ? proxy : std::string(); }
+    void setProxy(int setting, const std::string& proxy) override {
+        proxy_ = setting == kNamedProxy ? proxy : std::string();
+    }
     void setCredentials(const std::string& user, const std::string& password, int flags) override {
         (flags == kProxyCredentials ? proxyCredentials_ : serverCredentials_) = {user, password};
     }

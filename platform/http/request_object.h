@@ -20,10 +20,10 @@ public:
     static constexpr int kDefaultReceiveMs = 30000;
 
     // The numbered arguments below, by name.
-    static constexpr int kNamedProxy = 2;          // setProxy: use the proxy given
-    static constexpr int kServerCredentials = 0;   // setCredentials
-    static constexpr int kProxyCredentials = 1;    // setCredentials
-    static constexpr int kRedirectsOption = 6;     // setOption
+    static constexpr int kNamedProxy = 2;         // setProxy: use the proxy given
+    static constexpr int kServerCredentials = 0;  // setCredentials
+    static constexpr int kProxyCredentials = 1;   // setCredentials
+    static constexpr int kRedirectsOption = 6;    // setOption
 
     virtual ~RequestObject() = default;
     virtual void setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) = 0;

@@ -10,8 +10,8 @@ namespace vd::http {
 
 struct ResumeState {
     std::string url;
-    std::string validator;      // empty: the transfer cannot go on, only start again
-    std::int64_t total = -1;    // -1: unknown
+    std::string validator;    // empty: the transfer cannot go on, only start again
+    std::int64_t total = -1;  // -1: unknown
     bool operator==(const ResumeState&) const = default;
 };
 

@@ -10,7 +10,7 @@ std::vector<std::string> mountPoints() {
     std::vector<std::string> points;
     FILE* table = ::setmntent("/proc/self/mounts", "r");
     if (!table) return points;
-    mntent entry {};
+    mntent entry{};
     char buffer[4096];
     while (::getmntent_r(table, &entry, buffer, sizeof buffer)) points.emplace_back(entry.mnt_dir);
     ::endmntent(table);

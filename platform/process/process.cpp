@@ -93,7 +93,8 @@ bool runs(long long id, const std::string& executable) {
     const std::string running = executableOf(static_cast<int>(id));
     if (running.empty()) return false;
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(running, ignored) == std::filesystem::weakly_canonical(executable, ignored);
+    return std::filesystem::weakly_canonical(running, ignored) ==
+           std::filesystem::weakly_canonical(executable, ignored);
 }
 
 bool kill(int id) {
@@ -136,7 +137,8 @@ std::vector<std::string> findFiles(const std::string& folder, const std::string&
         std::string name = entry->d_name;
         if (name == "." || name == ".." || !matches(pattern.c_str(), name.c_str())) continue;
         struct stat info {};
-        if (::stat(paths::join(folder.empty() ? "." : folder, name).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+        if (::stat(paths::join(folder.empty() ? "." : folder, name).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            continue;
         names.push_back(name);
     }
     ::closedir(dir);

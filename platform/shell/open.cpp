@@ -3,9 +3,9 @@
 #include "common/paths.h"
 
 #include <mutex>
-#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;

@@ -18,9 +18,26 @@ namespace vd::ui {
 class Window;
 
 enum class ControlKind {
-    Label, Button, PictureButton, PictureBox, ShapeBox, EditBox, ComboBox, CheckBox, RadioButton,
-    ListBox, ListView, IconList, TreeList, TabControl, ProgressBar, Slider, ScrollBar,
-    DrawingBoard, GroupBox, Timer,
+    Label,
+    Button,
+    PictureButton,
+    PictureBox,
+    ShapeBox,
+    EditBox,
+    ComboBox,
+    CheckBox,
+    RadioButton,
+    ListBox,
+    ListView,
+    IconList,
+    TreeList,
+    TabControl,
+    ProgressBar,
+    Slider,
+    ScrollBar,
+    DrawingBoard,
+    GroupBox,
+    Timer,
 };
 
 // What the view of one control does when the model changed. Set on the UI thread.

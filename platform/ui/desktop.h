@@ -20,10 +20,10 @@ struct BoxRequest {
     BoxKind kind = BoxKind::Message;
     std::string text;
     std::string title;
-    int style = 0;                       // message boxes
-    std::vector<std::string> buttons;    // question boxes
-    std::string filter;                  // open-file dialogs: "name|*.a;*.b"
-    std::string folder;                  // file dialogs: where they open; empty: the user's home
+    int style = 0;                     // message boxes
+    std::vector<std::string> buttons;  // question boxes
+    std::string filter;                // open-file dialogs: "name|*.a;*.b"
+    std::string folder;                // file dialogs: where they open; empty: the user's home
 };
 
 // What the user answered: a button (message and question boxes, 0 when the box
@@ -83,7 +83,7 @@ Rect screenRect();
 bool hasSystemTray();
 Point mousePosition();
 std::string clipboardText();
-void setClipboardText(const std::string& text);  // any thread
+void setClipboardText(const std::string& text);                                            // any thread
 void showBalloonTip(Control& control, const std::string& title, const std::string& text);  // any thread
 
 }  // namespace vd::ui

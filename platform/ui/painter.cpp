@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <QLinearGradient>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>

@@ -12,7 +12,8 @@ namespace vd::ui {
 
 class PopupMenu {
 public:
-    explicit PopupMenu(std::string name, std::vector<std::string> items = {}) : name_(std::move(name)), items_(std::move(items)) {}
+    explicit PopupMenu(std::string name, std::vector<std::string> items = {})
+        : name_(std::move(name)), items_(std::move(items)) {}
 
     const std::string& name() const { return name_; }
     std::vector<std::string> items() const {

@@ -103,9 +103,10 @@ void Window::shown(bool wasVisible) {
     changed();
     // The shown event runs on the UI thread whoever showed the window.
     if (!wasVisible && onShown) {
-        if (hasLoop()) runOnUi([this, alive = refresh_.token()] {
-            if (!alive.expired() && onShown) onShown();
-        });
+        if (hasLoop())
+            runOnUi([this, alive = refresh_.token()] {
+                if (!alive.expired() && onShown) onShown();
+            });
         else onShown();
     }
 }

@@ -33,7 +33,7 @@ inline constexpr int kContextClick = 3;
 struct WindowSpec {
     std::string caption;
     Rect rect;
-    bool hasCaption = true;   // false: a window without a title bar
+    bool hasCaption = true;  // false: a window without a title bar
     bool onTaskbar = true;
 };
 
@@ -72,7 +72,7 @@ public:
     void setState(WindowState state);
     bool onTaskbar() const;
     void setOnTaskbar(bool on);
-    int alpha() const;            // 0 transparent .. 255 opaque
+    int alpha() const;  // 0 transparent .. 255 opaque
     void setAlpha(int alpha);
 
     // For effects that change the window step by step and must leave it alone
@@ -109,7 +109,7 @@ public:
     // Events, all on the UI thread.
     std::function<void()> onCreate;
     std::function<void()> onShown;
-    std::function<bool()> onCloseRequest;   // false refuses the close
+    std::function<bool()> onCloseRequest;  // false refuses the close
     std::function<void()> onDestroy;
     std::function<void()> onMoved;
     std::function<void()> onDeactivated;
@@ -124,7 +124,7 @@ public:
     std::function<bool(ButtonAction action, const Control* on, Point at)> rightButtonFilter;
 
     // What the user does to the frame; the view and tests call these on the UI thread.
-    void requestClose();         // asks onCloseRequest, destroys when allowed
+    void requestClose();  // asks onCloseRequest, destroys when allowed
     void destroy();
     bool destroyed() const;
     void userMoved(int left, int top);

@@ -15,8 +15,8 @@ struct ZipEntry {
     std::uint64_t index = 0;
     std::optional<std::string> name;  // empty when the stored name is not valid in its encoding
     bool directory = false;
-    bool link = false;     // a symbolic link
-    bool special = false;  // a device, FIFO or socket
+    bool link = false;                 // a symbolic link
+    bool special = false;              // a device, FIFO or socket
     std::uint32_t permissions = 0644;  // the Unix permission bits it carries, 0644 when none
     std::uint64_t size = 0;            // the size it declares; extracting never writes more
 };

@@ -53,10 +53,10 @@ int AudioPlayer::colourComponent(std::int64_t colour, int part) {
     std::int64_t g = floorDiv(colour - b * 65536, 256);
     std::int64_t r = colour - b * 65536 - g * 256;
     switch (part) {
-        case 1: return static_cast<int>(r);
-        case 2: return static_cast<int>(g);
-        case 3: return static_cast<int>(b);
-        default: return 0;
+    case 1: return static_cast<int>(r);
+    case 2: return static_cast<int>(g);
+    case 3: return static_cast<int>(b);
+    default: return 0;
     }
 }
 
@@ -64,17 +64,21 @@ float AudioPlayer::cpuUsage() { return audio::cpuUsage(); }
 
 int AudioPlayer::splitSeconds(double seconds, int part) { return vd::splitSeconds(seconds, part); }
 
-int AudioPlayer::positionMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, position(handle)), time_part::kMinutes); }
+int AudioPlayer::positionMinutes(Handle handle) {
+    return splitSeconds(bytesToSeconds(handle, position(handle)), time_part::kMinutes);
+}
 int AudioPlayer::positionSecondsPart(Handle handle) {
     return splitSeconds(bytesToSeconds(handle, position(handle)), time_part::kSeconds);
 }
 // One reading of the position for both parts, so the text never mixes two moments.
-std::string AudioPlayer::positionText(Handle handle) {
-    return mediaTimeText(bytesToSeconds(handle, position(handle)));
-}
+std::string AudioPlayer::positionText(Handle handle) { return mediaTimeText(bytesToSeconds(handle, position(handle))); }
 
-int AudioPlayer::lengthMinutes(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kMinutes); }
-int AudioPlayer::lengthSecondsPart(Handle handle) { return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kSeconds); }
+int AudioPlayer::lengthMinutes(Handle handle) {
+    return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kMinutes);
+}
+int AudioPlayer::lengthSecondsPart(Handle handle) {
+    return splitSeconds(bytesToSeconds(handle, length(handle)), time_part::kSeconds);
+}
 std::string AudioPlayer::lengthText(Handle handle) { return mediaTimeText(bytesToSeconds(handle, length(handle))); }
 
 }  // namespace vd

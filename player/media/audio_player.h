@@ -48,8 +48,8 @@ public:
     virtual std::int64_t secondsToBytes(Handle handle, double seconds);
     // Part 1 red, 2 green, 3 blue of a 0x00BBGGRR colour; any other part 0.
     virtual int colourComponent(std::int64_t colour, int part);
-    virtual void drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colour gradient1 = 0, ui::Colour gradient2 = 0,
-                              ui::Colour barColour = 0xffff, int barStep = 3);
+    virtual void drawSpectrum(ui::DrawingBoard& board, Handle handle, ui::Colour gradient1 = 0,
+                              ui::Colour gradient2 = 0, ui::Colour barColour = 0xffff, int barStep = 3);
     virtual float cpuUsage();
     // Part 0: whole minutes; any other part: whole seconds within the minute.
     virtual int splitSeconds(double seconds, int part);
@@ -68,6 +68,5 @@ public:
     std::array<float, kBars> barHeights{};
     std::array<float, kBars> peakHeights{};
 };
-
 
 }  // namespace vd

@@ -16,8 +16,8 @@ namespace vd {
 // The movie's play states; the numbers are its answers to "qbfzt". Only
 // FlvPanel::state() gives PlayingOther.
 enum class FlvState : int {
-    Stopped = 0,       // stopped, or nothing open
-    Playing = 1,       // playing (with a full buffer, for state())
+    Stopped = 0,  // stopped, or nothing open
+    Playing = 1,  // playing (with a full buffer, for state())
     Paused = 2,
     Buffering = 3,
     NotFound = 4,      // the stream was not found
@@ -69,6 +69,5 @@ private:
 // Seconds of a "minutes:seconds" time text; any other form (empty, with hours,
 // without ":") gives 0.
 int timeTextSeconds(const std::string& timeText);
-
 
 }  // namespace vd

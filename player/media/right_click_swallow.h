@@ -15,7 +15,7 @@ namespace vd {
 using RightClickCallback = std::function<void(int x, int y, int flags)>;
 
 struct SubclassRecord {
-    ComponentRef window;  // a window (control 0) or one of its controls
+    ComponentRef window;          // a window (control 0) or one of its controls
     RightClickCallback callback;  // empty: none
 };
 

@@ -47,8 +47,7 @@ void Transport::playPlaylistEntry(int index, SongRecord song) {
 
 void Transport::entryRemoved(int entry) {
     int current = currentIndex.load();
-    while (current >= entry && !currentIndex.compare_exchange_weak(current, current - 1)) {
-    }
+    while (current >= entry && !currentIndex.compare_exchange_weak(current, current - 1)) {}
 }
 
 void Transport::startPlaybackDebounced() { request(requests_.add(currentSong.get(), title_.get())); }
@@ -60,10 +59,11 @@ void Transport::request(std::uint64_t serial) {
 void Transport::playCurrentTrack() { open(requests_.add(currentSong.get(), title_.get())); }
 
 void Transport::takeFromPlaylist(int index) {
-    std::optional<SongRecord> song = playlist_.read([&](const std::vector<SongRecord>& list) -> std::optional<SongRecord> {
-        if (index < 1 || index > static_cast<int>(list.size())) return std::nullopt;
-        return list[index - 1];
-    });
+    std::optional<SongRecord> song =
+        playlist_.read([&](const std::vector<SongRecord>& list) -> std::optional<SongRecord> {
+            if (index < 1 || index > static_cast<int>(list.size())) return std::nullopt;
+            return list[index - 1];
+        });
     if (!song) return;
     currentIndex = index;
     std::string title = song->title();

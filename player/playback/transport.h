@@ -13,8 +13,8 @@
 #include "player/playback/transport_observer.h"
 
 #include <atomic>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -137,8 +137,8 @@ void TransportView::nextEnabled(bool enabled) { main_.按钮快进.setEnabled(en
 
 void TransportView::volumePicture(VolumeLevel level) {
     Picture picture = level == VolumeLevel::Low      ? Picture::VolumeLow
-                        : level == VolumeLevel::Medium ? Picture::VolumeMedium
-                                                       : Picture::VolumeHigh;
+                      : level == VolumeLevel::Medium ? Picture::VolumeMedium
+                                                     : Picture::VolumeHigh;
     main_.按钮音量.setPicture(artwork::transport(picture));
 }
 

@@ -13,12 +13,15 @@ ui::TreeList& LocalPlaylists::tree() { return main_.树形列表框歌曲专辑;
 int LocalPlaylists::treeColumn(int i) const { return catalogue_.treeColumns[i]; }
 
 void LocalPlaylists::showPlaylistCount(int entries) {
-    tree().setCellText(1, treeColumn(tree_column::kCaption), "本地和网络播放歌曲  DJ音乐：( " + std::to_string(entries) + " )首");
+    tree().setCellText(1, treeColumn(tree_column::kCaption),
+                       "本地和网络播放歌曲  DJ音乐：( " + std::to_string(entries) + " )首");
 }
 
 void LocalPlaylists::showAlbumCount(int albums) {
     int g = findAlbumGroupRow();
-    if (g != 0) tree().setCellText(g, treeColumn(tree_column::kCaption), "专辑收藏  收藏：( " + std::to_string(albums) + " )张");
+    if (g != 0)
+        tree().setCellText(g, treeColumn(tree_column::kCaption),
+                           "专辑收藏  收藏：( " + std::to_string(albums) + " )张");
 }
 
 void LocalPlaylists::addPlaylistRow(const std::string& title, bool isNetwork) {
@@ -57,9 +60,8 @@ bool LocalPlaylists::isTitleNotInPlaylist(const std::string& title) {
 }
 
 bool LocalPlaylists::isAlbumNotCollected(std::int32_t albumId) {
-    return favouriteAlbumIds.read([&](const auto& ids) {
-        return std::find(ids.begin(), ids.end(), albumId) == ids.end();
-    });
+    return favouriteAlbumIds.read(
+        [&](const auto& ids) { return std::find(ids.begin(), ids.end(), albumId) == ids.end(); });
 }
 
 int LocalPlaylists::findAlbumGroupRow() {

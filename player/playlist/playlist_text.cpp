@@ -66,7 +66,8 @@ std::string joinFields(std::initializer_list<std::string_view> fields) {
 
 std::string formatPlaylistText(const std::vector<SongRecord>& songs) {
     std::string text;
-    for (const SongRecord& s : songs) text += joinFields({s.listNumber(), s.title(), s.duration(), s.altUrl(), s.id(), s.url()});
+    for (const SongRecord& s : songs)
+        text += joinFields({s.listNumber(), s.title(), s.duration(), s.altUrl(), s.id(), s.url()});
     return text;
 }
 

@@ -210,9 +210,10 @@ void MainWindowShell::bind() {
     };
     info.画板信息.setBackground(artwork::captionedInfoPanel(
         info.画板信息.width(), info.画板信息.height(),
-        {field(info.透明成功试听, 86, "试听次数"), field(info.透明成功在线, 169, "在线分钟"), field(info.透明成功金钱, 250, "DJ币"),
-         field(info.透明成功等级, 166, "等级"), field(info.透明成功专辑, 250, "专辑"),
-         field(info.透明成功上次时间, 250, "上次登录"), field(info.透明成功注册时间, 250, "注册时间")}));
+        {field(info.透明成功试听, 86, "试听次数"), field(info.透明成功在线, 169, "在线分钟"),
+         field(info.透明成功金钱, 250, "DJ币"), field(info.透明成功等级, 166, "等级"),
+         field(info.透明成功专辑, 250, "专辑"), field(info.透明成功上次时间, 250, "上次登录"),
+         field(info.透明成功注册时间, 250, "注册时间")}));
     info.画板全头像.setBackground(artwork::infoPanel(info.画板全头像.width(), info.画板全头像.height()));
     for (ui::DrawingBoard* board : {&info.画板信息, &info.画板全头像}) board->clear();
     w.infoCenterWindow.onShown = [this] { showInfoCenterDayOrNight(); };

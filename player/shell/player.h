@@ -12,9 +12,9 @@
 #include "player/playback/transport_view.h"
 #include "player/playlist/local_playlists.h"
 #include "player/shared_state.h"
-#include "player/windows/catalogue_widgets.h"
 #include "player/shell/main_window_shell.h"
 #include "player/shell/player_windows.h"
+#include "player/windows/catalogue_widgets.h"
 
 #include <memory>
 #include <string>

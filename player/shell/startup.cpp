@@ -18,16 +18,12 @@
 namespace vd {
 
 Player::Player(PlayerWindows& w, PlayerSetup setup)
-    : windows_(w),
-      ownAudio_(setup.audio ? nullptr : std::make_unique<AudioPlayer>()),
-      folder_(std::move(setup.folder)),
-      modules_(std::move(setup.modules)),
-      audio_(setup.audio ? *setup.audio : *ownAudio_),
+    : windows_(w), ownAudio_(setup.audio ? nullptr : std::make_unique<AudioPlayer>()), folder_(std::move(setup.folder)),
+      modules_(std::move(setup.modules)), audio_(setup.audio ? *setup.audio : *ownAudio_),
       playlists_(w.mainWindow, catalogue_, state_, audio_, transport_, listPlays_, calls_),
       transport_(audio_, video_, playlists_.playlist, state_.currentUser),
       transportView_(transport_, audio_, w.mainWindow, w.trayPopupWindow),
-      albumWindowPlays_(w.albumWindow, state_, transport_, listPlays_),
-      shell_(*this) {}
+      albumWindowPlays_(w.albumWindow, state_, transport_, listPlays_), shell_(*this) {}
 
 Player::~Player() { hooks::setOrderlyEnd(nullptr); }
 
@@ -65,8 +61,8 @@ void checkScreen() {
 
 // The eight windows the main window owns, in the order they load.
 std::array<ui::Window*, 8> satelliteWindows(PlayerWindows& w) {
-    return {&w.albumWindow,         &w.infoCenterWindow,    &w.noticeWindow,         &w.randomAlbumChartWindow,
-            &w.newDownloadWindow,   &w.searchResultsWindow, &w.launcherUpdateWindow, &w.trayPopupWindow};
+    return {&w.albumWindow,       &w.infoCenterWindow,    &w.noticeWindow,         &w.randomAlbumChartWindow,
+            &w.newDownloadWindow, &w.searchResultsWindow, &w.launcherUpdateWindow, &w.trayPopupWindow};
 }
 
 void loadSatelliteWindows(PlayerWindows& w) {

@@ -22,10 +22,10 @@ void catalogueColumns(MainWindow& w, ui::ListView& list, int i) {
     if (i != kTrendList) {
         list.resize(629, 356);
         list.addColumn({"（" + w.选择夹副.caption(i) + "）音乐名称", 353});  // kTitle
-        list.addColumn({"播放时间", 100});                                    // kDuration
-        list.addColumn({"试听", 50, true, 30, 18});                           // kAudition
-        list.addColumn({"下载", 50, true, 30, 18});                           // kDownload
-        list.addColumn({"收藏", 50, true, 30, 18});                           // kCollect
+        list.addColumn({"播放时间", 100});                                   // kDuration
+        list.addColumn({"试听", 50, true, 30, 18});                          // kAudition
+        list.addColumn({"下载", 50, true, 30, 18});                          // kDownload
+        list.addColumn({"收藏", 50, true, 30, 18});                          // kCollect
     } else {
         list.resize(304, 395);
         list.setRowHeight(44);
@@ -87,7 +87,7 @@ void CatalogueWidgets::playlistTree(MainWindow& w) {
     int width = tab.width - 60;
     // In tree_column order, from kCaption to kDeleteMark.
     const ui::TreeColumn columns[6] = {
-        {false, {0, 0, width, 20}}, {true, {0, 0, 25, 15}},  {false, {25, 0, width, 20}},
+        {false, {0, 0, width, 20}}, {true, {0, 0, 25, 15}}, {false, {25, 0, width, 20}},
         {true, {0, 0, 22, 22}},     {true, {0, 0, 26, 22}}, {true, {240, 0, 23, 23}},
     };
     for (int column = tree_column::kCaption; column <= tree_column::kDeleteMark; ++column)
@@ -103,7 +103,8 @@ void CatalogueWidgets::setUp(MainWindow& w) {
     songLists(w);
     listIcons.clear();
     // Added in order, so that each icon's index in the group is its list_icon number.
-    for (int icon = list_icon::kAudition; icon <= list_icon::kDeleteMark; ++icon) listIcons.add(artwork::listIcon(icon));
+    for (int icon = list_icon::kAudition; icon <= list_icon::kDeleteMark; ++icon)
+        listIcons.add(artwork::listIcon(icon));
     chartIconList(w);
     playlistTree(w);
 }

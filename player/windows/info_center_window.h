@@ -11,18 +11,21 @@ public:
     InfoCenterWindow() : ui::Window(ui::WindowSpec{"信息中心", {0, 0, 371, 414}, true}) {
         for (ui::Control* c : std::initializer_list<ui::Control*>{&透明温馨提示, &透明成功帐号})
             c->placeOn(画板天气, 0, c->rect().left, c->rect().top);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明成功试听, &透明成功在线, &透明成功金钱, &透明成功等级,
-                                                                 &透明成功上次时间, &透明成功注册时间, &透明成功专辑, &图形按钮1})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&透明成功试听, &透明成功在线, &透明成功金钱, &透明成功等级,
+                                                 &透明成功上次时间, &透明成功注册时间, &透明成功专辑, &图形按钮1})
             c->placeOn(画板信息, 0, c->rect().left, c->rect().top);
         // The album panel's pages: choose what to do, create, choose an album, upload, manage.
         for (ui::Control* c : std::initializer_list<ui::Control*>{&超级按钮创建新专辑, &超级按钮创建新专辑1})
             c->placeOn(高级选择夹1, 1, c->rect().left, c->rect().top);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签1, &编辑框专辑头像, &超级按钮头像, &编辑框专辑名称,
-                                                                 &编辑框封面地址, &按钮打开封面, &编辑框专辑介绍, &按钮创建专辑})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&透明标签1, &编辑框专辑头像, &超级按钮头像, &编辑框专辑名称,
+                                                 &编辑框封面地址, &按钮打开封面, &编辑框专辑介绍, &按钮创建专辑})
             c->placeOn(高级选择夹1, 2, c->rect().left, c->rect().top);
         for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签2, &图片框封面, &超级按钮确定专辑})
             c->placeOn(高级选择夹1, 3, c->rect().left, c->rect().top);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&按钮打开上传地址, &透明标签所选专辑, &超级按钮确认上传})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&按钮打开上传地址, &透明标签所选专辑, &超级按钮确认上传})
             c->placeOn(高级选择夹1, 4, c->rect().left, c->rect().top);
         标签限制1.placeOn(高级选择夹1, 5, 11, 375);
         for (auto [caption, width] : {std::pair{"名称", 200}, {"大小", 70}, {"进度", 78}})
@@ -36,8 +39,8 @@ public:
         超级列表框上传.placeOn(高级选择夹1, 4, 13, 78);
         超级列表框音乐管理.placeOn(高级选择夹1, 5, 12, 41);
         画板退出.placeOn(画板全头像, 0, 98, 116);
-        for (auto [caption, width] : {std::pair{"文件名", 94}, {"大小", 55}, {"进度", 55}, {"速度", 48}, {"剩余时间", 60},
-                                      {"已用时间", 60}})
+        for (auto [caption, width] :
+             {std::pair{"文件名", 94}, {"大小", 55}, {"进度", 55}, {"速度", 48}, {"剩余时间", 60}, {"已用时间", 60}})
             超级列表框1.addColumn({caption, width});
         for (ui::Button* b : {&图形按钮_开始, &图形按钮_暂停, &图形按钮_删除, &图形按钮_目录}) b->setEnabled(false);
     }
@@ -69,8 +72,8 @@ public:
     ui::Button 图形按钮_目录{*this, "图形按钮_目录", {165, 369, 41, 44}, "目录"};
 
     // The album panel, seen when the window is widened.
-    ui::TabControl 高级选择夹1{*this, "高级选择夹1", {380, 11, 376, 401},
-                                 {"选择模式", "创建新专辑", "选择专辑", "上传音乐", "管理音乐"}};
+    ui::TabControl 高级选择夹1{
+        *this, "高级选择夹1", {380, 11, 376, 401}, {"选择模式", "创建新专辑", "选择专辑", "上传音乐", "管理音乐"}};
     ui::Label 标签限制{*this, "标签限制", {64, 304, 256, 24}, "如需创建更多专辑，请发布更多原创歌曲！谢谢"};
     ui::ComboBox 组合框专辑{*this, "组合框专辑", {147, 89, 142, 20}};
     ui::ListView 超级列表框上传{*this, "超级列表框上传", {13, 78, 352, 280}};

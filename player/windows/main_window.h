@@ -16,21 +16,21 @@ public:
         列表框显示搜索.setVisible(false);
         滑块条音量.setVisible(false);
         图片框等待.setVisible(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框帐号, &编辑框密码, &图形按钮登录, &选择框自动登录,
-                                                                 &透明注册, &超级按钮登录关闭})
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框帐号, &编辑框密码, &图形按钮登录,
+                                                                  &选择框自动登录, &透明注册, &超级按钮登录关闭})
             c->placeOn(画板登录, 0, c->rect().left, c->rect().top);
         for (ui::Control* c : std::initializer_list<ui::Control*>{&编辑框注册帐号, &编辑框注册密码, &编辑框注册密码2,
-                                                                 &编辑框注册邮箱, &图形按钮注册, &超级按钮关闭})
+                                                                  &编辑框注册邮箱, &图形按钮注册, &超级按钮关闭})
             c->placeOn(图片框注册, 0, c->rect().left, c->rect().top);
         画板购买提示.setVisible(false);
         超级充值.setVisible(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签购买名称, &透明标签所需DJ币, &透明标签拥有DJ币,
-                                                                 &透明标签剩余DJ币, &超级充值, &超级按钮确认购买,
-                                                                 &选择框不提示购买, &超级按钮关闭1})
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&透明标签购买名称, &透明标签所需DJ币,
+                                                                  &透明标签拥有DJ币, &透明标签剩余DJ币, &超级充值,
+                                                                  &超级按钮确认购买, &选择框不提示购买, &超级按钮关闭1})
             c->placeOn(画板购买提示, 0, c->rect().left, c->rect().top);
         画板充值.setVisible(false);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&单选框1元, &单选框10元, &单选框30元, &超级按钮充值,
-                                                                 &超级按钮关闭2})
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&单选框1元, &单选框10元, &单选框30元, &超级按钮充值, &超级按钮关闭2})
             c->placeOn(画板充值, 0, c->rect().left, c->rect().top);
         图形按钮最新上一页.setEnabled(false);
     }
@@ -59,8 +59,8 @@ public:
     ui::GroupBox 分组框推荐{*this, "分组框推荐", {320, 100, 561, 92}, "专辑热推"};
     ui::PictureBox 图片框EX1{*this, "图片框EX1", {4, 20, 553, 68}};
     ui::PictureBox 图片框专辑{*this, "图片框专辑", {17, 25, 75, 58}};
-    ui::TabControl 选择夹副{*this, "选择夹副", {320, 195, 640, 405},
-                            {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"}};
+    ui::TabControl 选择夹副{
+        *this, "选择夹副", {320, 195, 640, 405}, {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"}};
     ui::TabControl 选择夹主{*this, "选择夹主", {8, 198, 304, 402}, {"推荐走势", "我的DJ"}};
     ui::ListView 超级列表框ex{*this, "超级列表框ex", {0, 0, 629, 356}};
     ui::IconList 图标列表框原创大碟{*this, "图标列表框原创大碟", {0, 0, 629, 390}};

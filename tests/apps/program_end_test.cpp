@@ -2,8 +2,8 @@
 // each runs as its own process, its boxes answer themselves, and it must end
 // with status 0 and without a sanitizer's report.
 #include "common/ini.h"
-#include "tests/support/devserver_fixture.h"
 #include "tests/support/child_program.h"
+#include "tests/support/devserver_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +92,7 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     if (!run.waitEnd(180s)) FAIL() << "it did not end; it said:\n" << run.said();
     const std::string said = run.said();
     EXPECT_TRUE(run.endedWithStatusZero()) << run.howItEnded() << "\n" << said;
-    for (const char* report : {"Sanitizer", "runtime error:"})
-        EXPECT_EQ(said.find(report), std::string::npos) << said;
+    for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(said.find(report), std::string::npos) << said;
     std::size_t from = 0;
     for (const std::string& box : c.boxes) {
         const auto at = said.find("box: " + box + "\n", from);
@@ -107,24 +106,45 @@ const std::string kNetworkFault = "网络故障: 请检查您的网络是否故�
 
 INSTANTIATE_TEST_SUITE_P(
     MessageThenEnd, ProgramEnd,
-    ::testing::Values(
-        EndCase{"LauncherWithoutUpdatePage", Program::Launcher, Other::None, true,
-                {"update.page_url = " + kNowhere + "/uptxt.html",
-                 "update.fallback_page_url = " + kNowhere + "/uptxt_utf8.html"},
-                {kNetworkFault}},
-        EndCase{"LauncherWhoseUpdatePageIsMissing", Program::Launcher, Other::None, true,
-                {"update.page_url = {web}/no-such-page.html", "update.fallback_page_url = {web}/no-such-page-either.html"},
-                {kNetworkFault}},
-        EndCase{"LauncherBesideARunningPlayer", Program::Launcher, Other::Player, true, {},
-                {"温馨提示：: 岚川VEdodor正在运行！"}},
-        EndCase{"PlayerWithoutServer", Program::Player, Other::Launcher, false, {}, {kNoServer}},
-        EndCase{"PlayerOnASmallScreenWithoutServer", Program::Player, Other::Launcher, false,
-                {"ui.screen_width = 800", "ui.screen_height = 600"},
-                {"温馨提示：: 当前分辨率过低，本VEdodor最低要求为1024×768", kNoServer}},
-        EndCase{"PlayerNotStartedByTheLauncher", Program::Player, Other::None, true, {},
-                {"软件需要更新: 需要更新后启动，岚川VEdodor感谢您的支持！"}},
-        EndCase{"PlayerWhoseLauncherRefreshFindsNoPage", Program::Player, Other::Launcher, true,
-                {"update.page_url = " + kNowhere + "/uptxt.html"}, {kNetworkFault}}),
+    ::testing::Values(EndCase{"LauncherWithoutUpdatePage",
+                              Program::Launcher,
+                              Other::None,
+                              true,
+                              {"update.page_url = " + kNowhere + "/uptxt.html",
+                               "update.fallback_page_url = " + kNowhere + "/uptxt_utf8.html"},
+                              {kNetworkFault}},
+                      EndCase{"LauncherWhoseUpdatePageIsMissing",
+                              Program::Launcher,
+                              Other::None,
+                              true,
+                              {"update.page_url = {web}/no-such-page.html",
+                               "update.fallback_page_url = {web}/no-such-page-either.html"},
+                              {kNetworkFault}},
+                      EndCase{"LauncherBesideARunningPlayer",
+                              Program::Launcher,
+                              Other::Player,
+                              true,
+                              {},
+                              {"温馨提示：: 岚川VEdodor正在运行！"}},
+                      EndCase{"PlayerWithoutServer", Program::Player, Other::Launcher, false, {}, {kNoServer}},
+                      EndCase{"PlayerOnASmallScreenWithoutServer",
+                              Program::Player,
+                              Other::Launcher,
+                              false,
+                              {"ui.screen_width = 800", "ui.screen_height = 600"},
+                              {"温馨提示：: 当前分辨率过低，本VEdodor最低要求为1024×768", kNoServer}},
+                      EndCase{"PlayerNotStartedByTheLauncher",
+                              Program::Player,
+                              Other::None,
+                              true,
+                              {},
+                              {"软件需要更新: 需要更新后启动，岚川VEdodor感谢您的支持！"}},
+                      EndCase{"PlayerWhoseLauncherRefreshFindsNoPage",
+                              Program::Player,
+                              Other::Launcher,
+                              true,
+                              {"update.page_url = " + kNowhere + "/uptxt.html"},
+                              {kNetworkFault}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(AtomicFile, AWriteRemovesTheTemporaryFilesThatEndedProcessesLeft) {
     std::string file = dir.file("配置.ini");
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(::getppid());
-    const std::string left = dir.file(".配置.ini.tmp-" + dead + "-3");        // killed while saving
+    const std::string left = dir.file(".配置.ini.tmp-" + dead + "-3");       // killed while saving
     const std::string writing = dir.file(".配置.ini.tmp-" + alive + "-0");   // still saving
     const std::string otherFile = dir.file(".playlist.tmp-" + dead + "-0");  // not this file's
     const std::string notOurs = dir.file(".配置.ini.tmp-" + dead + "-x");    // not a name we make

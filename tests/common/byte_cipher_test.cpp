@@ -1,7 +1,7 @@
 #include "common/byte_cipher.h"
 
-#include "tests/support/fake_clock.h"
 #include "common/settings.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,9 @@ std::string decipher(const std::string& out, const std::string& key) {
 struct ByteCipher : ::testing::Test {
     hooks::FakeClock clock{DateTime{2026, 3, 4, 9, 30, 0}, 0x40302010};
     hooks::ScopedClock installed{clock};
-    void fix(int r) { setCipherRandom([r] { return r; }); }
+    void fix(int r) {
+        setCipherRandom([r] { return r; });
+    }
     ~ByteCipher() override {
         setCipherRandom(nullptr);
         settings::resetToDefaults();
@@ -156,10 +158,8 @@ TEST(FormatByteList, DecimalsJoinedByCommas) {
         const char* text;
     };
     const Case cases[] = {
-        {"", ""},
-        {std::string(1, '\0'), "0"},
-        {"\xFF", "255"},
-        {std::string("\x01\x00\x7F\x80\xFF", 5), "1,0,127,128,255"},
+        {"", ""},        {std::string(1, '\0'), "0"},
+        {"\xFF", "255"}, {std::string("\x01\x00\x7F\x80\xFF", 5), "1,0,127,128,255"},
         {"09", "48,57"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatByteList(c.bytes), c.text);

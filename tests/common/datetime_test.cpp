@@ -9,7 +9,10 @@ namespace {
 using vd::DateTime;
 
 TEST(DateTime, ReadsTheClockPageForms) {
-    struct Case { const char* text; std::optional<DateTime> value; };
+    struct Case {
+        const char* text;
+        std::optional<DateTime> value;
+    };
     const Case cases[] = {
         {"2026-12-12 14:20:51", DateTime{2026, 12, 12, 14, 20, 51}},
         {"2026/1/2 3:04:05", DateTime{2026, 1, 2, 3, 4, 5}},

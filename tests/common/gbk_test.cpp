@@ -17,9 +17,9 @@ TEST(Gbk, KnownTextsEncodeAndDecodeBothWays) {
         {"岚川", "\xE1\xB0\xB4\xA8"},
         {"温馨提示：", "\xCE\xC2\xDC\xB0\xCC\xE1\xCA\xBE\xA3\xBA"},
         {"配置.ini", "\xC5\xE4\xD6\xC3.ini"},
-        {"€", "\x80"},                 // code page 936's single-byte euro
-        {"礭", "\xB5\x5D"},            // trail byte is "]"
-        {"讄", "\xD7\x7C"},            // trail byte is "|"
+        {"€", "\x80"},       // code page 936's single-byte euro
+        {"礭", "\xB5\x5D"},  // trail byte is "]"
+        {"讄", "\xD7\x7C"},  // trail byte is "|"
     };
     for (const Known& c : cases) {
         auto encoded = vd::gbk::fromUtf8(c.utf8);
@@ -42,7 +42,10 @@ TEST(Gbk, TextWithoutGbkFormIsRefusedNotReplaced) {
 TEST(Gbk, InvalidBytesAreRefusedOrMarked) {
     EXPECT_FALSE(vd::gbk::toUtf8("\xFF"));
     EXPECT_FALSE(vd::gbk::toUtf8("ab\xD6"));  // cut in the middle of a character
-    EXPECT_EQ(vd::gbk::toUtf8Lossy("a\xFF" "b\xD6\xD0"), "a\xEF\xBF\xBD" "b中");
+    EXPECT_EQ(vd::gbk::toUtf8Lossy("a\xFF"
+                                   "b\xD6\xD0"),
+              "a\xEF\xBF\xBD"
+              "b中");
     EXPECT_EQ(vd::gbk::toUtf8Lossy("ab\xD6"), "ab\xEF\xBF\xBD");
 }
 

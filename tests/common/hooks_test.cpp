@@ -1,5 +1,5 @@
-#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,9 @@ TEST(Ini, WritesKeyByKeyAndKeepsEveryOtherLine) {
     ASSERT_TRUE(vd::ini::writeText(file, "系统", "sn", "345"));
     ASSERT_TRUE(vd::ini::writeText(file, "个人信息", "自动", "1"));
     ASSERT_TRUE(vd::ini::writeText(file, "个人信息", "帐号", "新帐号"));
-    EXPECT_EQ(readAll(file),
-              gbk("; 设置\r\n[个人信息]\r\n帐号=新帐号\r\n目录=\"/home/我\"\r\n自动=1\r\n\r\n[系统]\r\ndk=12\r\nsn=345\r\n"));
+    EXPECT_EQ(
+        readAll(file),
+        gbk("; 设置\r\n[个人信息]\r\n帐号=新帐号\r\n目录=\"/home/我\"\r\n自动=1\r\n\r\n[系统]\r\ndk=12\r\nsn=345\r\n"));
 }
 
 TEST(Ini, AWholeFileIsWrittenSectionBySectionAndReadsBackAsWritten) {
@@ -41,11 +42,13 @@ TEST(Ini, AWholeFileIsWrittenSectionBySectionAndReadsBackAsWritten) {
     out.section("1");
     out.key("文件名称", "夜色.mp3");
     out.key("文件大小", 1234567890123LL);
-    out.key("坏值", "一\n[2]");    // a line break would start a line of its own
+    out.key("坏值", "一\n[2]");           // a line break would start a line of its own
     out.key("无码", "\xF0\x9F\x8E\xB5");  // no GBK form
     out.section("列表总数");
     out.key("任务总数", 1);
-    EXPECT_EQ(out.bytes(), gbk("[1]\r\n文件名称=夜色.mp3\r\n文件大小=1234567890123\r\n坏值=\r\n无码=\r\n[列表总数]\r\n任务总数=1\r\n"));
+    EXPECT_EQ(
+        out.bytes(),
+        gbk("[1]\r\n文件名称=夜色.mp3\r\n文件大小=1234567890123\r\n坏值=\r\n无码=\r\n[列表总数]\r\n任务总数=1\r\n"));
 
     vd::test::TempDir dir;
     std::string file = dir.file("edown.ini");
@@ -77,11 +80,12 @@ TEST(Ini, AFileReadOnceAnswersEveryKeyAsReadingKeyByKeyDoes) {
     std::string file = dir.file("edown.ini");
     // Case, blanks, quotes, a key before any section, a section and a key twice, a number with a tail.
     writeAll(file, "\xEF\xBB\xBF" + gbk("lost=1\r\n[Ab]\r\n Key = v1 \r\nkey=v2\r\nn=12abc\r\n[ab]\r\nother=x\r\n"
-                                       "[歌]\r\n名='夜曲'\r\n[]\r\n=empty\r\n[列表总数]\r\n任务总数=3\r\n"));
+                                        "[歌]\r\n名='夜曲'\r\n[]\r\n=empty\r\n[列表总数]\r\n任务总数=3\r\n"));
     const vd::ini::Contents contents = vd::ini::Contents::read(file);
     const std::pair<const char*, const char*> keys[] = {
-        {"", "lost"}, {"ab", "key"}, {"AB", "KEY"}, {"Ab", "n"}, {"ab", "other"}, {"歌", "名"},
-        {"", ""},     {"列表总数", "任务总数"}, {"missing", "key"}, {"ab", "missing"},
+        {"", "lost"},       {"ab", "key"},     {"AB", "KEY"}, {"Ab", "n"},
+        {"ab", "other"},    {"歌", "名"},      {"", ""},      {"列表总数", "任务总数"},
+        {"missing", "key"}, {"ab", "missing"},
     };
     for (auto [section, key] : keys) {
         EXPECT_EQ(contents.text(section, key, "?"), vd::ini::readText(file, section, key, "?")) << section << key;
@@ -123,7 +127,7 @@ TEST(Ini, RefusedWritesLeaveTheFileAsItWas) {
     vd::test::TempDir dir;
     std::string file = dir.file("a.ini");
     writeAll(file, "[a]\r\nx=1\r\n");
-    EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "😀"));        // no GBK form
+    EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "😀"));         // no GBK form
     EXPECT_FALSE(vd::ini::writeText(file, "a", "x", "1\r\ny=2"));  // would add a line
     EXPECT_FALSE(vd::ini::writeText(file, "a", "k=v", "1"));
     EXPECT_FALSE(vd::ini::writeText(dir.file("no/such/dir.ini"), "a", "x", "1"));

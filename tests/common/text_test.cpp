@@ -9,7 +9,11 @@ namespace {
 using Parts = std::vector<std::string>;
 
 TEST(Text, SplitKeepsEmptyParts) {
-    struct Case { const char* text; const char* sep; Parts parts; };
+    struct Case {
+        const char* text;
+        const char* sep;
+        Parts parts;
+    };
     const Case cases[] = {
         {"", "|", {""}},
         {"a", "|", {"a"}},
@@ -24,7 +28,12 @@ TEST(Text, SplitKeepsEmptyParts) {
 }
 
 TEST(Text, CutsAroundSeparatorsAndMarkers) {
-    struct Case { const char* text; const char* sep; const char* after; const char* before; };
+    struct Case {
+        const char* text;
+        const char* sep;
+        const char* after;
+        const char* before;
+    };
     const Case cases[] = {
         {"song", ".", "song", ""},
         {"a.b.mp3", ".", "mp3", "a.b"},
@@ -37,7 +46,12 @@ TEST(Text, CutsAroundSeparatorsAndMarkers) {
         EXPECT_EQ(vd::textBeforeLast(c.text, c.sep), c.before) << c.text;
     }
 
-    struct Between { const char* page; const char* start; const char* end; const char* value; };
+    struct Between {
+        const char* page;
+        const char* start;
+        const char* end;
+        const char* value;
+    };
     const Between pages[] = {
         {"x最新版本【1.2】updata版本【3】", "最新版本【", "】", "1.2"},
         {"x最新版本【1.2】updata版本【3】", "updata版本【", "】", "3"},
@@ -50,20 +64,35 @@ TEST(Text, CutsAroundSeparatorsAndMarkers) {
 }
 
 TEST(Text, NumbersReadLenientlyAndWriteWithoutLocale) {
-    struct Case { const char* text; double number; long long integer; };
+    struct Case {
+        const char* text;
+        double number;
+        long long integer;
+    };
     const Case cases[] = {
-        {"", 0, 0},        {"abc", 0, 0},     {"12", 12, 12},     {" 12abc", 12, 12},
-        {"-5", -5, -5},    {"+7", 7, 7},      {"12.5", 12.5, 12}, {".5", 0.5, 0},
-        {"3.", 3, 3},      {"-", 0, 0},       {"1e3", 1, 1},      {"99999999999999999999", 1e20, 9223372036854775807LL},
+        {"", 0, 0},     {"abc", 0, 0}, {"12", 12, 12},     {" 12abc", 12, 12},
+        {"-5", -5, -5}, {"+7", 7, 7},  {"12.5", 12.5, 12}, {".5", 0.5, 0},
+        {"3.", 3, 3},   {"-", 0, 0},   {"1e3", 1, 1},      {"99999999999999999999", 1e20, 9223372036854775807LL},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(vd::parseNumber(c.text), c.number) << c.text;
         EXPECT_EQ(vd::parseInteger(c.text), c.integer) << c.text;
     }
 
-    struct Format { double value; const char* text; };
-    const Format formats[] = {{0, "0"}, {-0.0, "0"}, {2, "2"}, {13.75, "13.75"}, {-1.5, "-1.5"}, {0.1, "0.1"}, {1234567, "1234567"},
-                             {100000, "100000"}, {1e20, "100000000000000000000"}, {0.0001, "0.0001"}};
+    struct Format {
+        double value;
+        const char* text;
+    };
+    const Format formats[] = {{0, "0"},
+                              {-0.0, "0"},
+                              {2, "2"},
+                              {13.75, "13.75"},
+                              {-1.5, "-1.5"},
+                              {0.1, "0.1"},
+                              {1234567, "1234567"},
+                              {100000, "100000"},
+                              {1e20, "100000000000000000000"},
+                              {0.0001, "0.0001"}};
     for (const Format& f : formats) EXPECT_EQ(vd::formatNumber(f.value), f.text) << f.value;
 }
 
@@ -80,13 +109,20 @@ TEST(Text, HexAndUtf8) {
     EXPECT_EQ(vd::hexText(std::string("\x00\x1a\xff\x80", 4)), "001aff80");
     EXPECT_EQ(vd::hexText(""), "");
 
-    struct Case { std::string text; bool utf8; };
+    struct Case {
+        std::string text;
+        bool utf8;
+    };
     const Case cases[] = {
-        {"", true}, {"ab", true}, {"岚川", true},
-        {"岚\xE5\xB7", false},         // a character cut short
-        {"\xC0\x80", false},           // overlong
-        {"a\x80" "b", false},         // a lone continuation byte
-        {"\xF5\x80\x80\x80", false},   // beyond U+10FFFF
+        {"", true},
+        {"ab", true},
+        {"岚川", true},
+        {"岚\xE5\xB7", false},  // a character cut short
+        {"\xC0\x80", false},    // overlong
+        {"a\x80"
+         "b",
+         false},                      // a lone continuation byte
+        {"\xF5\x80\x80\x80", false},  // beyond U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(vd::isUtf8(c.text), c.utf8) << c.text;
 }

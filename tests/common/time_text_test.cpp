@@ -7,11 +7,13 @@
 namespace {
 
 TEST(TimeText, MinutesAndSeconds) {
-    struct Case { double seconds; const char* text; };
+    struct Case {
+        double seconds;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, "00:00"},      {9.99, "00:09"},    {59.9, "00:59"},  {60, "01:00"},
-        {65.4, "01:05"},   {600, "10:00"},     {3725, "62:05"},  {6000, "100:00"},
-        {-1, "00:0-1"},    // an unknown length
+        {0, "00:00"},   {9.99, "00:09"}, {59.9, "00:59"},  {60, "01:00"},  {65.4, "01:05"},
+        {600, "10:00"}, {3725, "62:05"}, {6000, "100:00"}, {-1, "00:0-1"},  // an unknown length
     };
     for (const Case& c : cases) EXPECT_EQ(vd::mediaTimeText(c.seconds), c.text) << c.seconds;
 }

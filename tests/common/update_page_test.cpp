@@ -1,6 +1,6 @@
+#include "common/update_page.h"
 #include "common/gbk.h"
 #include "common/progress_text.h"
-#include "common/update_page.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +24,35 @@ TEST(UpdatePage, ValuesBetweenMarkersInAnyOrder) {
 }
 
 TEST(UpdatePage, MissingAndRepeatedMarkers) {
-    struct Case { std::string page; std::string version; };
+    struct Case {
+        std::string page;
+        std::string version;
+    };
     const Case cases[] = {
-        {"最新版本【1】最新版本【2】", "1"},                    // the first marker counts
+        {"最新版本【1】最新版本【2】", "1"},                     // the first marker counts
         {"最新版本【1.0 updata版本【3】", "1.0 updata版本【3"},  // up to the first end after it
-        {"最新版本【", ""},                                     // no end
-        {"】最新版本", ""},                                     // no start
-        {"版本【9】", ""},                                      // part of a marker is none
+        {"最新版本【", ""},                                      // no end
+        {"】最新版本", ""},                                      // no start
+        {"版本【9】", ""},                                       // part of a marker is none
         {"最新版本【】", ""},
-        {std::string("最新版本【1\0】", 20), ""},               // the page ends at a zero byte
+        {std::string("最新版本【1\0】", 20), ""},  // the page ends at a zero byte
     };
     for (const Case& c : cases)
         EXPECT_EQ(readUpdatePage(updatePageText(*gbk::fromUtf8(c.page), false)).playerVersion, c.version) << c.page;
 }
 
 TEST(ProgressText, PositionAndSpeed) {
-    struct Position { double done, total; int position; };
+    struct Position {
+        double done, total;
+        int position;
+    };
     for (const Position& p : {Position{786432, 1572864, 50}, Position{9996, 10000, 100}, Position{4567, 10000, 45},
                               Position{0, 10000, 0}, Position{500, 0, 0}})
         EXPECT_EQ(progressPosition(p.done, p.total), p.position) << p.done << "/" << p.total;
-    struct Speed { double bytesPerSecond; const char* text; };
+    struct Speed {
+        double bytesPerSecond;
+        const char* text;
+    };
     for (const Speed& s : {Speed{153600, "150"}, Speed{1536, "1.5"}, Speed{0, "0"}, Speed{1000, "1"}, Speed{1075, "1"}})
         EXPECT_EQ(kilobytesText(s.bytesPerSecond), s.text) << s.bytesPerSecond;
     EXPECT_EQ(roundedText(2048000 / 1024000.0, 2), "2");

@@ -36,13 +36,13 @@ TEST_F(AccountRequests, LoginAnswersTheAccountReply) {
 TEST_F(AccountRequests, LoginRefusalsChangeNothing) {
     auto c = connect();
     const std::string before = storeSnapshot(store());
-    for (auto [account, password] : std::vector<std::pair<std::string, std::string>>{
-             {"demo2014", "wrong12345"},          // wrong password
-             {"nobody99", "demo123456"},          // no such account
-             {"demo2014", "demo 123456"},         // forbidden character
-             {"demo2014", "12345"},               // too short
-             {"岚川", "lanchuan88"},                // 4 bytes: too short
-             {"demo2014demo2014x", "demo123456"}}) {  // 17 bytes
+    for (auto [account, password] :
+         std::vector<std::pair<std::string, std::string>>{{"demo2014", "wrong12345"},   // wrong password
+                                                          {"nobody99", "demo123456"},   // no such account
+                                                          {"demo2014", "demo 123456"},  // forbidden character
+                                                          {"demo2014", "12345"},        // too short
+                                                          {"岚川", "lanchuan88"},       // 4 bytes: too short
+                                                          {"demo2014demo2014x", "demo123456"}}) {  // 17 bytes
         std::vector<std::string> r = logIn(*c, account, password);
         EXPECT_EQ(r, (std::vector<std::string>{"登录", "失败"})) << account << " / " << password;
     }
@@ -109,13 +109,13 @@ TEST_F(AccountRequests, RegistrationCreatesALoggedInAccountWithAHashedPassword) 
 TEST_F(AccountRequests, RegistrationRefusalsChangeNothing) {
     auto c = connect();
     const std::string before = storeSnapshot(store());
-    for (const std::vector<std::string>& request : std::vector<std::vector<std::string>>{
-             {"注册", "demo2014", "another123", "a@b.c"},        // taken
-             {"注册", "short", "another123", "a@b.c"},           // 5 bytes
-             {"注册", "good1234", "pass|word", "a@b.c"},         // forbidden "|"
-             {"注册", "good1234", "another123", "nowhere"},      // no "@" and "."
-             {"注册", "good,1234", "another123", "a@b.c"},       // forbidden ","
-             {"注册", "good1234", "another123", "a b@c.d"}}) {   // forbidden space
+    for (const std::vector<std::string>& request :
+         std::vector<std::vector<std::string>>{{"注册", "demo2014", "another123", "a@b.c"},       // taken
+                                               {"注册", "short", "another123", "a@b.c"},          // 5 bytes
+                                               {"注册", "good1234", "pass|word", "a@b.c"},        // forbidden "|"
+                                               {"注册", "good1234", "another123", "nowhere"},     // no "@" and "."
+                                               {"注册", "good,1234", "another123", "a@b.c"},      // forbidden ","
+                                               {"注册", "good1234", "another123", "a b@c.d"}}) {  // forbidden space
         c->sendFields(request);
         std::optional<Reply> r = c->nextWord("注册");
         ASSERT_TRUE(r);
@@ -165,9 +165,9 @@ TEST_F(AccountRequests, PurchaseRefusalsChangeNothing) {
     ASSERT_EQ(logIn(*c, "djpoor01", "poor123456").at(1), "成功");
     const std::string before = storeSnapshot(store());
     for (const std::vector<std::string>& request : std::vector<std::vector<std::string>>{
-             {"买歌", poorId, "2"},                                            // too few coins
-             {"买歌", poorId, "99999"},                                        // no such song
-             {"买歌", std::to_string(plan::account("demo2014").id), "2"},     // another user's id
+             {"买歌", poorId, "2"},                                        // too few coins
+             {"买歌", poorId, "99999"},                                    // no such song
+             {"买歌", std::to_string(plan::account("demo2014").id), "2"},  // another user's id
              {"买歌", poorId, "2x"}}) {
         c->sendFields(request);
         r = c->nextWord("买歌");

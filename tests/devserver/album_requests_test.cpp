@@ -78,14 +78,15 @@ TEST_F(AlbumRequests, AlbumSongsTracksAndOwnSongs) {
     r = c->next();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->fields.size(), 1 + planned.size());
-    EXPECT_EQ(r->fields[1], "岚川原创舞曲合辑|" + std::string(planned[0].title) + "|4|" + std::to_string(planned[0].id));
+    EXPECT_EQ(r->fields[1],
+              "岚川原创舞曲合辑|" + std::string(planned[0].title) + "|4|" + std::to_string(planned[0].id));
 }
 
 // A "建专辑" request: account, name, introduction, avatar bytes and extension, cover bytes and extension.
 std::vector<std::string> createRequest(const std::string& account, const std::string& name, std::string cover,
                                        std::string coverExt = "jpg", std::string avatar = "AVATAR",
                                        std::string avatarExt = "png") {
-    return {gbkOf("建专辑"), gbkOf(account),   gbkOf(name), gbkOf("一段足够长的专辑介绍文字"),
+    return {gbkOf("建专辑"),   gbkOf(account),       gbkOf(name),      gbkOf("一段足够长的专辑介绍文字"),
             std::move(avatar), std::move(avatarExt), std::move(cover), std::move(coverExt)};
 }
 
@@ -151,11 +152,11 @@ TEST_F(AlbumRequests, DeletingAnUploadedSongChecksAccountAndPassword) {
     const std::string songId = std::to_string(planned[0].id);
     const std::filesystem::path file = store().fileOf("media/" + std::string(plan::media()[planned[0].media].file));
     const std::string before = storeSnapshot(store());
-    for (const std::vector<std::string>& request : std::vector<std::vector<std::string>>{
-             {"删除歌曲", "djmaster", "wrong12345", "5", songId},      // wrong password
-             {"删除歌曲", "demo2014", "demo123456", "5", songId},      // not the uploader
-             {"删除歌曲", "djmaster", "master2014", "4", songId},      // another album
-             {"删除歌曲", "djmaster", "master2014", "5", "x"}}) {
+    for (const std::vector<std::string>& request :
+         std::vector<std::vector<std::string>>{{"删除歌曲", "djmaster", "wrong12345", "5", songId},  // wrong password
+                                               {"删除歌曲", "demo2014", "demo123456", "5", songId},  // not the uploader
+                                               {"删除歌曲", "djmaster", "master2014", "4", songId},  // another album
+                                               {"删除歌曲", "djmaster", "master2014", "5", "x"}}) {
         c->sendFields(request);
     }
     ASSERT_TRUE(c->sync());

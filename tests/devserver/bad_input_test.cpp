@@ -55,17 +55,18 @@ TEST_F(BadInput, FramesThatMakeNoRequestAreIgnoredAndTheConnectionGoesOn) {
     reservedByte += "abcd";
     for (const std::string& bytes : {contradicting, lengthPastEnd, fileChunk, reservedByte, header(0, 0), header(1, 0)})
         c->sendRaw(bytes);
-    c->sendText("登录");                                    // a field-array word as text
-    c->sendText("启动成功|x");                               // the word with more
+    c->sendText("登录");        // a field-array word as text
+    c->sendText("启动成功|x");  // the word with more
     c->sendFields({"未知的词"});
-    c->sendRawFields({"\xFF\xFF"});                          // no GBK text
-    c->sendRawFields({gbkOf("登录"), "\x81", "\x81"});      // invalid GBK
+    c->sendRawFields({"\xFF\xFF"});                     // no GBK text
+    c->sendRawFields({gbkOf("登录"), "\x81", "\x81"});  // invalid GBK
     // Each word with fewer elements than it reads.
     for (const char* word : {"登录", "注册", "买歌", "下一页", "输入", "搜索", "某专辑", "某专辑列表", "用户专辑",
                              "建专辑", "删除歌曲", "文件传输", "时长"})
         c->sendFields({word});
     c->sendFields({"注册", "a", "b"});
-    c->sendFields({"文件传输", "开始", "djowner1", "owner12345", "00:01", "t", "x.mp3", "123", "", "1"});  // size not 4 bytes
+    c->sendFields(
+        {"文件传输", "开始", "djowner1", "owner12345", "00:01", "t", "x.mp3", "123", "", "1"});  // size not 4 bytes
 
     // Only the invalid-GBK login is answered (refused); then the connection still serves.
     std::optional<Reply> r = c->next();

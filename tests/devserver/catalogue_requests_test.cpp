@@ -72,9 +72,12 @@ TEST_F(CatalogueRequests, NextPageAnswersTheRowsOfThatPageAndNothingPastTheEnd) 
         EXPECT_EQ(lineParts(page->fields[0])[0], std::to_string(k.firstId));
     }
     // Past the end, or no such list: no frame (an array is never sent empty).
-    for (auto bad : std::vector<std::vector<std::string>>{
-             {"下一页", "1", "4"}, {"下一页", "7", "1"}, {"下一页", "0", "1"}, {"下一页", "1", "0"},
-             {"下一页", "x", "1"}, {"下一页", "1", "-1"}}) {
+    for (auto bad : std::vector<std::vector<std::string>>{{"下一页", "1", "4"},
+                                                          {"下一页", "7", "1"},
+                                                          {"下一页", "0", "1"},
+                                                          {"下一页", "1", "0"},
+                                                          {"下一页", "x", "1"},
+                                                          {"下一页", "1", "-1"}}) {
         c->sendFields(bad);
     }
     c->sendText("全专属");
@@ -106,8 +109,8 @@ TEST_F(CatalogueRequests, SearchAnswersSongLinesOrAMessage) {
     ASSERT_EQ(r->fields.front(), "搜索");
     std::vector<std::string> titles;
     for (std::size_t i = 1; i < r->fields.size(); ++i) titles.push_back(lineParts(r->fields[i])[2]);
-    EXPECT_EQ(titles, (std::vector<std::string>{"慢摇夜色10", "慢摇夜色11", "慢摇夜色12", "慢摇夜色13",
-                                                "慢摇夜色14", "慢摇夜色15", "慢摇夜色16"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"慢摇夜色10", "慢摇夜色11", "慢摇夜色12", "慢摇夜色13", "慢摇夜色14",
+                                                "慢摇夜色15", "慢摇夜色16"}));
 
     struct Case {
         const char* text;

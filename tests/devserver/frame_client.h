@@ -128,13 +128,10 @@ public:
     }
     // Sends the album-chart request and waits for its answer: every request sent
     // before it on this connection has been handled once this returns true.
-    bool sync() {
-        return sendText("全专属") && nextWord("全专属").has_value();
-    }
+    bool sync() { return sendText("全专属") && nextWord("全专属").has_value(); }
     // True once the server has closed the connection.
     bool seesClose(int timeoutMs = 15000) {
-        while (!closedByServer_ && next(timeoutMs)) {
-        }
+        while (!closedByServer_ && next(timeoutMs)) {}
         return closedByServer_;
     }
 

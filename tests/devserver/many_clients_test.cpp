@@ -47,7 +47,8 @@ TEST_F(ManyClients, ConcurrentRequestsChurnAndBroadcasts) {
                 if (round % 5 == 4 && i % 2) continue;
                 auto reply = [&c] {  // notices may come between the replies
                     std::optional<Reply> r;
-                    do r = c.next(); while (r && r->kind == net::FrameKind::Text);
+                    do r = c.next();
+                    while (r && r->kind == net::FrameKind::Text);
                     return r;
                 };
                 std::optional<Reply> page = reply();

@@ -42,8 +42,8 @@ TEST_F(ReportRequests, StatisticsAddUpAndShowInTheSongLines) {
 TEST_F(ReportRequests, AStatisticsFrameWithOneBadCounterChangesNothing) {
     auto c = connect();
     const std::string before = storeSnapshot(store());
-    for (const char* bad : {"下载|7|1", "试听|99999|1", "试听|7|0", "试听|7|-2", "试听|7", "试听|7|1|9", "试听|x|1",
-                            "试听|7|1000001"})
+    for (const char* bad :
+         {"下载|7|1", "试听|99999|1", "试听|7|0", "试听|7|-2", "试听|7", "试听|7|1|9", "试听|x|1", "试听|7|1000001"})
         c->sendFields({"统计", "试听|8|1", bad});
     ASSERT_TRUE(c->sync());
     EXPECT_EQ(storeSnapshot(store()), before);
@@ -56,12 +56,12 @@ TEST_F(ReportRequests, OnlineTimeAddsThisRunsHoursOnceForTheLoggedInAccount) {
     ASSERT_EQ(logIn(*c, "djowner1", "owner12345").at(5), "37");
     const std::string before = storeSnapshot(store());
     // More than the connection has lasted, someone else's id, no number: refused.
-    for (const std::vector<std::string>& request : std::vector<std::vector<std::string>>{
-             {"时长", id, "38"},
-             {"时长", std::to_string(plan::account("demo2014").id), "12.5001"},
-             {"时长", id, "1e3"},
-             {"时长", id, "36.9"},
-             {"时长", id, ""}})
+    for (const std::vector<std::string>& request :
+         std::vector<std::vector<std::string>>{{"时长", id, "38"},
+                                               {"时长", std::to_string(plan::account("demo2014").id), "12.5001"},
+                                               {"时长", id, "1e3"},
+                                               {"时长", id, "36.9"},
+                                               {"时长", id, ""}})
         c->sendFields(request);
     ASSERT_TRUE(c->sync());
     EXPECT_EQ(storeSnapshot(store()), before);

@@ -23,9 +23,9 @@ TEST(PasswordHash, SaltedAndSlowAndNeverThePasswordItself) {
     EXPECT_FALSE(devserver::passwordMatches("secret124", a));
     EXPECT_FALSE(devserver::passwordMatches("", a));
     // Malformed records never match, and absurd counts are not computed.
-    for (std::string bad : {std::string(), std::string("secret123"), a.substr(0, a.size() - 2),
-                            std::string("pbkdf2-sha256$0$00$00"), "pbkdf2-sha256$99999999999$00$" + std::string(64, '0'),
-                            "md5$1$00$" + std::string(64, '0')})
+    for (std::string bad :
+         {std::string(), std::string("secret123"), a.substr(0, a.size() - 2), std::string("pbkdf2-sha256$0$00$00"),
+          "pbkdf2-sha256$99999999999$00$" + std::string(64, '0'), "md5$1$00$" + std::string(64, '0')})
         EXPECT_FALSE(devserver::passwordMatches("secret123", bad)) << bad;
 }
 
@@ -77,11 +77,13 @@ TEST(DevServerStore, APurchaseThatFailsHalfWayLeavesNoTrace) {
     std::string error;
     std::unique_ptr<devserver::Store> store = devserver::Store::open(dir.file("data"), &error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(store->db().exec("INSERT INTO accounts VALUES(1, 'buyer001', 'x', 'e', 10, 0, '', '', 'a.png');"
-                                 "INSERT INTO songs(id, list, title, duration, added_at, file, extension, price) "
-                                 "VALUES(5, 1, 't', '00:01', '', 'f', '.mp3', 4);"));
+    ASSERT_TRUE(
+        store->db().exec("INSERT INTO accounts VALUES(1, 'buyer001', 'x', 'e', 10, 0, '', '', 'a.png');"
+                         "INSERT INTO songs(id, list, title, duration, added_at, file, extension, price) "
+                         "VALUES(5, 1, 't', '00:01', '', 'f', '.mp3', 4);"));
     // The record of the purchase cannot be written: the coins must stay.
-    ASSERT_TRUE(store->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON purchases BEGIN SELECT RAISE(ABORT, 'no'); END;"));
+    ASSERT_TRUE(
+        store->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON purchases BEGIN SELECT RAISE(ABORT, 'no'); END;"));
     EXPECT_EQ(devserver::accounts::buySong(*store, 1, 5).outcome, devserver::accounts::Purchase::Failed);
     EXPECT_EQ(devserver::accounts::findById(*store, 1)->coins, 10);
     ASSERT_TRUE(store->db().exec("DROP TRIGGER refuse;"));
@@ -116,11 +118,12 @@ TEST(DevServerStore, AnOldDataFolderKeepsItsSongsAndNeverGivesAnIdAgain) {
     EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM songs"), 2);
     EXPECT_EQ(devserver::accounts::boughtSongs(*store, 1), std::vector<long long>{2});
     EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM usage_counts"), 0);
-    EXPECT_EQ(queryNumber(*store, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('songs_by_list', 'songs_by_album')"),
-              2);
+    EXPECT_EQ(
+        queryNumber(*store, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('songs_by_list', 'songs_by_album')"), 2);
     auto add = [&] {
-        EXPECT_TRUE(store->db().exec("INSERT INTO songs(list, title, duration, added_at, file, extension, price) "
-                                     "VALUES(1, 'n', '00:01', '', 'f', '.mp3', 1)"));
+        EXPECT_TRUE(
+            store->db().exec("INSERT INTO songs(list, title, duration, added_at, file, extension, price) "
+                             "VALUES(1, 'n', '00:01', '', 'f', '.mp3', 1)"));
         return store->db().lastInsertId();
     };
     EXPECT_EQ(add(), 4);  // 3 named the deleted song

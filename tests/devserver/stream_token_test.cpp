@@ -2,9 +2,9 @@
 #include "devserver/web/stream_token.h"
 
 #include "common/byte_cipher.h"
-#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/settings.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST_F(StreamToken, RefusesWhatNoClientMakes) {
     badCheck[3] = static_cast<char>(badCheck[3] ^ 0x01);  // upper byte of NOT r must be all ones
     EXPECT_FALSE(decipherBytes(badCheck, key));
     std::string rIsOne = good;  // check word for r = 1
-    for (int i = 0; i < 4; ++i) rIsOne[i] = static_cast<char>((i == 0 ? 0xFE : 0xFF) ^ static_cast<unsigned char>(good[4 + i]));
+    for (int i = 0; i < 4; ++i)
+        rIsOne[i] = static_cast<char>((i == 0 ? 0xFE : 0xFF) ^ static_cast<unsigned char>(good[4 + i]));
     EXPECT_FALSE(decipherBytes(rIsOne, key));
 }
 

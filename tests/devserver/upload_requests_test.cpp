@@ -27,15 +27,23 @@ struct Upload {
     std::uint32_t size = 0;
 
     std::vector<std::string> message(const std::string& phase, const std::string& chunk = {}) const {
-        return {gbkOf("文件传输"), gbkOf(phase), gbkOf(account), gbkOf(phase == "完成" ? "音乐" : password),
-                gbkOf("00:07"), gbkOf(title), gbkOf(serverName), u32(size), chunk,
+        return {gbkOf("文件传输"),
+                gbkOf(phase),
+                gbkOf(account),
+                gbkOf(phase == "完成" ? "音乐" : password),
+                gbkOf("00:07"),
+                gbkOf(title),
+                gbkOf(serverName),
+                u32(size),
+                chunk,
                 phase == "完成" ? gbkOf(albumId) : std::string()};
     }
     // Every phase, the file in pieces of 40,960 bytes.
     void send(FrameClient& c, const std::string& bytes) {
         size = static_cast<std::uint32_t>(bytes.size());
         c.sendRawFields(message("开始"));
-        for (std::size_t at = 0; at < bytes.size(); at += 40960) c.sendRawFields(message("数据", bytes.substr(at, 40960)));
+        for (std::size_t at = 0; at < bytes.size(); at += 40960)
+            c.sendRawFields(message("数据", bytes.substr(at, 40960)));
         c.sendRawFields(message("完成"));
     }
 };

@@ -186,7 +186,8 @@ TEST_F(WebRoutes, AResumedDownloadGoesOnFromWhereItStopped) {
     std::condition_variable arrived;
     std::vector<int> codes;
     http::DownloadParams params;
-    params.url = "http://127.0.0.1:" + std::to_string(relay.port()) + "/songs/31.flv" + tokenFor(hooks::localNow().hour);
+    params.url =
+        "http://127.0.0.1:" + std::to_string(relay.port()) + "/songs/31.flv" + tokenFor(hooks::localNow().hour);
     params.target = file;
     params.eventCallback = [&](int code, std::int64_t, std::int64_t, std::int64_t, int) {
         {

@@ -25,7 +25,8 @@ protected:
         for (ui::Window* w : ui::allWindows()) ui::attachView(*w);
         player.state().runDirectory = center.string();
         player.bind();
-        for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow), static_cast<ui::Window*>(&windows.newDownloadWindow)})
+        for (ui::Window* w : {static_cast<ui::Window*>(&windows.infoCenterWindow),
+                              static_cast<ui::Window*>(&windows.newDownloadWindow)})
             w->load(&windows.mainWindow);
     }
     ~DownloadAreaOnQt() override {

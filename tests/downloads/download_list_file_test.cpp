@@ -74,7 +74,9 @@ protected:
         return tasks().back().downloader.id;
     }
     std::string listFile() { return data() + "/edown.ini"; }
-    bool listNames(const std::string& name) { return listText().find("文件名称=" + name + "\r\n") != std::string::npos; }
+    bool listNames(const std::string& name) {
+        return listText().find("文件名称=" + name + "\r\n") != std::string::npos;
+    }
     std::string listText() { return gbk::toUtf8(readAll(listFile())).value_or("not GBK"); }
     static unsigned mode(const std::string& file) {
         struct stat st {};
@@ -107,13 +109,14 @@ TEST_F(ListFile, SavingStopsRunningTasksAndWritesEachTaskThenTheCount) {
     EXPECT_EQ(engine.downloaders.at(running).stops, 1);
     EXPECT_EQ(engine.downloaders.at(finished).stops, 0);
     std::string r = std::to_string(running);
-    EXPECT_EQ(listText(), "[1]\r\n下载地址=http://127.0.0.1/夜曲.mp3?t=&1,2\r\n对象信息=" + r +
-                              "\r\n下载状态=1\r\n保存路径=" + folder() +
-                              "\r\n文件名称=夜曲.mp3\r\n文件大小=5000000\r\n已下大小=1234\r\n下载进度=0.02%\r\n已用时间=7\r\n"
-                              "[2]\r\n下载地址=http://127.0.0.1/b.mp3?t=&1,2\r\n对象信息=" +
-                              std::to_string(finished) + "\r\n下载状态=4\r\n保存路径=" + folder() +
-                              "\r\n文件名称=b.mp3\r\n文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3725\r\n"
-                              "[列表总数]\r\n任务总数=2\r\n");
+    EXPECT_EQ(listText(),
+              "[1]\r\n下载地址=http://127.0.0.1/夜曲.mp3?t=&1,2\r\n对象信息=" + r +
+                  "\r\n下载状态=1\r\n保存路径=" + folder() +
+                  "\r\n文件名称=夜曲.mp3\r\n文件大小=5000000\r\n已下大小=1234\r\n下载进度=0.02%\r\n已用时间=7\r\n"
+                  "[2]\r\n下载地址=http://127.0.0.1/b.mp3?t=&1,2\r\n对象信息=" +
+                  std::to_string(finished) + "\r\n下载状态=4\r\n保存路径=" + folder() +
+                  "\r\n文件名称=b.mp3\r\n文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3725\r\n"
+                  "[列表总数]\r\n任务总数=2\r\n");
     EXPECT_EQ(readAll(data() + "/" + r), "resume-" + r);
     EXPECT_FALSE(std::filesystem::exists(data() + "/" + std::to_string(finished)));
     EXPECT_EQ(info().时钟更新进度.interval(), 0u);
@@ -263,7 +266,8 @@ TEST_F(ListFile, TheListIsWrittenOffTheUiThreadAndANewTaskStartsOnlyOnceTheListN
     std::vector<bool> namedAtStart;
     engine.onStart = [&](int id) {
         for (const auto& t : tasks())
-            if (t.downloader.id == id) namedAtStart.push_back(std::filesystem::exists(listFile()) && listNames(t.文件名称));
+            if (t.downloader.id == id)
+                namedAtStart.push_back(std::filesystem::exists(listFile()) && listNames(t.文件名称));
     };
     add("a.mp3");
     gate.hold();
@@ -364,7 +368,9 @@ TEST_F(ListFile, AKillBetweenTheFinishedFilesNameAndTheListLeavesTheTaskFinished
         EXPECT_EQ(picture(1), moved ? kFinished : kPaused);
         EXPECT_EQ(row(1)[2], moved ? "100%" : "");
         EXPECT_EQ(std::filesystem::exists(transfer), left == Left::TheTransferBesideAnotherFile);
-        EXPECT_EQ(readAll(finished), left == Left::AShorterFile ? "don" : left == Left::TheTransferBesideAnotherFile ? "else" : "done");
+        EXPECT_EQ(readAll(finished), left == Left::AShorterFile                   ? "don"
+                                     : left == Left::TheTransferBesideAnotherFile ? "else"
+                                                                                  : "done");
         list().clickCell(1, 1);
         desktop.answer(2);  // 否: the files stay
         info().图形按钮_删除.click();
@@ -390,8 +396,9 @@ TEST_F(ListFile, AThousandTasksLoadFromOneReadingOfTheFile) {
     std::string text;
     for (int i = 1; i <= 1000; ++i) {
         std::string n = std::to_string(i);
-        text += "[" + n + "]\r\n下载地址=http://h/" + n + ".mp3\r\n对象信息=" + n + "\r\n下载状态=1\r\n保存路径=/m/\r\n文件名称=歌" +
-                n + ".mp3\r\n文件大小=2048\r\n已下大小=" + n + "\r\n下载进度=1.00%\r\n已用时间=" + n + "\r\n";
+        text += "[" + n + "]\r\n下载地址=http://h/" + n + ".mp3\r\n对象信息=" + n +
+                "\r\n下载状态=1\r\n保存路径=/m/\r\n文件名称=歌" + n + ".mp3\r\n文件大小=2048\r\n已下大小=" + n +
+                "\r\n下载进度=1.00%\r\n已用时间=" + n + "\r\n";
     }
     text += "[列表总数]\r\n任务总数=1000\r\n";
     writeAll(listFile(), *gbk::fromUtf8(text));

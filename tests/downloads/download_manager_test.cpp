@@ -287,7 +287,8 @@ TEST_F(Manager, TheProgressTickFillsTheRunningRowsAndCountsTheirTime) {
     tasks()[1].下载状态 = kPaused;
     tasks()[1].resumeState = "state";
     tasks()[1].已用时间 = 30;
-    engine.downloaders.at(running) = {.params = engine.downloaders.at(running).params, .bytes = 4567000, .speed = 121000};
+    engine.downloaders.at(running) = {
+        .params = engine.downloaders.at(running).params, .bytes = 4567000, .speed = 121000};
     engine.downloaders.at(paused).bytes = 100;  // an engine that still counts a stopped transfer
     engine.downloaders.at(sizeless).bytes = 2048;
     engine.downloaders.at(sizeless).speed = 1024;

@@ -21,7 +21,9 @@ class DownloadsFixtureOf : public PlayerFixture {
 protected:
     DownloadsFixtureOf() {
         // The online module's part in the log-out.
-        online.onBind = [this](PlayerCore&, ModuleCalls& calls) { calls.clearUserLists = [this] { ++userListsCleared; }; };
+        online.onBind = [this](PlayerCore&, ModuleCalls& calls) {
+            calls.clearUserLists = [this] { ++userListsCleared; };
+        };
         startPlayer();
     }
     ~DownloadsFixtureOf() override {
@@ -56,7 +58,9 @@ protected:
     int picture(int r) { return list().cellIcon(r, 1) - 1; }
     // Pumps the loop until every change of the list is on disk and what follows
     // the write (a new task's transfer, a deleted task's files) has happened.
-    void waitForList() { ASSERT_TRUE(loop.pumpUntil([this] { return module->listFile().written(); })); }
+    void waitForList() {
+        ASSERT_TRUE(loop.pumpUntil([this] { return module->listFile().written(); }));
+    }
 
     Engine engine;
     std::optional<downloads::DownloadsModule> module;

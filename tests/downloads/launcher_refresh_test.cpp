@@ -1,6 +1,6 @@
+#include "downloads/launcher_refresh/launcher_refresh.h"
 #include "common/gbk.h"
 #include "common/settings.h"
-#include "downloads/launcher_refresh/launcher_refresh.h"
 #include "downloads/launcher_refresh/launcher_refresh_module.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
@@ -58,8 +58,7 @@ protected:
             runOffUi([task] {
                 try {
                     task();
-                } catch (const hooks::ProcessExit&) {
-                }
+                } catch (const hooks::ProcessExit&) {}
             });
         }
     }
@@ -108,8 +107,8 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         EXPECT_EQ(strip().标签进度.text(), "更新update程序 50%  ");
         EXPECT_EQ(strip().标签下载速度.text(), "下载速度：150 KB/S");
 
-        const std::string bytes = zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")),
-                                            {"帮助.txt", "帮助"}});
+        const std::string bytes =
+            zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")), {"帮助.txt", "帮助"}});
         writeAll(package(), bytes);
         raise(3, static_cast<std::int64_t>(bytes.size()));
         raise(4, static_cast<std::int64_t>(bytes.size()));
@@ -156,7 +155,11 @@ TEST_F(LauncherRefreshTest, ARefusedPackageKeepsTheOldLauncherQuietly) {
     writeAll(launcher(), launcherWithVersion("1.0.0.8"));
     const std::string slip = zipBytes({zipProgram("岚川VEdodor", "new"), {"../evil", "x"}});
     const std::string good = zipBytes({zipProgram("岚川VEdodor", "new")});
-    struct Case { const char* what; std::string bytes; std::int64_t announced; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::int64_t announced;
+    };
     for (const Case& c : {Case{"zip-slip", slip, 0}, Case{"shorter than announced", good, 99999}}) {
         // Each case a player of its own: the first one's strip is gone after it.
         makePlayer({.modules = {&module}});

@@ -8,14 +8,14 @@
 //
 // Report lines (appended): "loaded <n> <state>..." at start, "created" once
 // the list on disk holds both tasks, "done" at the end.
-#include "tests/support/fake_clock.h"
 #include "downloads/download_list_file.h"
 #include "downloads/download_manager.h"
 #include "downloads/downloads_module.h"
 #include "platform/http/curl_download_engine.h"
+#include "player/shell/player.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/headless_loop.h"
 #include "tests/support/scripted_desktop.h"
-#include "player/shell/player.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The download list of a process killed at random moments: each next start
 // brings back every task it had made, and the files end as their sources, byte
 // for byte, having gone on from where they were rather than from the start.
-#include "tests/support/download_server.h"
 #include "tests/support/child_program.h"
+#include "tests/support/download_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,8 @@ TEST(ListKill, EveryStartAfterAKillShowsEveryTaskAndTheFilesEndAsTheirSources) {
     // Only a start after a kill resumes: a transfer that had bytes went on from them.
     int resumed = 0;
     for (const std::string& request : server.requests())
-        resumed += request.find("/big.bin") != std::string::npos && request.find("\r\nRange: bytes=") != std::string::npos;
+        resumed +=
+            request.find("/big.bin") != std::string::npos && request.find("\r\nRange: bytes=") != std::string::npos;
     RecordProperty("kills", kills);
     RecordProperty("resumed", resumed);
     if (kills > 3) {

@@ -84,7 +84,8 @@ TEST_F(Dialog, AShowTakesTheUrlFromTheClipboardOrTheUserAndNamesTheFile) {
 
     setTitle("");
     ui::setClipboardText("some text");
-    player->state().currentUser.update([](UserRecord& u) { u.downloadUrl = "http://127.0.0.1:6875/dj/b.mp3&12,200,7"; });
+    player->state().currentUser.update(
+        [](UserRecord& u) { u.downloadUrl = "http://127.0.0.1:6875/dj/b.mp3&12,200,7"; });
     show();
     EXPECT_EQ(dialog().编辑框_下载地址.text(), "http://127.0.0.1:6875/dj/b.mp3&12,200,7") << "the user's URL";
     EXPECT_EQ(dialog().编辑框_文件名称.text(), "b.mp3");
@@ -102,9 +103,9 @@ TEST_F(Dialog, AShowKeepsItsPlaceButAllOfItOnTheScreen) {
         ui::Point at, shown;
     };
     const Case cases[] = {
-        {{300, 200}, {300, 200}},   // on the screen: stays
-        {{900, 700}, {746, 600}},   // past the bottom right: pulled in
-        {{-40, -10}, {0, 0}},       // past the top left
+        {{300, 200}, {300, 200}},  // on the screen: stays
+        {{900, 700}, {746, 600}},  // past the bottom right: pulled in
+        {{-40, -10}, {0, 0}},      // past the top left
     };
     for (const Case& c : cases) {
         dialog().move(c.at.x, c.at.y);
@@ -186,10 +187,8 @@ TEST_F(Dialog, ASameNameFileIsReplacedOnlyWhenTheUserSaysSo) {
         std::vector<bool> left;  // the file, the ".tmp" file
     };
     const Case cases[] = {
-        {true, false, 1, true, {false, false}},
-        {true, false, 2, false, {true, false}},
-        {false, true, 1, true, {false, false}},
-        {false, true, 2, false, {false, true}},
+        {true, false, 1, true, {false, false}}, {true, false, 2, false, {true, false}},
+        {false, true, 1, true, {false, false}}, {false, true, 2, false, {false, true}},
         {true, true, 1, true, {false, true}},  // only the first one found is looked at
     };
     for (const Case& c : cases) {
@@ -239,7 +238,7 @@ TEST_F(Dialog, AFolderThatCannotHoldTheTaskStopsTheClickBeforeAnyFileIsTouched) 
         {"", "输入路径！"},                        // the folder browser cancelled
         {"music/", "非法路径！"},                  // relative
         {folder() + "\U0001F3B5/", "非法路径！"},  // no GBK form: the list could not keep it
-        {folder() + "plain/sub/", ""},            // a level that cannot be created: silently
+        {folder() + "plain/sub/", ""},             // a level that cannot be created: silently
     };
     for (const Case& c : cases) {
         std::size_t boxes = desktop.boxes().size();

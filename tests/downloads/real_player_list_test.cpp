@@ -3,8 +3,8 @@
 // next start, which shows the same tasks again.
 #include "common/gbk.h"
 #include "common/ini.h"
-#include "tests/support/devserver_fixture.h"
 #include "tests/support/child_program.h"
+#include "tests/support/devserver_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,8 @@ TEST(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
     fs::copy_file("/bin/sleep", launcher);
 
     const std::string list = *gbk::fromUtf8(
-        "[1]\r\n下载地址=http://127.0.0.1:1/a.mp3\r\n对象信息=5\r\n下载状态=1\r\n保存路径=/tmp/\r\n文件名称=夜曲.mp3\r\n"
+        "[1]\r\n下载地址=http://127.0.0.1:1/a.mp3\r\n对象信息=5\r\n下载状态=1\r\n保存路径=/tmp/"
+        "\r\n文件名称=夜曲.mp3\r\n"
         "文件大小=5000000\r\n已下大小=1000\r\n下载进度=0.02%\r\n已用时间=7\r\n"
         "[2]\r\n下载地址=http://127.0.0.1:1/b.mp3\r\n对象信息=6\r\n下载状态=4\r\n保存路径=/tmp/\r\n文件名称=b.mp3\r\n"
         "文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3\r\n[列表总数]\r\n任务总数=2\r\n");
@@ -50,7 +51,8 @@ TEST(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
         ASSERT_GT(stand.id(), 0);
         ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
         ChildProgram run({player}, center.string(),
-                         {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"}, log);
+                         {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
+                         log);
         ASSERT_GT(run.id(), 0);
         // The information centre writes "hwnd" once its creation has loaded the list.
         run.waitUntil([&] { return fs::exists(data / "hwnd"); }, 60s);

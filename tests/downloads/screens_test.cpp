@@ -56,7 +56,8 @@ TEST_F(DownloadScreens, EveryTaskStateTheFilledDialogAndTheLauncherStrip) {
         manager.createDownloadTask(std::string("http://127.0.0.1/") + name, dir.path() + "/", name);
     ASSERT_TRUE(waitFor([&] { return module.listFile().written(); }));  // the transfers start
     auto& tasks = manager.downloadTasks();
-    for (std::size_t i = 0; i < 3; ++i) engine.raise(tasks[i].downloader.id, 3, 5000000 + 1234567 * static_cast<int>(i));
+    for (std::size_t i = 0; i < 3; ++i)
+        engine.raise(tasks[i].downloader.id, 3, 5000000 + 1234567 * static_cast<int>(i));
     settle();
     engine.downloaders.at(tasks[0].downloader.id).bytes = 1750000;
     engine.downloaders.at(tasks[0].downloader.id).speed = 245000;
@@ -95,9 +96,10 @@ TEST_F(DownloadScreens, EveryTaskStateTheFilledDialogAndTheLauncherStrip) {
 
     // The launcher's refresh strip half-way through its package.
     test::DownloadServer server;
-    server.serve("/uptxt.html",
-                 {*gbk::fromUtf8("更新说明【说明】最新版本【9.9】下载地址2【http://h/岚川VEdodor.zip】\nupdata版本【1.0.0.9】"
-                                 "updata地址【http://127.0.0.1:1/packages/岚川VEdodor2.zip】")});
+    server.serve(
+        "/uptxt.html",
+        {*gbk::fromUtf8("更新说明【说明】最新版本【9.9】下载地址2【http://h/岚川VEdodor.zip】\nupdata版本【1.0.0.9】"
+                        "updata地址【http://127.0.0.1:1/packages/岚川VEdodor2.zip】")});
     settings::set("update.page_url", server.url("/uptxt.html"));
     test::writeAll((center.parent_path() / "岚川VEdodor").string(), "old launcher" + process::versionMarker("1.0.0.8"));
     dropSpawned();

@@ -67,8 +67,8 @@ public:
     std::map<int, Downloader> downloaders;
     int nextId = 101;
     int engineStarts = 0;
-    bool stops = true;    // what stopDownload answers
-    bool resumes = true;  // what resumeDownload answers
+    bool stops = true;                    // what stopDownload answers
+    bool resumes = true;                  // what resumeDownload answers
     std::function<void(int id)> onStart;  // as a transfer starts
 };
 

@@ -32,11 +32,11 @@
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
 #include "platform/process/process.h"
-#include "tests/support/memory_store.h"
 #include "platform/ui/qt/view_factory.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/memory_store.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,9 +54,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -140,8 +140,7 @@ protected:
             auto begin = std::chrono::steady_clock::now();
             try {
                 hooks::endProgram(0);
-            } catch (const hooks::ProcessExit&) {
-            }
+            } catch (const hooks::ProcessExit&) {}
             ends.push_back(std::chrono::steady_clock::now() - begin);
         }
         dropPlayer();
@@ -152,8 +151,7 @@ protected:
         std::size_t before = exits.size();
         try {
             action();
-        } catch (const hooks::ProcessExit&) {
-        }
+        } catch (const hooks::ProcessExit&) {}
         bool exited = exits.size() > before;
         if (exited) {
             ended = true;
@@ -195,8 +193,9 @@ protected:
         QWidget* top = w->window();
         QWidget* hit = top->childAt(w->mapTo(top, at));
         if (hit != w && !w->isAncestorOf(hit))
-            throw JourneyFault(name + ": covered by " + (hit ? hit->metaObject()->className() : std::string("nothing")) +
-                               " " + (hit ? hit->objectName().toStdString() : std::string()));
+            throw JourneyFault(name + ": covered by " +
+                               (hit ? hit->metaObject()->className() : std::string("nothing")) + " " +
+                               (hit ? hit->objectName().toStdString() : std::string()));
     }
 
     // ---- A person's input ---------------------------------------------------
@@ -354,7 +353,8 @@ private:
         auto* table = qobject_cast<QTableWidget*>(widget(list));
         if (!table) throw JourneyFault(list.name() + ": not a table");
         if (row < 1 || row > table->rowCount() || column < 1 || column > table->columnCount())
-            throw JourneyFault(list.name() + ": cell " + std::to_string(row) + "," + std::to_string(column) + " not shown");
+            throw JourneyFault(list.name() + ": cell " + std::to_string(row) + "," + std::to_string(column) +
+                               " not shown");
         QModelIndex index = table->model()->index(row - 1, column - 1);
         table->scrollTo(index);
         QPoint at = table->visualRect(index).center();
@@ -420,7 +420,7 @@ private:
     ui::StallProbe stalls;
     std::vector<std::chrono::steady_clock::duration> startUps, ends;
     std::vector<ui::Window*> attached;  // the windows given a view
-    bool ended = false;  // the program ended through the user's exit
+    bool ended = false;                 // the program ended through the user's exit
 
 protected:
     // type() for a box of several lines (a QPlainTextEdit).

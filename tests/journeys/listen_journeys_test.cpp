@@ -62,8 +62,9 @@ TEST_F(Catalogue, AListIsBrowsedAndPagedThroughThePagingButtons) {
     EXPECT_EQ(list.rowCount(), 6);
     EXPECT_EQ(main().标签计算.text(), "2");
     auto* table = qobject_cast<QTableWidget*>(widget(list));
-    ASSERT_TRUE(waitFor([&] { return table->rowCount() == 6 && table->item(5, 0) && table->item(5, 0)->text() == "现场串烧20"; }))
-        << "the page a person sees";
+    ASSERT_TRUE(waitFor([&] {
+        return table->rowCount() == 6 && table->item(5, 0) && table->item(5, 0)->text() == "现场串烧20";
+    })) << "the page a person sees";
 
     click(main().图形按钮最新上一页);
     ASSERT_TRUE(waitFor([&] { return list.cellText(1, 1) == "现场串烧01"; }));
@@ -86,7 +87,6 @@ TEST_F(Catalogue, ASearchTakesASuggestionAndShowsItsResults) {
     auto* shown = qobject_cast<QListWidget*>(widget(found));
     ASSERT_TRUE(waitTicking([&] { return shown->count() == found.count(); })) << "the results a person sees";
 }
-
 
 class Listening : public Journey {
 protected:
@@ -124,7 +124,8 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
     ui::ListView& live = catalogueList(2);
     ASSERT_TRUE(waitFor([&] { return live.rowCount() > 0 && live.cellText(1, 1) == "现场串烧01"; }));  // mix.flv
     clickCell(live, 1, 2);
-    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport().mediaKind() == MediaKind::Flv; })) << lastBox();
+    ASSERT_TRUE(waitTicking([&] { return playing("现场串烧01") && player->transport().mediaKind() == MediaKind::Flv; }))
+        << lastBox();
     forgetSound();
     EXPECT_TRUE(hearSound(330)) << "the FLV's tone is heard";
 }
@@ -148,8 +149,7 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
         AudioPlayer::Handle stream = transport.audioStream();
         EXPECT_TRUE(waitTicking([&] { return transport.audioStream() != stream || !transport.playbackActive(); }))
             << what << " ends";
-        if (!next.empty())
-            waitTicking([&] { return transport.audioStream() != stream && playing(next); });
+        if (!next.empty()) waitTicking([&] { return transport.audioStream() != stream && playing(next); });
         else
             waitTicking([&] { return transport.audioStream() != stream && transport.playbackActive(); }, 100,
                         std::chrono::milliseconds(1500));

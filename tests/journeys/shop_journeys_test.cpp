@@ -249,7 +249,8 @@ TEST_F(Notices, ANoticeFromTheServerPopsUpWithItsTextAndCloses) {
     NoticeWindow& notice = windows->noticeWindow;
     EXPECT_FALSE(notice.visible());
     ASSERT_GE(server->pushNotice("系统公告", "今晚十点维护服务器，请提前保存"), 1);
-    ASSERT_TRUE(waitFor([&] { return notice.visible() && notice.透明标签内容.text() == "今晚十点维护服务器，请提前保存"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return notice.visible() && notice.透明标签内容.text() == "今晚十点维护服务器，请提前保存"; }));
     auto shown = [&](ui::Label& label) {
         auto* w = qobject_cast<QLabel*>(widget(label));
         return w ? w->text().toStdString() : std::string();

@@ -20,12 +20,16 @@ public:
     };
     RecordingObject(Calls& calls, std::string answerHeaders) : calls_(calls), answer_(std::move(answerHeaders)) {}
     void setTimeouts(int a, int b, int c, int d) override { calls_.timeouts.push_back({a, b, c, d}); }
-    void setProxy(int s, const std::string& p) override { calls_.other.push_back("proxy " + std::to_string(s) + " " + p); }
+    void setProxy(int s, const std::string& p) override {
+        calls_.other.push_back("proxy " + std::to_string(s) + " " + p);
+    }
     void setCredentials(const std::string& u, const std::string& p, int f) override {
         calls_.other.push_back("credentials " + u + " " + p + " " + std::to_string(f));
     }
     void open(const std::string& verb, const std::string& url) override { calls_.other.push_back(verb + " " + url); }
-    void setOption(int o, int v) override { calls_.other.push_back("option " + std::to_string(o) + "=" + std::to_string(v)); }
+    void setOption(int o, int v) override {
+        calls_.other.push_back("option " + std::to_string(o) + "=" + std::to_string(v));
+    }
     void setRequestHeader(const std::string& n, const std::string& v) override { calls_.headers.emplace_back(n, v); }
     void send(const std::string& body) override { calls_.other.push_back("send " + body); }
     std::string responseBody() override { return "body"; }
@@ -45,7 +49,10 @@ RecordingObject::Calls request(HttpRequestParams& params, std::string answerHead
 }
 
 TEST(HttpRequest, TimeOutsProxyAndRedirects) {
-    struct Case { int timeout; std::vector<std::vector<int>> set; };
+    struct Case {
+        int timeout;
+        std::vector<std::vector<int>> set;
+    };
     const Case cases[] = {
         {0, {{15000, 15000, 15000, 15000}}},
         {-5, {{15000, 15000, 15000, 15000}}},
@@ -66,7 +73,7 @@ TEST(HttpRequest, TimeOutsProxyAndRedirects) {
     params.proxyPassword = "pw";
     params.noRedirect = 1;
     EXPECT_EQ(request(params).other, (std::vector<std::string>{"proxy 2 127.0.0.1:3128", "credentials u pw 1",
-                                                                 "POST http://h/p", "option 6=0", "send text"}));
+                                                               "POST http://h/p", "option 6=0", "send text"}));
     params = {};
     params.bodyText = "text";
     params.bodyBytes = std::string("\0\1", 2);
@@ -89,9 +96,13 @@ TEST(HttpRequest, HeaderLines) {
     EXPECT_EQ(sent[0], (std::pair<std::string, std::string>{"Referer", "http://h/p"}));
     EXPECT_EQ(sent[4], (std::pair<std::string, std::string>{"Content-Type", "application/x-www-form-urlencoded"}));
 
-    struct Case { std::string headers; std::string cookies; Headers sent; };
+    struct Case {
+        std::string headers;
+        std::string cookies;
+        Headers sent;
+    };
     const Case cases[] = {
-        {"X-One:  a:b ", "", {{"X-One", "a:b"}}},                      // one line without CRLF
+        {"X-One:  a:b ", "", {{"X-One", "a:b"}}},  // one line without CRLF
         {"A: 1\r\n\r\nno colon\r\n B :2", "c=1", {{"Cookie", "c=1"}, {"A", "1"}, {"", ""}, {"B", "2"}}},
     };
     for (const Case& c : cases) {
@@ -120,14 +131,13 @@ TEST(HttpRequest, CookiesAndLocationFromTheAnswer) {
 }
 
 TEST(HttpRequest, MergingCookies) {
-    struct Case { std::string old, fresh, merged, oldAfter, freshAfter; };
+    struct Case {
+        std::string old, fresh, merged, oldAfter, freshAfter;
+    };
     const Case cases[] = {
-        {"a=1; c=3", "a=2", "a=2; c=3", "a=1;c=3", "a=2"},
-        {"a=1; c=3", "c=deleted", "a=1", "a=1;c=3", "c=deleted"},
-        {"", "x = 1 ;y=2", "x=1; y=2", "", "x=1;y=2"},
-        {"flag; a=1", "", "flag; a=1", "flag;a=1", ""},
-        {"a=1;;", "b=2;", "b=2; a=1", "a=1;;", "b=2;"},
-        {"", "", "", "", ""},
+        {"a=1; c=3", "a=2", "a=2; c=3", "a=1;c=3", "a=2"}, {"a=1; c=3", "c=deleted", "a=1", "a=1;c=3", "c=deleted"},
+        {"", "x = 1 ;y=2", "x=1; y=2", "", "x=1;y=2"},     {"flag; a=1", "", "flag; a=1", "flag;a=1", ""},
+        {"a=1;;", "b=2;", "b=2; a=1", "a=1;;", "b=2;"},    {"", "", "", "", ""},
     };
     for (Case c : cases) {
         std::string old = c.old, fresh = c.fresh;
@@ -148,8 +158,11 @@ TEST(HttpRequest, OnTheWire) {
     const std::string head = server.requests()[0];
     EXPECT_TRUE(head.starts_with("GET /uptxt.html HTTP/1.1\r\n")) << head;
     std::size_t at = 0;
-    const std::vector<std::string> lines{"Cookie: old=1", "Referer: " + server.url("/uptxt.html"), "Accept: */*",
-                                         "Accept-Language: zh-cn", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0;",
+    const std::vector<std::string> lines{"Cookie: old=1",
+                                         "Referer: " + server.url("/uptxt.html"),
+                                         "Accept: */*",
+                                         "Accept-Language: zh-cn",
+                                         "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0;",
                                          "Content-Type: application/x-www-form-urlencoded"};
     for (const std::string& line : lines) {
         std::size_t found = head.find("\r\n" + line, at);
@@ -163,7 +176,9 @@ TEST(HttpRequest, OnTheWire) {
     EXPECT_EQ(launcher::httpRequest(missing.url("/x"), params), "") << "an error status gives nothing";
     params = {};
     params.timeout = 2;
-    EXPECT_EQ(launcher::httpRequest("http://127.0.0.1:" + std::to_string(test::HttpTestServer::deadPort()) + "/x", params), "");
+    EXPECT_EQ(
+        launcher::httpRequest("http://127.0.0.1:" + std::to_string(test::HttpTestServer::deadPort()) + "/x", params),
+        "");
     test::HttpTestServer silent("", test::HttpTestServer::Mode::Silent);
     params = {};
     params.timeout = 1;

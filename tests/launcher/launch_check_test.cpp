@@ -38,7 +38,11 @@ TEST_F(LaunchCheck, TheDkTable) {
     ASSERT_GT(other.id, 0);
     ASSERT_FALSE(process::exists(ended.id));
 
-    struct Case { const char* what; std::optional<std::string> dk; bool refused; };
+    struct Case {
+        const char* what;
+        std::optional<std::string> dk;
+        bool refused;
+    };
     const Case cases[] = {
         {"a running player", std::to_string(running.id), true},
         {"0", "0", false},
@@ -55,8 +59,7 @@ TEST_F(LaunchCheck, TheDkTable) {
         exits.clear();
         try {
             launcher.checkPlayerRunning();
-        } catch (const hooks::ProcessExit&) {
-        }
+        } catch (const hooks::ProcessExit&) {}
         if (c.refused) {
             ASSERT_EQ(desktop.boxes().size(), boxesBefore + 1) << c.what;
             EXPECT_EQ(desktop.boxes().back().text, "岚川VEdodor正在运行！") << c.what;

@@ -3,15 +3,15 @@
 // until the test runs them, and a software folder of its own with "center".
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "common/settings.h"
 #include "launcher/launcher.h"
 #include "platform/process/file_version.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/headless_loop.h"
-#include "tests/support/scripted_desktop.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/scripted_desktop.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ protected:
     }
     ~LauncherFixtureOf() override {
         // No event may reach the launcher once it is gone.
-        if (launcher.update().packageDownloader().id != 0) engine.destroyDownloader(launcher.update().packageDownloader());
+        if (launcher.update().packageDownloader().id != 0)
+            engine.destroyDownloader(launcher.update().packageDownloader());
         hooks::setOrderlyEnd(nullptr);
         hooks::setExitHook(nullptr);
         hooks::setSpawner(nullptr);
@@ -72,10 +73,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             try {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
                 return loop.pumpUntil(pred, std::max(left, std::chrono::milliseconds(0)));
-            } catch (const hooks::ProcessExit&) {
-            }
+            } catch (const hooks::ProcessExit&) {}
         }
     }
     // Runs a thread body on a thread of its own while the UI thread goes on
@@ -85,8 +86,7 @@ protected:
         std::thread worker([&] {
             try {
                 task();
-            } catch (const hooks::ProcessExit&) {
-            }
+            } catch (const hooks::ProcessExit&) {}
             done = true;
         });
         pumpUntil([&] { return done.load(); });
@@ -136,12 +136,12 @@ protected:
     std::vector<std::pair<std::string, std::string>> starts;
     launcher::UpdaterWindow window;
     Engine engine;
-    launcher::Launcher launcher{window, engine,
-                                {software.string(), [this](const std::string& program, const std::string& folder) {
-                                     std::lock_guard hold(lock);
-                                     starts.emplace_back(program, folder);
-                                     return 4242;
-                                 }}};
+    launcher::Launcher launcher{
+        window, engine, {software.string(), [this](const std::string& program, const std::string& folder) {
+                             std::lock_guard hold(lock);
+                             starts.emplace_back(program, folder);
+                             return 4242;
+                         }}};
 };
 
 }  // namespace vd::test

@@ -1,8 +1,8 @@
 #include "platform/crypto/file_digest.h"
 #include "platform/http/curl_download_engine.h"
 #include "tests/downloads/stub_engine.h"
-#include "tests/support/canned_http_server.h"
 #include "tests/launcher/launcher_fixture.h"
+#include "tests/support/canned_http_server.h"
 #include "tests/support/download_server.h"
 #include "tests/support/zip_writer.h"
 
@@ -43,8 +43,9 @@ TEST_F(PlayerUpdateOverHttp, ADifferentVersionIsDownloadedCheckedInstalledAndSta
     writeAll(player(), programWithVersion("2.0.0.7"));
     const std::string notes(700000, 'n');  // a package big enough to be counted
     DownloadServer server;
-    server.serve("/packages/player.zip",
-                 {zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0.0.6", "new player")), {"说明.txt", notes}})});
+    server.serve(
+        "/packages/player.zip",
+        {zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0.0.6", "new player")), {"说明.txt", notes}})});
     server.serve("/uptxt.html", {updatePageBytes("2.0.0.6", server.url("/packages/player.zip"))});
     settings::set("update.page_url", server.url("/uptxt.html"));
 
@@ -171,7 +172,12 @@ TEST_F(PlayerUpdate, AnInstallCutShortIsFinishedBeforeTheCheck) {
 TEST_F(PlayerPackage, ARefusedPackageKeepsTheOldPlayer) {
     const std::string good = zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0", "new player"))});
     const auto n = static_cast<std::int64_t>(good.size());
-    struct Case { const char* what; std::string bytes; std::int64_t announced, reported; std::string sha256; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::int64_t announced, reported;
+        std::string sha256;
+    };
     const Case cases[] = {
         {"zip-slip", zipBytes({zipProgram("岚川VEdodor", "x"), {"../evil", "x"}}), 0, 0, ""},
         {"truncated", good.substr(0, good.size() - 30), 0, 0, ""},
@@ -231,7 +237,8 @@ TEST_F(PlayerPackage, SizeSpeedPercentageAndTimeLeft) {
 TEST_F(PlayerUpdate, TheFallbackPageAndTheSecondAttempt) {
     writeAll(player(), programWithVersion("3.0"));
     // The update page gives nothing; the fallback's UTF-8 is read as it is.
-    CannedHttpServer fallback(httpAnswer(200, "<p>更新说明【新版：更稳定】最新版本【3.0】下载地址2【http://h/p.zip】</p>"));
+    CannedHttpServer fallback(
+        httpAnswer(200, "<p>更新说明【新版：更稳定】最新版本【3.0】下载地址2【http://h/p.zip】</p>"));
     settings::set("update.fallback_page_url", fallback.url("/uptxt_utf8.html"));
     launcher.start();
     runSpawned();

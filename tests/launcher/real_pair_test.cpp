@@ -7,8 +7,8 @@
 #include "platform/http/http_get.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
-#include "tests/support/devserver_fixture.h"
 #include "tests/support/child_program.h"
+#include "tests/support/devserver_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
     DevServerProcess server({.packagesDir = VEDODOR_PACKAGES_DIR});
     ASSERT_TRUE(server.running()) << server.error() << server.log();
     // The fallback copy of the page names the same version, in UTF-8.
-    EXPECT_NE(http::get(server.webBase() + "/uptxt_utf8.html").find("最新版本【" VEDODOR_VERSION "】"), std::string::npos);
+    EXPECT_NE(http::get(server.webBase() + "/uptxt_utf8.html").find("最新版本【" VEDODOR_VERSION "】"),
+              std::string::npos);
 
     TempDir dir;
     const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
@@ -71,7 +72,8 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
     EXPECT_EQ(ini::readInt(settings, "系统", "sn"), launcherRun.id()) << "the launcher's own id";
     EXPECT_EQ(process::fileVersion(player), VEDODOR_VERSION) << "the published package is installed";
     ASSERT_GT(playerId, 0) << launcherRun.said();
-    EXPECT_TRUE(samePath(process::executableOf(playerId), player)) << "the installed player runs\n" << launcherRun.said();
+    EXPECT_TRUE(samePath(process::executableOf(playerId), player)) << "the installed player runs\n"
+                                                                   << launcherRun.said();
     EXPECT_TRUE(fs::is_regular_file(software / "岚川VEdodor")) << "the launcher stays: its version is the page's";
 
     // A second start while the player runs is refused without touching "sn": it

@@ -21,7 +21,8 @@ class LauncherScreens : public ui::test::ScreensFixture {
 protected:
     LauncherScreens() { std::filesystem::create_directories(center); }
     ~LauncherScreens() override {
-        if (launcher.update().packageDownloader().id != 0) engine.destroyDownloader(launcher.update().packageDownloader());
+        if (launcher.update().packageDownloader().id != 0)
+            engine.destroyDownloader(launcher.update().packageDownloader());
         hooks::setOrderlyEnd(nullptr);
         settings::resetToDefaults();
     }
@@ -32,16 +33,18 @@ protected:
     launcher::UpdaterWindow window;
     ui::test::ViewGuard view{window};
     test::StubEngine engine;
-    launcher::Launcher launcher{window, engine, {software.string(), [](const std::string&, const std::string&) { return 0; }}};
+    launcher::Launcher launcher{
+        window, engine, {software.string(), [](const std::string&, const std::string&) { return 0; }}};
 };
 
 TEST_F(LauncherScreens, TheUpdateMidDownloadShowsItsNumbers) {
     test::writeAll((center / "岚川VEdodor").string(), "old player" + process::versionMarker("1.0.0.1"));
     test::DownloadServer server;
-    server.serve("/uptxt.html",
-                 {*gbk::fromUtf8("<pre>更新说明【1. 修复了播放列表偶尔丢失的问题；2. 专辑窗口载入更快；3. 搜索建议更准确】\n"
-                                 "最新版本【1.0.0.2】\n下载地址2【http://127.0.0.1:1/packages/岚川VEdodor.zip】\n"
-                                 "updata版本【1.0.0.1】\nupdata地址【http://127.0.0.1:1/岚川VEdodor2.zip】</pre>")});
+    server.serve(
+        "/uptxt.html",
+        {*gbk::fromUtf8("<pre>更新说明【1. 修复了播放列表偶尔丢失的问题；2. 专辑窗口载入更快；3. 搜索建议更准确】\n"
+                        "最新版本【1.0.0.2】\n下载地址2【http://127.0.0.1:1/packages/岚川VEdodor.zip】\n"
+                        "updata版本【1.0.0.1】\nupdata地址【http://127.0.0.1:1/岚川VEdodor2.zip】</pre>")});
     settings::set("update.page_url", server.url("/uptxt.html"));
     launcher.start();
     runSpawned();

@@ -39,8 +39,7 @@ public:
     // Waits until at least n events of the kind have come in.
     bool waitFor(typename Event::Kind kind, std::size_t n, int timeoutMs = 10000) {
         std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                 [&] { return countLocked(kind) >= n; });
+        return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return countLocked(kind) >= n; });
     }
 
     std::size_t count(typename Event::Kind kind) {

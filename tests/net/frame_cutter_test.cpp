@@ -84,7 +84,8 @@ struct StreamCase {
 std::vector<StreamCase> streamCases() {
     std::string unknown5 = wireFrame(5, wireFields({"文件传输", "x"}));
     return {
-        {"two frames in one receive", wireFrame(0, "hello") + wireFrame(1, wireFields({"ab", "cd"})),
+        {"two frames in one receive",
+         wireFrame(0, "hello") + wireFrame(1, wireFields({"ab", "cd"})),
          {text("hello"), fields({"ab", "cd"})}},
         {"kinds 0 2 1 3",
          wireFrame(0, "a") + wireFrame(2, "b") + wireFrame(1, wireFields({"c"})) + wireFrame(3, wireFields({"d", "e"})),
@@ -92,10 +93,12 @@ std::vector<StreamCase> streamCases() {
         {"empty text", wireFrame(0, "") + wireFrame(0, "z"), {text(""), text("z")}},
         {"two elements of 2 and 0 bytes", wireFrame(1, wireFields({"xy", ""})), {fields({"xy", ""})}},
         {"no elements", wireFrame(1, u32(0)), {Delivered{FrameKind::FieldArray, u32(0), {}}}},
-        {"bytes after the last element are ignored", wireFrame(1, wireFields({"a"}) + "junk"),
+        {"bytes after the last element are ignored",
+         wireFrame(1, wireFields({"a"}) + "junk"),
          {Delivered{FrameKind::FieldArray, wireFields({"a"}) + "junk", {"a"}}}},
         {"unknown kinds are skipped whole",
-         unknown5 + wireFrame(7, "zzz") + header(1, 0, 2) + "qq" + wireFrame(0, "after"), {text("after")}},
+         unknown5 + wireFrame(7, "zzz") + header(1, 0, 2) + "qq" + wireFrame(0, "after"),
+         {text("after")}},
         {"payload of exactly the maximum", wireFrame(0, std::string(kMax, 'm')), {text(std::string(kMax, 'm'))}},
         {"partial frame at the end waits", wireFrame(0, "a") + wireFrame(0, "incomplete").substr(0, 13), {text("a")}},
         {"bad tag", "QVTX" + wireFrame(0, "a").substr(4), {}, true},
@@ -108,15 +111,25 @@ std::vector<StreamCase> streamCases() {
         {"huge count in a short payload", wireFrame(3, u32(0x10000000u) + u32(0)) + wireFrame(0, "n"), {text("n")}},
         {"element runs past the payload", wireFrame(1, u32(1) + u32(100) + "abc") + wireFrame(0, "n"), {text("n")}},
         {"negative element length", wireFrame(1, u32(1) + u32(0x80000000u)) + wireFrame(0, "n"), {text("n")}},
-        {"field payload shorter than its count", wireFrame(1, "ab") + wireFrame(1, "") + wireFrame(0, "n"),
+        {"field payload shorter than its count",
+         wireFrame(1, "ab") + wireFrame(1, "") + wireFrame(0, "n"),
          {text("n")}},
-        {"exactly the most elements", wireFrame(1, wireFields({"a", ""})) + wireFrame(0, "n"),
-         {fields({"a", ""}), text("n")}, false, 2},
-        {"more elements than the most", wireFrame(1, wireFields({"a"})) + wireFrame(3, wireFields({"a", "", ""})),
-         {fields({"a"})}, true, 2},
+        {"exactly the most elements",
+         wireFrame(1, wireFields({"a", ""})) + wireFrame(0, "n"),
+         {fields({"a", ""}), text("n")},
+         false,
+         2},
+        {"more elements than the most",
+         wireFrame(1, wireFields({"a"})) + wireFrame(3, wireFields({"a", "", ""})),
+         {fields({"a"})},
+         true,
+         2},
         {"too many elements break before the rest of the frame", header(0, 1, kMax) + u32(3), {}, true, 2},
-        {"a negative count is no count above the most", wireFrame(1, u32(0x80000000u)) + wireFrame(0, "n"),
-         {text("n")}, false, 2},
+        {"a negative count is no count above the most",
+         wireFrame(1, u32(0x80000000u)) + wireFrame(0, "n"),
+         {text("n")},
+         false,
+         2},
     };
 }
 
@@ -184,8 +197,7 @@ TEST(FrameCutter, WaitsForTheRestOfAFrameAcrossReceives) {
 
 TEST(FrameBuilding, HeaderAndFieldArrayBytes) {
     EXPECT_EQ(vd::net::frameHeader(FrameKind::Text, 0), std::string("QVTN\0\0\0\0\0\0", 10));
-    EXPECT_EQ(vd::net::frameHeader(FrameKind::FileChunk, 0x01020304),
-              std::string("QVTN\0\x05\x04\x03\x02\x01", 10));
+    EXPECT_EQ(vd::net::frameHeader(FrameKind::FileChunk, 0x01020304), std::string("QVTN\0\x05\x04\x03\x02\x01", 10));
     auto payload = vd::net::fieldArrayPayload({"ab", ""});
     ASSERT_TRUE(payload);
     EXPECT_EQ(*payload, std::string("\x02\0\0\0\x02\0\0\0ab\0\0\0\0", 14));

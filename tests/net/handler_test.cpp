@@ -14,7 +14,9 @@ void integersOnly(int a, int b) { lastSum = a + b; }
 
 TEST(Handler, TakesAFunctionOfTheIntegersAloneOrOfWhatCameToo) {
     std::string seen;
-    ReceiveHandler withBytes = [&](int a, int b, std::string_view bytes) { seen = std::to_string(a + b) + ":" + std::string(bytes); };
+    ReceiveHandler withBytes = [&](int a, int b, std::string_view bytes) {
+        seen = std::to_string(a + b) + ":" + std::string(bytes);
+    };
     ASSERT_TRUE(withBytes);
     withBytes(1, 2, "abc");
     EXPECT_EQ(seen, "3:abc");

@@ -185,7 +185,8 @@ TEST_F(IocpClientTest, WithoutMemoryForTheReceiveContextConnectFails) {
     vd::hooks::FakeClock clock(vd::test::freshClockStart());
     vd::hooks::ScopedClock installed(clock);
     std::vector<int> blockers;
-    int target = vd::test::steerNextConnection(clock, [](int i) { return !connections[i].receiveContext; }, blockers);
+    int target = vd::test::steerNextConnection(
+        clock, [](int i) { return !connections[i].receiveContext; }, blockers);
     ASSERT_NE(target, 0);
     LoopbackPeer peer;
     IocpClient client;
@@ -293,7 +294,9 @@ TEST_F(IocpClientTest, AnObjectWhoseSlotWasTakenAgainCannotReachTheNewConnection
     ASSERT_EQ(stale.connectionIndex(), index);
 
     std::vector<int> blockers;
-    ASSERT_EQ(vd::test::steerNextConnection(clock, [&](int i) { return i == index; }, blockers), index);
+    ASSERT_EQ(vd::test::steerNextConnection(
+                  clock, [&](int i) { return i == index; }, blockers),
+              index);
 
     LoopbackPeer newPeer;
     IocpClient fresh;

@@ -2,12 +2,12 @@
 // worker has ended, so nothing outlives the test's clock or callbacks.
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "common/settings.h"
 #include "net/channel/session_table.h"
 #include "net/transport/connection_table.h"
 #include "net/transport/iocp_client.h"
 #include "tests/net/callback_log.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 

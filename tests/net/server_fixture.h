@@ -4,13 +4,13 @@
 // one of its threads has ended.
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "common/settings.h"
 #include "net/server/iocp_server.h"
 #include "net/server/server_table.h"
 #include "tests/net/callback_log.h"
 #include "tests/net/loopback_client.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +180,7 @@ private:
     void record(ServerEvent::Kind kind, int slot, net::platform::SocketId socket, int userValue, int param) {
         ServerEvent e{kind, slot, socket, userValue, param};
         ServerScript now = script();
-        auto& hook = kind == ServerEvent::Accept ? now.onAccept
+        auto& hook = kind == ServerEvent::Accept  ? now.onAccept
                      : kind == ServerEvent::Close ? now.onClose
                                                   : now.onTimeout;
         if (hook) hook(e);

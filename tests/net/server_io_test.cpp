@@ -1,6 +1,6 @@
+#include "net/platform/port_internals.h"
 #include "net/server/iocp_server.h"
 #include "net/server/server_table.h"
-#include "net/platform/port_internals.h"
 
 #include "tests/net/server_fixture.h"
 
@@ -32,9 +32,8 @@ std::string pattern(std::size_t n) {
 }
 
 TEST_F(ServerIo, EchoesThroughReadReceivedOnTheWorkers) {
-    setScript(ServerScript{.echo = true, .onAccept = [this](const ServerEvent& e) {
-                               server.setConnectionValue(e.slot, 40 + e.slot);
-                           }});
+    setScript(ServerScript{
+        .echo = true, .onAccept = [this](const ServerEvent& e) { server.setConnectionValue(e.slot, 40 + e.slot); }});
     ASSERT_GT(startServer(), 0);
     LoopbackClient client(port);
     ASSERT_TRUE(client.write("hello server"));
@@ -323,8 +322,8 @@ TEST_F(ServerIo, StartAndStopRefuseOnTheServersOwnThreads) {
     setScript(ServerScript{.echo = true, .onReceive = [this](const ServerEvent&) {
                                stopped = server.stop() ? 1 : 0;
                                auto none = [](int, platform::SocketId, int, int) {};
-                               restarted = server.start(none, none, [](int, int, platform::SocketId, int, int) {}, "127.0.0.1",
-                                                        port);
+                               restarted = server.start(
+                                   none, none, [](int, int, platform::SocketId, int, int) {}, "127.0.0.1", port);
                            }});
     const int id = startServer();
     ASSERT_GT(id, 0);
@@ -346,11 +345,12 @@ TEST_F(ServerIo, ACompletionOfAnAbandonedAcceptIsNotTakenForTheSlotsNextOne) {
     release = false;
     setScript(ServerScript{.echo = true,
                            .onAccept = [this](const ServerEvent& e) { server.setConnectionTimeout(e.slot, 100000); },
-                           .onReceive = [](const ServerEvent& e) {
-                               if (e.bytes != "hold") return;
-                               holding = true;
-                               while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                           }});
+                           .onReceive =
+                               [](const ServerEvent& e) {
+                                   if (e.bytes != "hold") return;
+                                   holding = true;
+                                   while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                               }});
     ASSERT_GT(startServer({.slots = 2, .workers = 1, .timeout = 5}), 0);
     LoopbackClient holder(port);
     ASSERT_TRUE(holder.write("hold"));

@@ -72,8 +72,10 @@ TEST_F(ServerMaintenance, OnTimeoutThatTouchesKeepsTheConnection) {
         } else {
             ASSERT_TRUE(serverEvents().waitFor(ServerEvent::Close, 1));
             auto events = serverEvents().all();
-            auto timeout = std::find_if(events.begin(), events.end(), [](auto& e) { return e.kind == ServerEvent::Timeout; });
-            auto close = std::find_if(events.begin(), events.end(), [](auto& e) { return e.kind == ServerEvent::Close; });
+            auto timeout =
+                std::find_if(events.begin(), events.end(), [](auto& e) { return e.kind == ServerEvent::Timeout; });
+            auto close =
+                std::find_if(events.begin(), events.end(), [](auto& e) { return e.kind == ServerEvent::Close; });
             EXPECT_LT(timeout, close);
             EXPECT_EQ(timeout->thread, close->thread) << "both on the maintenance thread, in the same pass";
             EXPECT_EQ(close->slot, slot);

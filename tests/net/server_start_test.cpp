@@ -57,7 +57,8 @@ TEST_F(ServerStart, ArgumentsLeftOutTakeTheirDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bind + " " + std::to_string(c.port));
-        ServerArguments got = normaliseServerArguments(c.bind, c.port, c.workers, c.slots, c.param, c.timeout, c.rearms);
+        ServerArguments got =
+            normaliseServerArguments(c.bind, c.port, c.workers, c.slots, c.param, c.timeout, c.rearms);
         EXPECT_EQ(got.bindAddress, c.want.bindAddress);
         EXPECT_EQ(got.port, c.want.port);
         EXPECT_EQ(got.workerCount, c.want.workerCount);
@@ -124,8 +125,9 @@ TEST_F(ServerStart, AStoppedServersSlotIsHeldOffForFiveSeconds) {
 
     IocpServer other;
     auto none = [](int, vd::net::platform::SocketId, int, int) {};
-    int meanwhile = other.start(none, none, [](int, int, vd::net::platform::SocketId, int, int) {},
-                                "127.0.0.1", vd::test::freeLoopbackPort(), 1, 1);
+    int meanwhile = other.start(
+        none, none, [](int, int, vd::net::platform::SocketId, int, int) {}, "127.0.0.1", vd::test::freeLoopbackPort(),
+        1, 1);
     EXPECT_GT(meanwhile, 0);
     EXPECT_NE(meanwhile, first);
     ASSERT_TRUE(other.stop());
@@ -156,7 +158,9 @@ TEST_F(ServerStart, AFailedStartUndoesEverythingAndGivesTheSlotBack) {
     ::getsockname(busy, reinterpret_cast<sockaddr*>(&at), &size);
     const int descriptors = openDescriptors();
 
-    EXPECT_EQ(server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", ntohs(at.sin_port), 2, 8), 0);
+    EXPECT_EQ(
+        server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", ntohs(at.sin_port), 2, 8),
+        0);
     EXPECT_EQ(server.serverId(), 0);
     EXPECT_FALSE(server.stop());
     EXPECT_EQ(vd::net::runningServerThreads(), 0);
@@ -167,9 +171,11 @@ TEST_F(ServerStart, AFailedStartUndoesEverythingAndGivesTheSlotBack) {
     }
     ::close(busy);
 
-    EXPECT_EQ(server.start(nullptr, recorders().close, recorders().receive, "127.0.0.1", vd::test::freeLoopbackPort()), 0)
+    EXPECT_EQ(server.start(nullptr, recorders().close, recorders().receive, "127.0.0.1", vd::test::freeLoopbackPort()),
+              0)
         << "the callbacks it would call are required";
-    EXPECT_EQ(server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", 70000), 0) << "no such port";
+    EXPECT_EQ(server.start(recorders().accept, recorders().close, recorders().receive, "127.0.0.1", 70000), 0)
+        << "no such port";
 }
 
 TEST_F(ServerStart, StopEndsEveryThreadAndClosesEverySocketWithoutCallbacks) {

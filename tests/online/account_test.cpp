@@ -21,7 +21,11 @@ struct Account : OnlineFixture {
 const std::string kLogin = "登录|成功|42|dj阿明|300|12.5|2026-12-01 20:00|2026-01-02|7,9,11";
 
 TEST_F(Account, TheLoginPanelChecksWhatIsTypedBeforeSending) {
-    struct Case { const char* account; const char* password; const char* box; };
+    struct Case {
+        const char* account;
+        const char* password;
+        const char* box;
+    };
     const Case cases[] = {
         {"", "", "请输入正确的用户名或密码！"},  // the hints themselves are no credentials
         {"dj阿明", "pass word", "请输入正确的用户名或密码！"},
@@ -72,7 +76,13 @@ TEST_F(Account, HintsComeAndGoWithTheFocusAndStayReadable) {
 }
 
 TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
-    struct Case { const char* account; const char* password; const char* confirm; const char* mail; const char* box; };
+    struct Case {
+        const char* account;
+        const char* password;
+        const char* confirm;
+        const char* mail;
+        const char* box;
+    };
     const Case cases[] = {
         {"dj 阿明", "secret12", "secret12", "a@b.c", "帐号请不要输入特殊字符"},
         {"夜色", "secret12", "secret12", "a@b.c", "帐号请输入：3~8个中文、数字 或 6~16个英文、数字！"},
@@ -84,8 +94,10 @@ TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
         {"夜色霓虹", "secret12", "secret12", "", "邮箱请不要输入特殊字符"},
     };
     for (const Case& c : cases) {
-        for (auto [edit, text] : {std::pair{&main().编辑框注册帐号, c.account}, {&main().编辑框注册密码, c.password},
-                                  {&main().编辑框注册密码2, c.confirm}, {&main().编辑框注册邮箱, c.mail}}) {
+        for (auto [edit, text] : {std::pair{&main().编辑框注册帐号, c.account},
+                                  {&main().编辑框注册密码, c.password},
+                                  {&main().编辑框注册密码2, c.confirm},
+                                  {&main().编辑框注册邮箱, c.mail}}) {
             edit->focusIn();
             edit->userTyped(text);
             edit->focusOut();
@@ -98,7 +110,8 @@ TEST_F(Account, RegistrationChecksInOrderAndTheNewPasswordBecomesTheAccounts) {
     type(main().编辑框注册邮箱, "dj.ming@mail");  // "." before "@" passes: only both are needed
     type(main().编辑框注册密码2, "secret12");
     main().图形按钮注册.click();
-    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"注册", "夜色霓虹", "secret12", "dj.ming@mail"})}));
+    EXPECT_EQ(link.frames(),
+              (std::vector<FakeLink::Frame>{fieldsFrame({"注册", "夜色霓虹", "secret12", "dj.ming@mail"})}));
 
     link.replyText("注册|成功|43|夜色霓虹|0|0|2026-12-12 12:00|2026-12-12|");
     EXPECT_EQ(desktop.boxes().back().text, "注册成功，感谢你对REzoz的支持！");
@@ -138,8 +151,8 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
         a.name = std::move(name);
         return a;
     };
-    player->state().albumChart.set({album("5", "dj阿明", "我的一"), album("6", "别人", "别人的"), album("9", "dj阿明", "我的二"),
-                                  album("11", "dj阿明", "我的三")});
+    player->state().albumChart.set({album("5", "dj阿明", "我的一"), album("6", "别人", "别人的"),
+                                    album("9", "dj阿明", "我的二"), album("11", "dj阿明", "我的三")});
     info().组合框专辑.addItem("留下的", 1);  // from an earlier login: not listed twice
     std::uint64_t before = clock.elapsedMs();
     link.replyText(kLogin);
@@ -161,7 +174,8 @@ TEST_F(Account, ASuccessfulLoginFillsThePanelsAndTheOwnAlbums) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0], (ui::ComboItem{"我的一", 5}));
     EXPECT_EQ(info().组合框专辑.selection(), 0);
-    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"某专辑列表", "5"}), fieldsFrame({"用户专辑", "dj阿明"})}));
+    EXPECT_EQ(link.frames(),
+              (std::vector<FakeLink::Frame>{fieldsFrame({"某专辑列表", "5"}), fieldsFrame({"用户专辑", "dj阿明"})}));
     EXPECT_FALSE(info().visible()) << "shown for a second, then hidden";
     EXPECT_EQ(clock.elapsedMs() - before, 1000u);
     EXPECT_EQ(info().画板全头像.tip(), "您现在等级为：七级 骑兵骑士，总在线时间达 14 小时即可到：八级 圣殿骑士");
@@ -217,7 +231,7 @@ TEST_F(Account, TypingBeforeTheKeyringAnswersKeepsWhatWasTyped) {
     ini::writeText(settingsFile(), "个人信息", "自动", "1");
     makePlayer({.modules = {&online}});
     bindAgain();
-    online.started();
+    connect();
     link.clear();
     link.replyText("初始化");
     type(main().编辑框帐号, "dj小李");

@@ -7,11 +7,11 @@
 #include "online/catalogue/catalogue_pages.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
-#include "tests/support/memory_store.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/audio_fixtures.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/memory_store.h"
 
 namespace vd::test {
 namespace {

@@ -1,5 +1,5 @@
-#include "common/settings.h"
 #include "online/albums/album_chart.h"
+#include "common/settings.h"
 #include "online/albums/album_line.h"
 #include "tests/online/album_fixture.h"
 
@@ -81,7 +81,9 @@ TEST_F(AlbumChart, ThreeAlbumsFillTheChartListAndOneCoverBoxPerOwner) {
 
 TEST_F(AlbumChart, SevenAlbumsPutTheSeventhOnTheRandomChartWhichOpensIt) {
     std::vector<std::string> lines;
-    for (int i = 1; i <= 7; ++i) lines.push_back(albumLine(std::to_string(i), "主" + std::to_string(i), "专辑" + std::to_string(i), std::to_string(100 - i)));
+    for (int i = 1; i <= 7; ++i)
+        lines.push_back(albumLine(std::to_string(i), "主" + std::to_string(i), "专辑" + std::to_string(i),
+                                  std::to_string(100 - i)));
     reply(lines);
     auto& random = windows->randomAlbumChartWindow.图标列表框;
     ASSERT_EQ(random.count(), 1);
@@ -177,7 +179,8 @@ TEST_F(AlbumChart, RepliesShareFewCoverThreadsAndANewerChartDropsTheOlderCovers)
     runSpawned(from);
     EXPECT_EQ(albums().size(), std::size_t(replies * perReply)) << "every reply joined the chart";
     EXPECT_EQ(main().图标列表框原创大碟.count(), replies * perReply);
-    EXPECT_EQ(servers[0]->requests(), 6 + replies * perReply) << "the newest chart's six boxes and its list; no older one's";
+    EXPECT_EQ(servers[0]->requests(), 6 + replies * perReply)
+        << "the newest chart's six boxes and its list; no older one's";
     EXPECT_EQ(chart().fetches().threads(), 0) << "the threads end with the work";
     settings::resetToDefaults();
 }

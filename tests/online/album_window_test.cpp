@@ -19,7 +19,9 @@ struct AlbumWindowTest : AlbumFixture {
     AlbumWindow& window() { return windows->albumWindow; }
     void setChart(std::vector<AlbumRecord> chart) { player->state().albumChart.set(std::move(chart)); }
     // Loads album `index` as its thread would.
-    void load(int index) { runOffUi([&] { loader().loadAlbumWindow(index); }); }
+    void load(int index) {
+        runOffUi([&] { loader().loadAlbumWindow(index); });
+    }
     // The related boxes, in order, and which of them show.
     std::vector<ui::PictureBox*> relatedBoxes() {
         std::vector<ui::PictureBox*> boxes;
@@ -51,8 +53,8 @@ TEST_F(AlbumWindowTest, LoadingShowsTheAlbumWithItsPicturesAndAsksForItsSongs) {
     EXPECT_EQ(window().标签简介.text(), "夜店的介绍");
     EXPECT_EQ(colourOf(window().图片框头像.picture()), QColor(Qt::green));
     // The cover fills the window's ground under a veil.
-    EXPECT_TRUE(samePicture(window().窗口专辑EX.picture(),
-                            artwork::albumGround(ui::Picture::fromBytes(png(8, 6, Qt::red)))));
+    EXPECT_TRUE(
+        samePicture(window().窗口专辑EX.picture(), artwork::albumGround(ui::Picture::fromBytes(png(8, 6, Qt::red)))));
     EXPECT_GT(window().framesPresented(), 0) << "it turns in";
     EXPECT_EQ(loader().shownAlbumIndex(), 1);
     EXPECT_EQ(readAll(cacheFile("8tx.png")), png(8, 6, Qt::green));
@@ -94,7 +96,8 @@ TEST_F(AlbumWindowTest, RelatedAlbumsAreTheOwnersOthersInChartOrderAtMostThree) 
     EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"某专辑", "5"})}));
     EXPECT_TRUE(window().visible());
     EXPECT_GT(window().framesPresented(), frames);
-    EXPECT_EQ(loader().relatedAlbumIndexes(), (std::vector<int>{1, 3, 4})) << "albums 1 and 3 share a name, not album 5's";
+    EXPECT_EQ(loader().relatedAlbumIndexes(), (std::vector<int>{1, 3, 4}))
+        << "albums 1 and 3 share a name, not album 5's";
 }
 
 // The flip turns a window that already shows the whole album, and holds up

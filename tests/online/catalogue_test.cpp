@@ -14,15 +14,23 @@ using online::catalogueSong;
 // A catalogue line of list `list`, song id `id`.
 std::string line(int list, int id, std::string title = "") {
     if (title.empty()) title = "歌" + std::to_string(id);
-    return std::to_string(id) + "|" + std::to_string(list) + "|" + title + "|03:30|a|b|c|http://h/" + std::to_string(id) +
-           ".mp3|http://h/" + std::to_string(id) + "a.mp3|8";
+    return std::to_string(id) + "|" + std::to_string(list) + "|" + title + "|03:30|a|b|c|http://h/" +
+           std::to_string(id) + ".mp3|http://h/" + std::to_string(id) + "a.mp3|8";
 }
 
 TEST(SongLine, ReadsCatalogueAndAlbumLinesIntoFreshRecords) {
     auto song = catalogueSong("12|3|夜色|03:30|x|y|z|http://h/1.mp3|http://h/1a.mp3|5|ignored");
     ASSERT_TRUE(song);
-    EXPECT_EQ(*song, (SongRecord{.f0 = "12", .f2 = "3", .f3 = "夜色", .f4 = "03:30", .f5 = "x", .f6 = "y", .f7 = "z",
-                                 .f8 = "http://h/1.mp3", .f9 = "http://h/1a.mp3", .f10 = "5"}));
+    EXPECT_EQ(*song, (SongRecord{.f0 = "12",
+                                 .f2 = "3",
+                                 .f3 = "夜色",
+                                 .f4 = "03:30",
+                                 .f5 = "x",
+                                 .f6 = "y",
+                                 .f7 = "z",
+                                 .f8 = "http://h/1.mp3",
+                                 .f9 = "http://h/1a.mp3",
+                                 .f10 = "5"}));
     auto album = online::albumSong("12|7|夜色|03:30|x|y|z|http://h/1.mp3|5");
     ASSERT_TRUE(album);
     EXPECT_EQ(album->f1, "7");

@@ -117,7 +117,8 @@ TEST_F(Dispatch, FieldArraysByTheirWordAndEverythingElseIsACataloguePage) {
 
     link.replyFields({"12|3|1|夜色|03:30|a|b|c|http://h/1.mp3|http://h/1a.mp3|5"});
     link.replyFields({"未知的词", "x"});
-    EXPECT_EQ(pages, (std::vector<std::string>{"12|3|1|夜色|03:30|a|b|c|http://h/1.mp3|http://h/1a.mp3|5", "未知的词"}));
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{"12|3|1|夜色|03:30|a|b|c|http://h/1.mp3|http://h/1a.mp3|5", "未知的词"}));
     link.replyFields({});  // an empty frame is nothing
     EXPECT_EQ(pages.size(), 2u);
 }

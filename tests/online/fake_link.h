@@ -94,7 +94,9 @@ public:
         rawFields_.clear();
     }
     // A reply as the server would send it: texts in GBK.
-    void replyText(const std::string& text) { dispatch->dispatchText(online::TextReply::fromGbk(*gbk::fromUtf8(text))); }
+    void replyText(const std::string& text) {
+        dispatch->dispatchText(online::TextReply::fromGbk(*gbk::fromUtf8(text)));
+    }
     void replyFields(const std::vector<std::string>& elements) {
         std::vector<std::string> bytes;
         for (const std::string& e : elements) bytes.push_back(*gbk::fromUtf8(e));

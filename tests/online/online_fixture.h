@@ -5,9 +5,9 @@
 #include "online/account/account.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
-#include "tests/support/memory_store.h"
 #include "tests/online/fake_link.h"
 #include "tests/player/shell/player_fixture.h"
+#include "tests/support/memory_store.h"
 
 #include <functional>
 #include <utility>

@@ -43,9 +43,9 @@ struct OwnAlbums : AlbumFixture {
 };
 
 TEST_F(OwnAlbums, CreatingAnAlbumChecksEveryFieldInTurn) {
-    const std::string five = "一二三四五";            // 10 bytes
+    const std::string five = "一二三四五";                  // 10 bytes
     const std::string fourteen = five + five + "一二三四";  // 28 bytes
-    const std::string intro = "这是一张很好听的专辑";  // 20 bytes
+    const std::string intro = "这是一张很好听的专辑";       // 20 bytes
     const std::string bad = "超级好听傻逼舞曲";
     enum Size : long long { kNone = -1, kMissing = -2 };
     struct Case {
@@ -78,8 +78,12 @@ TEST_F(OwnAlbums, CreatingAnAlbumChecksEveryFieldInTurn) {
     for (const Case& c : cases) {
         link.clear();
         std::size_t boxes = desktop.boxes().size();
-        std::string avatar = c.avatar == kNone ? "" : c.avatar == kMissing ? dir.file("none.jpg") : file("a.x.jpg", std::string(c.avatar, 'a'));
-        std::string cover = c.cover == kNone ? "" : c.cover == kMissing ? dir.file("none.gif") : file("c.gif", std::string(c.cover, 'c'));
+        std::string avatar = c.avatar == kNone      ? ""
+                             : c.avatar == kMissing ? dir.file("none.jpg")
+                                                    : file("a.x.jpg", std::string(c.avatar, 'a'));
+        std::string cover = c.cover == kNone      ? ""
+                            : c.cover == kMissing ? dir.file("none.gif")
+                                                  : file("c.gif", std::string(c.cover, 'c'));
         form(avatar, c.name, cover, c.introduction);
         panel().按钮创建专辑.click();
         std::string what = c.name + " / " + std::to_string(c.avatar) + " / " + std::to_string(c.cover);
@@ -92,15 +96,21 @@ TEST_F(OwnAlbums, CreatingAnAlbumChecksEveryFieldInTurn) {
         EXPECT_EQ(desktop.boxes().size(), boxes) << what;
         auto sent = link.rawFields();
         ASSERT_EQ(sent.size(), 1u) << what;
-        const std::vector<std::string> expected = {
-            *gbk::fromUtf8("建专辑"), *gbk::fromUtf8("dj阿明"), *gbk::fromUtf8(c.name), *gbk::fromUtf8(c.introduction),
-            c.avatar > 0 ? std::string(c.avatar, 'a') : "", c.avatar == kNone ? "" : "jpg", std::string(c.cover, 'c'), "gif"};
+        const std::vector<std::string> expected = {*gbk::fromUtf8("建专辑"),
+                                                   *gbk::fromUtf8("dj阿明"),
+                                                   *gbk::fromUtf8(c.name),
+                                                   *gbk::fromUtf8(c.introduction),
+                                                   c.avatar > 0 ? std::string(c.avatar, 'a') : "",
+                                                   c.avatar == kNone ? "" : "jpg",
+                                                   std::string(c.cover, 'c'),
+                                                   "gif"};
         EXPECT_EQ(sent[0], expected) << what;
     }
 }
 
 TEST_F(OwnAlbums, ThreeOwnAlbumsRefuseANewOneBeforeAnythingIsRead) {
-    player->state().albumChart.set({album("1", "dj阿明", "一"), album("2", "dj阿明", "二"), album("3", "dj阿明", "三")});
+    player->state().albumChart.set(
+        {album("1", "dj阿明", "一"), album("2", "dj阿明", "二"), album("3", "dj阿明", "三")});
     link.replyText(kLogin);
     link.clear();
     form("", "", "", "");
@@ -134,7 +144,8 @@ TEST_F(OwnAlbums, PickedPicturesOfAnotherSizeAreOnlyAdvisedAgainst) {
         {&panel().超级按钮头像, &panel().编辑框专辑头像, 120, 120, nullptr},
     };
     for (const Case& c : cases) {
-        std::string path = file(std::to_string(c.width) + "x" + std::to_string(c.height) + ".jpg", png(c.width, c.height, Qt::gray));
+        std::string path =
+            file(std::to_string(c.width) + "x" + std::to_string(c.height) + ".jpg", png(c.width, c.height, Qt::gray));
         std::size_t boxes = desktop.boxes().size();
         desktop.answerPaths({path});
         c.button->click();
@@ -177,11 +188,11 @@ TEST_F(OwnAlbums, UploadedSongsAreListedAndDeletedOnlyWhenTheRequestWentOut) {
     link.sends = true;
     desktop.answer(1);
     list.rightClick(2, 1);
-    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"删除歌曲", "dj阿明", "secret12", "k3", "k4"})}));
+    EXPECT_EQ(link.frames(),
+              (std::vector<FakeLink::Frame>{fieldsFrame({"删除歌曲", "dj阿明", "secret12", "k3", "k4"})}));
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.cellText(2, 3), "歌三");
-    EXPECT_EQ(online.ownSongs().ownAlbumSongs(),
-              (std::vector<online::UploadedSongRecord>{{"k1", "k2"}, {"k5", "k6"}}));
+    EXPECT_EQ(online.ownSongs().ownAlbumSongs(), (std::vector<online::UploadedSongRecord>{{"k1", "k2"}, {"k5", "k6"}}));
 
     link.replyFields({"用户专辑", "专辑C|歌四|k7|k8"});
     EXPECT_EQ(list.rowCount(), 1);

@@ -1,12 +1,12 @@
-#include "common/settings.h"
 #include "online/albums/picture_cache.h"
+#include "common/settings.h"
 #include "tests/online/album_fixture.h"
 
 namespace vd::test {
 namespace {
 
-using online::PictureKind;
 using online::pictureFileName;
+using online::PictureKind;
 
 TEST(PictureFileName, NamesStayInTheFolderWhateverTheServerSends) {
     struct Case {

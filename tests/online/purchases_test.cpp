@@ -42,7 +42,12 @@ TEST_F(Purchases, TheOfferFollowsWhatIsBoughtAndWhatTheCoinsAllow) {
     EXPECT_TRUE(link.frames().empty());
     windows->newDownloadWindow.hide();
 
-    struct Case { const char* coins; const char* price; const char* rest; bool topUpLink; };
+    struct Case {
+        const char* coins;
+        const char* price;
+        const char* rest;
+        bool topUpLink;
+    };
     const Case cases[] = {{"5", "8", "DJ币不足，请", true}, {"10", "8", "2", false}, {"8", "8", "0", false}};
     for (const Case& c : cases) {
         player->state().currentUser.update([&](UserRecord& u) { u.coins = c.coins; });
@@ -77,7 +82,8 @@ TEST_F(Purchases, ASuccessfulPurchaseOpensTheDialogOnceWithTheSongsUrl) {
     EXPECT_EQ(user.coins, "42");
     EXPECT_EQ(user.boughtSongIds, (std::vector<std::string>{"7", "9"}));
     EXPECT_EQ(info().透明成功金钱.text(), "42");
-    EXPECT_EQ(main().标签注册信息.text(), "帐号：dj阿明    DJ币：42    当前等级：一级 平民") << "one balance everywhere";
+    EXPECT_EQ(main().标签注册信息.text(), "帐号：dj阿明    DJ币：42    当前等级：一级 平民")
+        << "one balance everywhere";
     EXPECT_FALSE(main().画板购买提示.visible());
     EXPECT_TRUE(std::regex_match(user.downloadUrl, kTokenUrl)) << user.downloadUrl;
     EXPECT_EQ(user.streamToken, user.downloadUrl.substr(std::string("http://h/song.mp3").size()));

@@ -1,5 +1,5 @@
-#include "common/settings.h"
 #include "online/reports/reports.h"
+#include "common/settings.h"
 #include "platform/ui/qt/view_factory.h"
 #include "platform/ui/qt/window_view.h"
 #include "tests/online/online_fixture.h"
@@ -123,7 +123,8 @@ TEST_F(SlowClockPage, NoWindowStaysOnTheScreenWhileTheEndWaitsForTheReport) {
     MainWindow& owner = main();
     owner.load();
     owner.show();
-    for (ui::Window* satellite : std::initializer_list<ui::Window*>{&windows->albumWindow, &windows->searchResultsWindow}) {
+    for (ui::Window* satellite :
+         std::initializer_list<ui::Window*>{&windows->albumWindow, &windows->searchResultsWindow}) {
         satellite->load(&owner);
         satellite->show();
     }

@@ -1,5 +1,5 @@
-#include "online/catalogue/catalogue_pages.h"
 #include "online/catalogue/row_actions.h"
+#include "online/catalogue/catalogue_pages.h"
 #include "online/catalogue/usage_counters.h"
 #include "tests/online/online_fixture.h"
 
@@ -7,8 +7,8 @@ namespace vd::test {
 namespace {
 
 std::string line(int list, int id, const std::string& title) {
-    return std::to_string(id) + "|" + std::to_string(list) + "|" + title + "|03:30|a|b|c|http://h/" + std::to_string(id) +
-           ".mp3|http://h/" + std::to_string(id) + "a.mp3|8";
+    return std::to_string(id) + "|" + std::to_string(list) + "|" + title + "|03:30|a|b|c|http://h/" +
+           std::to_string(id) + ".mp3|http://h/" + std::to_string(id) + "a.mp3|8";
 }
 
 struct RowActions : OnlineFixture {
@@ -117,8 +117,8 @@ TEST_F(RowActions, CountsGoOutEveryTenMinutesAndStayUntilTheyWereSent) {
     link.sends = true;
     loop.advance(600000);
     loop.advance(600000);
-    EXPECT_EQ(link.frames(), (std::vector<FakeLink::Frame>{fieldsFrame({"统计", "试听|3|3", "收藏|3|1"}),
-                                                            fieldsFrame({"统计"})}));
+    EXPECT_EQ(link.frames(),
+              (std::vector<FakeLink::Frame>{fieldsFrame({"统计", "试听|3|3", "收藏|3|1"}), fieldsFrame({"统计"})}));
     EXPECT_TRUE(online.counters().texts().empty());
 }
 

@@ -3,7 +3,6 @@
 #include "tests/online/online_fixture.h"
 #include "tests/support/capture_hook.h"
 
-
 namespace vd::test {
 namespace {
 

@@ -12,10 +12,11 @@ std::string fromGbk(std::string_view bytes) { return *gbk::toUtf8(bytes); }
 
 TEST(AcceptableText, EachForbiddenTokenIsRefusedWhereverItStands) {
     // The tokens as the server's GBK bytes.
-    const char* tokens[] = {"\xA3\xAC", ",", "\xA1\xA3", "|", "\xA1\xA2", "?", "\xA3\xBF", "\xA3\xBB", ";", ":",
-                            "\xA3\xBA", "+", "-", "\xA1\xAA", "=", "\xA3\xA9", ")", "(", "\xA3\xA8", " ",
-                            "%", "#", "\xA3\xA4", "\xA3\xA1", "\xA1\xAD\xA1\xAD", "^", "&", "*", "~", "`",
-                            "'", "\"", "<", ">", "\xA1\xB6", "\xA1\xB7", "\\"};
+    const char* tokens[] = {
+        "\xA3\xAC", ",",        "\xA1\xA3",         "|", "\xA1\xA2", "?", "\xA3\xBF", "\xA3\xBB", ";", ":",  "\xA3\xBA",
+        "+",        "-",        "\xA1\xAA",         "=", "\xA3\xA9", ")", "(",        "\xA3\xA8", " ", "%",  "#",
+        "\xA3\xA4", "\xA3\xA1", "\xA1\xAD\xA1\xAD", "^", "&",        "*", "~",        "`",        "'", "\"", "<",
+        ">",        "\xA1\xB6", "\xA1\xB7",         "\\"};
     for (const char* token : tokens) {
         std::string t = fromGbk(token);
         EXPECT_EQ(isAcceptableText("abc" + t + "def"), 0) << t;
@@ -35,15 +36,22 @@ TEST(AcceptableText, EachForbiddenTokenIsRefusedWhereverItStands) {
 }
 
 TEST(AcceptableText, AccountsAndPasswordsAre6To16GbkBytes) {
-    struct Case { const char* text; bool ok; };
-    const Case cases[] = {{"abcd", false},          {"abcdef", true},  {"abcdefghijklmnop", true},
-                          {"abcdefghijklmnopq", false}, {"夜色", false},   {"夜色霓", true},
-                          {"夜色霓虹夜色霓虹", true},     {"夜色霓虹夜色霓虹a", false}};
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {{"abcd", false}, {"abcdef", true}, {"abcdefghijklmnop", true}, {"abcdefghijklmnopq", false},
+                          {"夜色", false}, {"夜色霓", true}, {"夜色霓虹夜色霓虹", true}, {"夜色霓虹夜色霓虹a", false}};
     for (const Case& c : cases) EXPECT_EQ(hasAccountLength(c.text), c.ok) << c.text;
 }
 
 TEST(UserLevel, TwoHoursALevelFromOneToTwenty) {
-    struct Case { const char* hours; int level; const char* title; const char* balloon; };
+    struct Case {
+        const char* hours;
+        int level;
+        const char* title;
+        const char* balloon;
+    };
     const Case cases[] = {
         {"", 1, "一级 平民", "您现在等级为：一级 平民，总在线时间达 2 小时即可到：二级 侍童"},
         {"0", 1, "一级 平民", "您现在等级为：一级 平民，总在线时间达 2 小时即可到：二级 侍童"},

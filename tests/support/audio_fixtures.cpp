@@ -71,7 +71,8 @@ std::string sineWav(double frequency, double seconds, int rate, int channels, do
     wav += "data";
     putLe(wav, dataBytes, 4);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<std::int16_t>(std::lround(32767 * amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
+        auto s = static_cast<std::int16_t>(
+            std::lround(32767 * amplitude * std::sin(2 * std::numbers::pi * frequency * i / rate)));
         for (int c = 0; c < channels; ++c) putLe(wav, static_cast<std::uint16_t>(s), 2);
     }
     return wav;
@@ -118,8 +119,8 @@ bool encodeSamples(const std::string& path, const std::string& container, const 
         return false;
     if (avformat_write_header(e.out, muxerOptions) < 0) return false;
 
-    if (swr_alloc_set_opts2(&e.resampler, &stereo, e.codec->sample_fmt, useRate, &stereo, AV_SAMPLE_FMT_FLT, useRate,
-                            0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&e.resampler, &stereo, e.codec->sample_fmt, useRate, &stereo, AV_SAMPLE_FMT_FLT, useRate, 0,
+                            nullptr) < 0 ||
         swr_init(e.resampler) < 0)
         return false;
     e.frame = av_frame_alloc();
@@ -187,8 +188,9 @@ bool encodeBeatMp3(const std::string& path, double seconds) {
         static constexpr double kRoots[] = {220.0, 196.0, 174.6, 246.9};
         double root = kRoots[static_cast<std::int64_t>(t) % 4];
         double swell = 0.6 + 0.4 * std::sin(twoPi * 3 * t);
-        double chord = swell * (std::sin(twoPi * root * t) + std::sin(twoPi * root * 1.25 * t) +
-                                std::sin(twoPi * root * 1.5 * t)) / 3;
+        double chord =
+            swell *
+            (std::sin(twoPi * root * t) + std::sin(twoPi * root * 1.25 * t) + std::sin(twoPi * root * 1.5 * t)) / 3;
         return static_cast<float>(0.45 * kick + 0.12 * hat + 0.25 * chord);
     };
     return encodeSamples(path, "mp3", "libmp3lame", seconds, 44100, beat, -1, nullptr);
@@ -207,7 +209,8 @@ std::vector<double> leftChannel(const std::string& raw) {
     std::vector<double> left;
     for (std::size_t i = 0; i + 4 <= raw.size(); i += 4)
         left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
-                                                 (static_cast<std::uint8_t>(raw[i + 1]) << 8)) / 32768.0);
+                                                 (static_cast<std::uint8_t>(raw[i + 1]) << 8)) /
+                       32768.0);
     return left;
 }
 

@@ -37,7 +37,8 @@ public:
         if (id_ <= 0) return true;
         if (!ended_) {
             siginfo_t info{};
-            if (::waitid(P_PID, static_cast<id_t>(id_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == id_) {
+            if (::waitid(P_PID, static_cast<id_t>(id_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == id_) {
                 ended_ = true;
                 exited_ = info.si_code == CLD_EXITED;
                 code_ = info.si_status;

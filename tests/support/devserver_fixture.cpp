@@ -73,8 +73,15 @@ DevServerProcess::~DevServerProcess() {
 bool DevServerProcess::launch(const DevServerSetup& setup) {
     tcpPort_ = freeLoopbackPort();
     webPort_ = freeLoopbackPort();
-    std::vector<std::string> args{VEDODOR_DEVSERVER_PROGRAM, "--data", dataDir_, "--host", "127.0.0.1", "--port",
-                                  std::to_string(tcpPort_), "--web-port", std::to_string(webPort_)};
+    std::vector<std::string> args{VEDODOR_DEVSERVER_PROGRAM,
+                                  "--data",
+                                  dataDir_,
+                                  "--host",
+                                  "127.0.0.1",
+                                  "--port",
+                                  std::to_string(tcpPort_),
+                                  "--web-port",
+                                  std::to_string(webPort_)};
     if (!setup.packagesDir.empty()) args.insert(args.end(), {"--packages", setup.packagesDir});
     if (!setup.playerVersion.empty()) args.insert(args.end(), {"--player-version", setup.playerVersion});
     if (!setup.launcherVersion.empty()) args.insert(args.end(), {"--launcher-version", setup.launcherVersion});

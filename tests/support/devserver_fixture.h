@@ -18,8 +18,8 @@
 namespace vd::test {
 
 struct DevServerSetup {
-    std::string packagesDir;      // the update packages it serves; empty: none
-    std::string playerVersion;    // the versions its update page names; empty: the program's
+    std::string packagesDir;    // the update packages it serves; empty: none
+    std::string playerVersion;  // the versions its update page names; empty: the program's
     std::string launcherVersion;
     // Settings for the server ("key", "value"); token.key is passed on from this process anyway.
     std::vector<std::pair<std::string, std::string>> settings;

@@ -28,12 +28,12 @@ class DownloadServer {
 public:
     struct File {
         std::string body;
-        bool chunked = false;        // no length, Transfer-Encoding: chunked
-        bool ranges = true;          // honours Range
+        bool chunked = false;  // no length, Transfer-Encoding: chunked
+        bool ranges = true;    // honours Range
         bool etag = true;
-        int status = 200;            // anything but 200: that status, with `body` as its page
-        std::string location;        // with status 3xx
-        std::size_t bytesPerSecond = 0;  // 0: as fast as it goes
+        int status = 200;                        // anything but 200: that status, with `body` as its page
+        std::string location;                    // with status 3xx
+        std::size_t bytesPerSecond = 0;          // 0: as fast as it goes
         std::size_t holdAt = std::string::npos;  // stops sending there until release()
     };
 
@@ -129,8 +129,8 @@ private:
         if (!found) file.status = 404, shared = std::make_shared<const std::string>("not found");
         const std::string& body = *shared;
         if (file.status != 200) {
-            std::string reply = "HTTP/1.1 " + std::to_string(file.status) + " Status\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n";
+            std::string reply = "HTTP/1.1 " + std::to_string(file.status) +
+                                " Status\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
             if (!file.location.empty()) reply += "Location: " + file.location + "\r\n";
             sendAll(client, reply + "Connection: close\r\n\r\n" + body);
             return;
@@ -139,12 +139,13 @@ private:
         std::size_t from = 0;
         std::string range = header(head, "Range");
         std::string ifRange = header(head, "If-Range");
-        bool partial = file.ranges && !file.chunked && range.starts_with("bytes=") && (ifRange.empty() || ifRange == etag);
+        bool partial =
+            file.ranges && !file.chunked && range.starts_with("bytes=") && (ifRange.empty() || ifRange == etag);
         if (partial) from = std::min<std::size_t>(std::strtoull(range.c_str() + 6, nullptr, 10), body.size());
-        std::string reply = partial ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) +
-                                          "-" + std::to_string(body.size() - 1) + "/" +
-                                          std::to_string(body.size()) + "\r\n"
-                                    : std::string("HTTP/1.1 200 OK\r\n");
+        std::string reply = partial
+                                ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n"
+                                : std::string("HTTP/1.1 200 OK\r\n");
         if (file.etag) reply += "ETag: " + etag + "\r\n";
         if (file.chunked) reply += "Transfer-Encoding: chunked\r\n";
         else reply += "Content-Length: " + std::to_string(body.size() - from) + "\r\n";
@@ -154,7 +155,8 @@ private:
     }
 
     void sendBody(int client, const std::string& path, const File& file, const std::string& body, std::size_t from) {
-        const std::size_t piece = file.bytesPerSecond ? std::max<std::size_t>(file.bytesPerSecond / 100, 1) : 256 * 1024;
+        const std::size_t piece =
+            file.bytesPerSecond ? std::max<std::size_t>(file.bytesPerSecond / 100, 1) : 256 * 1024;
         auto start = std::chrono::steady_clock::now();
         std::size_t sent = 0;
         for (std::size_t at = from; at < body.size();) {

@@ -3,8 +3,8 @@
 // the fake clock.
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "platform/ui/loop.h"
+#include "tests/support/fake_clock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -35,8 +35,7 @@ public:
     // each task, tick and delayed task ran.
     int pump();
     // Pumps until pred() holds, waiting in real time for other threads' posts; false on time-out.
-    bool pumpUntil(const std::function<bool()>& pred,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits in real time, without running anything, until `count` posted tasks
     // wait in the queue; false after a few seconds.
     bool waitForQueued(std::size_t count);

@@ -31,10 +31,7 @@ public:
 
     explicit HttpTestServer(std::string body, Mode mode = Mode::WithLength, std::string location = {},
                             std::size_t stallAfter = std::string::npos)
-        : body_(std::move(body)),
-          mode_(mode),
-          location_(std::move(location)),
-          stallAfter_(stallAfter),
+        : body_(std::move(body)), mode_(mode), location_(std::move(location)), stallAfter_(stallAfter),
           listener_([this](int client) { serve(client); }, 16) {}
 
     ~HttpTestServer() {
@@ -88,7 +85,8 @@ private:
         if (mode_ == Mode::Silent) {
             waitForStop();
         } else if (mode_ == Mode::Redirect) {
-            sendAll(client, "HTTP/1.1 302 Found\r\nLocation: " + location_ + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            sendAll(client, "HTTP/1.1 302 Found\r\nLocation: " + location_ +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else {
             std::size_t from = 0;
             std::string head;

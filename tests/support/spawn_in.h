@@ -17,8 +17,8 @@ namespace vd::test {
 
 // The child's id, or 0 when it could not be started. ownGroup: the child leads
 // a process group of its own, so that what it starts can be ended with it.
-inline pid_t spawnIn(std::vector<std::string> argv, const std::string& folder,
-                     const std::vector<std::string>& extra, const std::string& log, bool ownGroup = false) {
+inline pid_t spawnIn(std::vector<std::string> argv, const std::string& folder, const std::vector<std::string>& extra,
+                     const std::string& log, bool ownGroup = false) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;

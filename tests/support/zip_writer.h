@@ -22,8 +22,12 @@ struct ZipItem {
 };
 
 inline ZipItem zipFolder(std::string name) { return {std::move(name), {}, true, 040755}; }
-inline ZipItem zipLink(std::string name, std::string target) { return {std::move(name), std::move(target), true, 0120777}; }
-inline ZipItem zipProgram(std::string name, std::string data) { return {std::move(name), std::move(data), true, 0100755}; }
+inline ZipItem zipLink(std::string name, std::string target) {
+    return {std::move(name), std::move(target), true, 0120777};
+}
+inline ZipItem zipProgram(std::string name, std::string data) {
+    return {std::move(name), std::move(data), true, 0100755};
+}
 
 inline std::uint32_t zipCrc32(const std::string& data) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -41,8 +45,14 @@ inline std::uint32_t zipCrc32(const std::string& data) {
 }
 
 inline std::string zipBytes(const std::vector<ZipItem>& items) {
-    auto put16 = [](std::string& out, std::uint32_t v) { out += char(v & 0xFF); out += char((v >> 8) & 0xFF); };
-    auto put32 = [&](std::string& out, std::uint32_t v) { put16(out, v & 0xFFFF); put16(out, v >> 16); };
+    auto put16 = [](std::string& out, std::uint32_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& out, std::uint32_t v) {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    };
     std::string body, central;
     for (const ZipItem& item : items) {
         const std::uint32_t offset = static_cast<std::uint32_t>(body.size());

@@ -19,8 +19,7 @@ constexpr QImage::Format kFormat = QImage::Format_RGB32;
 void copyInPlace(const QImage& from, QImage& to) {
     if (to.size() == from.size() && to.format() == from.format() && to.bytesPerLine() == from.bytesPerLine())
         std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
-    else
-        to = from.copy();
+    else to = from.copy();
 }
 
 void clearTo(DrawingBoardState& s) {
@@ -33,8 +32,7 @@ void clearTo(DrawingBoardState& s) {
             const bool tiled = s.fit == BoardBackground::Tiled;
             const int across = tiled ? s.backdrop.width() : 1, down = tiled ? s.backdrop.height() : 1;
             for (int y = 0; y < down; y += s.background.height())
-                for (int x = 0; x < across; x += s.background.width())
-                    painter.drawImage(x, y, s.background.image());
+                for (int x = 0; x < across; x += s.background.width()) painter.drawImage(x, y, s.background.image());
         }
     }
     copyInPlace(s.backdrop, s.canvas);
@@ -148,7 +146,8 @@ void DrawingBoard::gradientFill(int left, int top, int right, int bottom, Colour
 }
 
 void DrawingBoard::copyTo(DrawingBoard& target, int x, int y, Rect source) const {
-    QImage part = read([&](const State& s) { return s.canvas.copy(source.left, source.top, source.width, source.height); });
+    QImage part =
+        read([&](const State& s) { return s.canvas.copy(source.left, source.top, source.width, source.height); });
     target.write([&](State& s) {
         target.fitCanvas(s);
         QPainter painter(&s.canvas);

@@ -14,22 +14,28 @@ enum class BoardBackground {
 };
 
 struct DrawingBoardState {
-    QImage canvas;         // RGB32, the board's size
-    Picture background;    // laid over the board when it is cleared
+    QImage canvas;       // RGB32, the board's size
+    Picture background;  // laid over the board when it is cleared
     BoardBackground fit = BoardBackground::Tiled;
-    QImage backdrop;       // the background laid once over the board's size; null until needed
-    QImage spare;          // draw() draws here, then it becomes the canvas; the view may still hold the old one
-    Colour pen = 0;        // 0x00BBGGRR
+    QImage backdrop;  // the background laid once over the board's size; null until needed
+    QImage spare;     // draw() draws here, then it becomes the canvas; the view may still hold the old one
+    Colour pen = 0;   // 0x00BBGGRR
 };
 
 class DrawingBoard : public BasicControl<DrawingBoard, DrawingBoardState, ControlKind::DrawingBoard> {
 public:
     DrawingBoard(Window& w, std::string name, Rect r);
 
-    Picture background() const { return read([](const State& s) { return s.background; }); }
+    Picture background() const {
+        return read([](const State& s) { return s.background; });
+    }
     void setBackground(Picture p, BoardBackground fit = BoardBackground::Tiled);
-    Colour pen() const { return read([](const State& s) { return s.pen; }); }
-    void setPen(Colour c) { write([&](State& s) { s.pen = c; }); }
+    Colour pen() const {
+        return read([](const State& s) { return s.pen; });
+    }
+    void setPen(Colour c) {
+        write([&](State& s) { s.pen = c; });
+    }
 
     // Clears to the background picture, or to white without one.
     void clear();
@@ -76,7 +82,9 @@ public:
 
     // The pixels as they are now (0x00BBGGRR), for tests and the view.
     Colour pixel(int x, int y) const;
-    QImage image() const { return read([](const State& s) { return s.canvas; }); }
+    QImage image() const {
+        return read([](const State& s) { return s.canvas; });
+    }
 
 private:
     void fitCanvas(State& s) const;

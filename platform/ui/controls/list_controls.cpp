@@ -45,7 +45,8 @@ void ListView::clearRows() {
 
 std::string ListView::cellText(int row, int column) const {
     return read([&](const State& s) {
-        return inRange(row, s.rows.size()) && inRange(column, s.columns.size()) ? s.rows[row - 1][column - 1].text : std::string();
+        return inRange(row, s.rows.size()) && inRange(column, s.columns.size()) ? s.rows[row - 1][column - 1].text
+                                                                                : std::string();
     });
 }
 

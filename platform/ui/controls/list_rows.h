@@ -8,8 +8,8 @@
 // them without the lock. Until the view gives them back, the list writes none of
 // what it took: a write copies the chunk (its row pointers) and the row it
 // changes first, and what the list lets go of meanwhile is kept, then reused for
-// the copies of the next time or freed by the view outside the lock. Guarded by the owning control's lock, which the view's
-// takes and give-backs are also made under.
+// the copies of the next time or freed by the view outside the lock. Guarded by the owning control's lock, which the
+// view's takes and give-backs are also made under.
 #pragma once
 
 #include <cstddef>

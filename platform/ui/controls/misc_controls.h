@@ -20,19 +20,32 @@ class TabControl : public BasicControl<TabControl, TabControlState, ControlKind:
 public:
     TabControl(Window& w, std::string name, Rect r, std::vector<std::string> captions = {})
         : BasicControl(w, std::move(name), r, {std::move(captions)}) {}
-    int pageCount() const { return read([](const State& s) { return static_cast<int>(s.captions.size()); }); }
+    int pageCount() const {
+        return read([](const State& s) { return static_cast<int>(s.captions.size()); });
+    }
     // Empty for a page that does not exist.
     std::string caption(int page) const {
-        return read([&](const State& s) { return page >= 1 && page <= static_cast<int>(s.captions.size()) ? s.captions[page - 1] : std::string(); });
+        return read([&](const State& s) {
+            return page >= 1 && page <= static_cast<int>(s.captions.size()) ? s.captions[page - 1] : std::string();
+        });
     }
-    int current() const { return read([](const State& s) { return s.current; }); }
+    int current() const {
+        return read([](const State& s) { return s.current; });
+    }
     void setCurrent(int page) {
-        write([&](State& s) { if (page >= 1 && page <= static_cast<int>(s.captions.size())) s.current = page; });
+        write([&](State& s) {
+            if (page >= 1 && page <= static_cast<int>(s.captions.size())) s.current = page;
+        });
     }
-    int headerHeight() const { return read([](const State& s) { return s.headerHeight; }); }
+    int headerHeight() const {
+        return read([](const State& s) { return s.headerHeight; });
+    }
 
     std::function<void(int page)> onTabChanged;
-    void userChose(int page) { setCurrent(page); if (onTabChanged) onTabChanged(current()); }
+    void userChose(int page) {
+        setCurrent(page);
+        if (onTabChanged) onTabChanged(current());
+    }
     void copyHandlersFrom(const TabControl& o) { onTabChanged = o.onTabChanged; }
 };
 
@@ -48,22 +61,42 @@ struct RangeState {
 template <ControlKind Kind>
 class RangeControl : public BasicControl<RangeControl<Kind>, RangeState, Kind> {
     using Base = BasicControl<RangeControl<Kind>, RangeState, Kind>;
+
 public:
     RangeControl(Window& w, std::string name, Rect r, RangeState initial = {}) : Base(w, std::move(name), r, initial) {}
-    int minimum() const { return this->read([](const RangeState& s) { return s.minimum; }); }
-    int maximum() const { return this->read([](const RangeState& s) { return s.maximum; }); }
+    int minimum() const {
+        return this->read([](const RangeState& s) { return s.minimum; });
+    }
+    int maximum() const {
+        return this->read([](const RangeState& s) { return s.maximum; });
+    }
     void setRange(int minimum, int maximum) {
-        change([&](RangeState& s) { s.minimum = minimum; s.maximum = std::max(minimum, maximum); s.position = std::clamp(s.position, s.minimum, s.maximum); });
+        change([&](RangeState& s) {
+            s.minimum = minimum;
+            s.maximum = std::max(minimum, maximum);
+            s.position = std::clamp(s.position, s.minimum, s.maximum);
+        });
     }
     void setMaximum(int maximum) { setRange(minimum(), maximum); }
-    int position() const { return this->read([](const RangeState& s) { return s.position; }); }
-    void setPosition(int p) { change([&](RangeState& s) { s.position = std::clamp(p, s.minimum, s.maximum); }); }
-    int mirror() const { return this->read([](const RangeState& s) { return s.mirror; }); }
-    void setMirror(int m) { change([&](RangeState& s) { s.mirror = m; }); }
+    int position() const {
+        return this->read([](const RangeState& s) { return s.position; });
+    }
+    void setPosition(int p) {
+        change([&](RangeState& s) { s.position = std::clamp(p, s.minimum, s.maximum); });
+    }
+    int mirror() const {
+        return this->read([](const RangeState& s) { return s.mirror; });
+    }
+    void setMirror(int m) {
+        change([&](RangeState& s) { s.mirror = m; });
+    }
 
     // The user moved it; the handler runs on the UI thread.
     std::function<void()> onPositionChanged;
-    void userMoved(int p) { setPosition(p); if (onPositionChanged) onPositionChanged(); }
+    void userMoved(int p) {
+        setPosition(p);
+        if (onPositionChanged) onPositionChanged();
+    }
     void copyHandlersFrom(const RangeControl& o) { onPositionChanged = o.onPositionChanged; }
 
 private:

@@ -22,7 +22,9 @@ public:
     void setInterval(std::uint32_t ms);
 
     std::function<void()> onTick;
-    void tick() { if (interval_.load() != 0 && onTick) onTick(); }
+    void tick() {
+        if (interval_.load() != 0 && onTick) onTick();
+    }
     void copyHandlersFrom(const Timer& o) { onTick = o.onTick; }
 
 private:

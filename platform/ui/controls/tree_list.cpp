@@ -66,7 +66,8 @@ std::string TreeList::cellText(int row, int column) const {
 
 void TreeList::setCellText(int row, int column, std::string text) {
     write([&](State& s) {
-        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size())) s.rows[row - 1].cells[column].text = std::move(text);
+        if (inRange(row, s.rows.size()) && inRange(column, s.columns.size()))
+            s.rows[row - 1].cells[column].text = std::move(text);
     });
 }
 
@@ -85,12 +86,15 @@ void TreeList::setCellIcon(int row, int column, int icon) {
 }
 
 bool TreeList::flag(int row, int which) const {
-    return read([&](const State& s) { return inRange(row, s.rows.size()) && which >= 1 && which <= 3 && s.rows[row - 1].flags[which - 1]; });
+    return read([&](const State& s) {
+        return inRange(row, s.rows.size()) && which >= 1 && which <= 3 && s.rows[row - 1].flags[which - 1];
+    });
 }
 
 void TreeList::flipFlag(int row, int which) {
     write([&](State& s) {
-        if (inRange(row, s.rows.size()) && which >= 1 && which <= 3) s.rows[row - 1].flags[which - 1] = !s.rows[row - 1].flags[which - 1];
+        if (inRange(row, s.rows.size()) && which >= 1 && which <= 3)
+            s.rows[row - 1].flags[which - 1] = !s.rows[row - 1].flags[which - 1];
     });
 }
 

@@ -26,9 +26,9 @@ struct TreeCell {
 };
 
 struct TreeRow {
-    bool group = false;                 // a top-level row; child rows belong to the group above them
-    std::map<int, TreeCell> cells;      // by column id
-    std::array<bool, 3> flags{};        // display flags (selected, expanded, checked)
+    bool group = false;             // a top-level row; child rows belong to the group above them
+    std::map<int, TreeCell> cells;  // by column id
+    std::array<bool, 3> flags{};    // display flags (selected, expanded, checked)
     bool operator==(const TreeRow&) const = default;
 };
 
@@ -57,17 +57,31 @@ public:
     void setCellIcon(int row, int column, int icon);
     bool flag(int row, int which) const;  // which: 1..3
     void flipFlag(int row, int which);
-    void setImages(const ImageGroup* images) { write([&](State& s) { s.images = images; }); }
+    void setImages(const ImageGroup* images) {
+        write([&](State& s) { s.images = images; });
+    }
     // The view repaints from the model on every change; this is the explicit redraw the callers ask for.
-    void redraw() { write([](State&) {}); }
+    void redraw() {
+        write([](State&) {});
+    }
 
     std::function<void(int row, int column)> onCellClick;
     std::function<void(int row)> onHover;
     std::function<void(int row, int part)> onRowEvent;
-    void clickCell(int row, int column) { if (onCellClick) onCellClick(row, column); }
-    void hover(int row) { if (onHover) onHover(row); }
-    void rowEvent(int row, int part) { if (onRowEvent) onRowEvent(row, part); }
-    void copyHandlersFrom(const TreeList& o) { onCellClick = o.onCellClick; onHover = o.onHover; onRowEvent = o.onRowEvent; }
+    void clickCell(int row, int column) {
+        if (onCellClick) onCellClick(row, column);
+    }
+    void hover(int row) {
+        if (onHover) onHover(row);
+    }
+    void rowEvent(int row, int part) {
+        if (onRowEvent) onRowEvent(row, part);
+    }
+    void copyHandlersFrom(const TreeList& o) {
+        onCellClick = o.onCellClick;
+        onHover = o.onHover;
+        onRowEvent = o.onRowEvent;
+    }
 };
 
 }  // namespace vd::ui

@@ -10,7 +10,7 @@ namespace vd::ui {
 namespace {
 
 constexpr int kSteps = 51;
-constexpr int kFirstFade = 1;   // step n takes 255 - (kFirstFade + n * kFadePerStep)
+constexpr int kFirstFade = 1;  // step n takes 255 - (kFirstFade + n * kFadePerStep)
 constexpr int kFadePerStep = 5;
 constexpr std::uint32_t kStepMs = 1;
 

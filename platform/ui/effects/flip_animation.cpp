@@ -59,9 +59,7 @@ void drawColumn(const QImage& source, int sourceX, int height, QImage& target, i
 
 }  // namespace
 
-int flipVisibleWidth(int width, int angle) {
-    return static_cast<int>(std::trunc(width * std::cos(radians(angle))));
-}
+int flipVisibleWidth(int width, int angle) { return static_cast<int>(std::trunc(width * std::cos(radians(angle)))); }
 
 std::vector<FlipColumn> flipFrameColumns(int width, int height, int angle, bool direction) {
     std::vector<FlipColumn> columns;

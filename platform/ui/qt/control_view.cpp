@@ -35,7 +35,9 @@ private:
 void toModel(const std::function<void()>& call, std::string_view control) {
     StallProbe* probe = loop().stallProbe();
     StallProbe::Label what;
-    if (probe) what = control.empty() ? StallProbe::taskLabel("input", call) : StallProbe::Label{"input", std::string(control)};
+    if (probe)
+        what =
+            control.empty() ? StallProbe::taskLabel("input", call) : StallProbe::Label{"input", std::string(control)};
     StallProbe::Work work(probe, what);
     try {
         call();

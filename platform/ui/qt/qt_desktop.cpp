@@ -25,7 +25,9 @@
 namespace vd::ui {
 namespace {
 
-bool onUiThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
+bool onUiThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 Rect liveScreen() {
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -65,7 +67,9 @@ int messageBox(const BoxRequest& request) {
     // The button set of the Windows style number; its other bits (icons) are not shown.
     switch (request.style & 0x0F) {
     case box_style::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case box_style::kYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case box_style::kYesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
     case box_style::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
@@ -79,7 +83,8 @@ int questionBox(const BoxRequest& request) {
     box.setTextFormat(Qt::PlainText);
     box.setText(toQt(request.text));
     std::vector<QAbstractButton*> buttons;
-    for (const std::string& text : request.buttons) buttons.push_back(box.addButton(toQt(text), QMessageBox::ActionRole));
+    for (const std::string& text : request.buttons)
+        buttons.push_back(box.addButton(toQt(text), QMessageBox::ActionRole));
     // A hidden escape button lets the box be closed (or escaped) without choosing.
     QPushButton* closer = box.addButton(QMessageBox::Cancel);
     closer->hide();
@@ -141,8 +146,8 @@ BoxAnswer QtDesktop::ask(const BoxRequest& request) {
     case BoxKind::Message: answer.button = messageBox(request); break;
     case BoxKind::Question: answer.button = questionBox(request); break;
     case BoxKind::OpenFiles:
-        for (const QString& path :
-             QFileDialog::getOpenFileNames(nullptr, toQt(request.title), startFolder(request), qtFileFilter(request.filter)))
+        for (const QString& path : QFileDialog::getOpenFileNames(nullptr, toQt(request.title), startFolder(request),
+                                                                 qtFileFilter(request.filter)))
             answer.paths.push_back(fromQt(path));
         break;
     case BoxKind::BrowseFolder: {

@@ -39,8 +39,7 @@ private:
 
 }  // namespace
 
-QtLoop::QtLoop(QApplication& app)
-    : app_(app), context_(std::make_unique<QObject>()), uiThread_(context_->thread()) {
+QtLoop::QtLoop(QApplication& app) : app_(app), context_(std::make_unique<QObject>()), uiThread_(context_->thread()) {
     // Windows are hidden to the tray and the process ends through its own exits,
     // so closing or hiding the last window must not end the event loop.
     app_.setQuitOnLastWindowClosed(false);

@@ -26,7 +26,8 @@ bool saveScreenshot(Window& window, const std::string& pngPath) {
     font.setPixelSize(kScreenshotCaptionHeight / 2);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQt(window.caption()));
+    painter.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     toQt(window.caption()));
     painter.drawImage(0, kScreenshotCaptionHeight, client);
     painter.end();
     return shot.save(toQt(pngPath), "PNG");

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 
 #include "platform/ui/loop.h"
@@ -271,14 +271,13 @@ void QtWindowView::stateChanged() {
     if (!live()) return;
     bool minimised = frame_->isMinimized();
     if (minimised && window_.state() != WindowState::Minimised) window_.userMinimised();
-    else if (!minimised && window_.state() == WindowState::Minimised && frame_->isVisible())
-        window_.userRestored();
+    else if (!minimised && window_.state() == WindowState::Minimised && frame_->isVisible()) window_.userRestored();
 }
 
 bool QtWindowView::rightButtonEvent(QObject* target, QEvent* event) {
     QEvent::Type type = event->type();
-    bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-                 type == QEvent::MouseButtonRelease;
+    bool mouse =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease;
     if ((!mouse && type != QEvent::ContextMenu) || !live() || !target->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(target);
     if (widget->window() != frame_) return false;

@@ -65,10 +65,10 @@ private:
     FrameWidget* frame_ = nullptr;  // deleted by the destructor, with every control's widget
     std::map<std::uint32_t, std::unique_ptr<QtControlView>> controls_;
     std::unique_ptr<QSystemTrayIcon> tray_;
-    qint64 trayIconKey_ = 0;  // the picture the tray icon shows
-    std::unique_ptr<QObject> rightButtonWatch_;  // sees events before the widgets' own filters
-    bool swallowContextMenu_ = false;            // the last right press was swallowed
-    QLabel* overlay_ = nullptr;  // shows a presented frame over the controls
+    qint64 trayIconKey_ = 0;                                      // the picture the tray icon shows
+    std::unique_ptr<QObject> rightButtonWatch_;                   // sees events before the widgets' own filters
+    bool swallowContextMenu_ = false;                             // the last right press was swallowed
+    QLabel* overlay_ = nullptr;                                   // shows a presented frame over the controls
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // posted captures skip a view that is gone
     bool refreshing_ = false;
     bool detached_ = false;

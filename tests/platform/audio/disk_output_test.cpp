@@ -79,7 +79,9 @@ struct StoppedOutput : DiskOutput {
         ASSERT_TRUE(playsToTheEnd(h));
         ASSERT_TRUE(outputStops()) << "an ended stream leaves the output idle";
         std::vector<double> left = heard();
-        auto sounding = [](auto begin, auto end) { return std::find_if(begin, end, [](double x) { return x != 0; }) - begin; };
+        auto sounding = [](auto begin, auto end) {
+            return std::find_if(begin, end, [](double x) { return x != 0; }) - begin;
+        };
         std::ptrdiff_t lead = sounding(left.begin(), left.end()) - sounding(source.begin() + from, source.end());
         ASSERT_GE(lead, 0);
         ASSERT_LE(lead, 2048) << "more than a buffer before the first sample";

@@ -17,12 +17,12 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"mp3", "t.mp3", "mp3", "libmp3lame"},  {"mp4", "t.mp4", "mp4", "aac"},
-    {"m4a", "t.m4a", "ipod", "aac"},        {"flv", "t.flv", "flv", "libmp3lame"},
-    {"wma", "t.wma", "asf", "wmav2"},       {"acc", "t.aac", "adts", "aac"},
-    {"ac3", "t.ac3", "ac3", "ac3"},         {"ogg", "t.ogg", "ogg", "libvorbis"},
-    {"mp2", "t.mp2", "mp2", "mp2"},         {"mp1", "t.mp1", "mp2", "mp1"},
-    {"wav", "t.wav", "wav", "pcm_s16le"},   {"aiff", "t.aiff", "aiff", "pcm_s16be"},
+    {"mp3", "t.mp3", "mp3", "libmp3lame"}, {"mp4", "t.mp4", "mp4", "aac"},
+    {"m4a", "t.m4a", "ipod", "aac"},       {"flv", "t.flv", "flv", "libmp3lame"},
+    {"wma", "t.wma", "asf", "wmav2"},      {"acc", "t.aac", "adts", "aac"},
+    {"ac3", "t.ac3", "ac3", "ac3"},        {"ogg", "t.ogg", "ogg", "libvorbis"},
+    {"mp2", "t.mp2", "mp2", "mp2"},        {"mp1", "t.mp1", "mp2", "mp1"},
+    {"wav", "t.wav", "wav", "pcm_s16le"},  {"aiff", "t.aiff", "aiff", "pcm_s16be"},
 };
 
 void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }

@@ -24,7 +24,7 @@ enum class Beside { Module, Nothing, NotALibrary };
 struct Case {
     const char* name;
     Beside beside;
-    const char* said;  // "<FFmpeg mapped before> <opened> <FFmpeg mapped after>"
+    const char* said;    // "<FFmpeg mapped before> <opened> <FFmpeg mapped after>"
     const char* played;  // "<SDL mapped once the engine started> <opened> <played to the end> <SDL mapped at the end>"
 };
 

@@ -48,10 +48,9 @@ TEST_F(UrlStream, ADeadPortOrASilentServerFailsWithinTheTimeOut) {
 
 TEST_F(UrlStream, OnlyHttpAndHttpsAreOpenedEvenThroughARedirect) {
     std::string file = writeFile("local.wav", test::sineWav(440, 0.3));
-    const std::string refused[] = {"file://" + file, "FILE:" + file, file, "pipe:0", "ftp://127.0.0.1/song.wav",
-                                   "concat:" + file, ""};
-    for (const std::string& url : refused)
-        EXPECT_EQ(audio::openUrl(url), 0u) << url;
+    const std::string refused[] = {"file://" + file,           "FILE:" + file,   file, "pipe:0",
+                                   "ftp://127.0.0.1/song.wav", "concat:" + file, ""};
+    for (const std::string& url : refused) EXPECT_EQ(audio::openUrl(url), 0u) << url;
 
     HttpTestServer target(test::sineWav(440, 0.3));
     HttpTestServer toHttp("", HttpTestServer::Mode::Redirect, target.url());

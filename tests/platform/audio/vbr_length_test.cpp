@@ -17,7 +17,6 @@ constexpr double kSeconds = 3.0;
 
 double seconds(audio::StreamHandle h, std::int64_t bytes) { return audio::bytesToSeconds(h, bytes); }
 
-
 TEST_F(VbrLength, ALocalFileHasItsRealLengthAndPlaysToItsRealEnd) {
     std::string path = dir.file("vbr.mp3");
     if (!test::encodeVbrMp3WithoutLengthHeader(path, 1.0, kSeconds)) GTEST_SKIP() << "no MP3 encoder";

@@ -26,9 +26,7 @@ struct AudioNetStreamTest : test::AudioEngineTest {
         });
         return codes;
     }
-    static bool hasStop(const Codes& codes) {
-        return !codes.empty() && codes.back() == flash::status::kPlayStop;
-    }
+    static bool hasStop(const Codes& codes) { return !codes.empty() && codes.back() == flash::status::kPlayStop; }
 };
 
 TEST_F(AudioNetStreamTest, AnFlvWithPicturesPlaysItsSoundToTheEnd) {

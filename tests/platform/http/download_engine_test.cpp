@@ -52,9 +52,8 @@ TEST_F(DownloadEngine, PauseAndResumeGiveTheSameBytesAndAskOnlyForTheRest) {
 
     ASSERT_TRUE(engine.resumeDownload(d, params("/a.mp3", file), state));
     ASSERT_TRUE(waitFor(kFinished));
-    EXPECT_EQ(recorded(), (std::vector<EngineEvent>{{kRunningAgain, 0, 0, d.id},
-                                                    {kTotalSize, kSize, 0, d.id},
-                                                    {kFinished, kSize, 0, d.id}}));
+    EXPECT_EQ(recorded(), (std::vector<EngineEvent>{
+                              {kRunningAgain, 0, 0, d.id}, {kTotalSize, kSize, 0, d.id}, {kFinished, kSize, 0, d.id}}));
     EXPECT_EQ(readAll(file), body);
     std::string last = server.requests().back();
     EXPECT_NE(last.find("Range: bytes=100000-"), std::string::npos) << last;
@@ -200,7 +199,8 @@ TEST_F(DownloadEngine, FailuresNeverSayFinishedAndCanBeResumed) {
             EXPECT_EQ(got[0].number1, c.status) << c.path;
         }
         std::string state;
-        EXPECT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume)) << "a failed transfer may be tried again";
+        EXPECT_TRUE(engine.stopDownload(d, state, http::StopMode::KeepForResume))
+            << "a failed transfer may be tried again";
     }
 
     // Schemes other than http, https and ftp are not even tried.
@@ -221,7 +221,10 @@ TEST_F(DownloadEngine, AWebOnlyBoundedTransferStaysOnTheWebAndWithinItsBound) {
     server.serve("/big", {.body = patternBytes(5000)});
     server.serve("/big-chunked", {.body = patternBytes(300000), .chunked = true});
     server.serve("/fits", {.body = patternBytes(1000)});
-    struct Case { const char* path; bool finishes; };
+    struct Case {
+        const char* path;
+        bool finishes;
+    };
     for (Case c : {Case{"/to-ftp", false}, Case{"/big", false}, Case{"/big-chunked", false}, Case{"/fits", true}}) {
         forget();
         http::Downloader d = engine.newDownloader();

@@ -78,7 +78,8 @@ TEST(KillAndResume, EveryRunGoesOnAndTheFileEndsAsTheSource) {
     ASSERT_EQ(waitForChild(last, std::chrono::seconds(60)), 0);
     EXPECT_TRUE(readAll(dir.file("big.bin")) == body) << "the file differs from its source";
     int resumed = 0;
-    for (const std::string& request : server.requests()) resumed += request.find("\r\nRange: bytes=") != std::string::npos;
+    for (const std::string& request : server.requests())
+        resumed += request.find("\r\nRange: bytes=") != std::string::npos;
     EXPECT_GT(resumed, 5) << "most runs went on from where the last one was killed";
 }
 

@@ -27,9 +27,12 @@ TEST(PageBounds, APageBeyondItsSizeOrTimeIsNoPage) {
     settings::set("http.page_max_bytes", "1000");
     settings::set("http.request_max_ms", "300");
     settings::set("http.timeout_ms", "300");
-    struct Case { const char* path; std::string body; };
-    for (const Case& c : {Case{"/page", std::string(1000, 'p')}, Case{"/long", ""}, Case{"/endless", ""},
-                          Case{"/trickle", ""}}) {
+    struct Case {
+        const char* path;
+        std::string body;
+    };
+    for (const Case& c :
+         {Case{"/page", std::string(1000, 'p')}, Case{"/long", ""}, Case{"/endless", ""}, Case{"/trickle", ""}}) {
         EXPECT_EQ(request(server.url(c.path)), c.body) << "request object " << c.path;
         EXPECT_EQ(http::get(server.url(c.path)), c.body) << "get " << c.path;
     }

@@ -14,7 +14,11 @@ TEST(FileVersion, ReadFromTheMarkerAmongTheBytes) {
     test::TempDir dir;
     const std::string junk(100000, '\x7f');
     const std::string opening = process::versionMarker("").substr(0, process::versionMarker("").size() - 1);
-    struct Case { const char* name; std::string bytes; const char* version; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* version;
+    };
     const Case cases[] = {
         {"marked", junk + process::versionMarker("2.0.0.7") + junk, "2.0.0.7"},
         {"at the very end", junk + process::versionMarker("1.0.0.1"), "1.0.0.1"},

@@ -1,6 +1,6 @@
 #include "platform/ui/controls.h"
-#include "tests/support/headless_loop.h"
 #include "tests/platform/ui/recording_view.h"
+#include "tests/support/headless_loop.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -63,7 +63,10 @@ TEST_F(Controls, RunTimeCopiesShareHandlersButNotIdentity) {
     EXPECT_EQ(copy.name(), "图片框专辑");
 
     auto& third = static_cast<ui::PictureBox&>(window.copyControl(图片框专辑));
-    third.onClick = [&] { clicked = &third; clickedTags.push_back(third.tag()); };
+    third.onClick = [&] {
+        clicked = &third;
+        clickedTags.push_back(third.tag());
+    };
     third.click();
     EXPECT_EQ(clicked, &third);
     EXPECT_EQ(clickedTags, (std::vector<std::string>{"1"})) << "a copy starts with its template's tag";
@@ -207,9 +210,21 @@ TEST_F(Controls, AListViewsTakenRowsStayAsTakenWhileTheListChanges) {
     };
     const std::vector<Step> steps = {
         {"a cell written", [&] { list.setCellText(300, 1, model[299] = "写"); }},
-        {"a row of the first chunk taken out", [&] { list.removeRow(3); model.erase(model.begin() + 2); }},
-        {"a row of the last chunk taken out", [&] { list.removeRow(590); model.erase(model.begin() + 589); }},
-        {"a row added", [&] { list.addRow({"新"}); model.push_back("新"); }},
+        {"a row of the first chunk taken out",
+         [&] {
+             list.removeRow(3);
+             model.erase(model.begin() + 2);
+         }},
+        {"a row of the last chunk taken out",
+         [&] {
+             list.removeRow(590);
+             model.erase(model.begin() + 589);
+         }},
+        {"a row added",
+         [&] {
+             list.addRow({"新"});
+             model.push_back("新");
+         }},
         {"a cell written after", [&] { list.setCellText(1, 1, model[0] = "首"); }},
     };
     for (const Step& step : steps) {
@@ -306,7 +321,8 @@ TEST_F(Controls, ABatchOfStrokesRefreshesTheViewOnceAndOnlyWhenThePictureChanged
     };
 
     bar(1);
-    ASSERT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)}) << "shown before draw() returns on the UI thread";
+    ASSERT_EQ(view.seen, std::vector<std::string>{std::to_string(yellow)})
+        << "shown before draw() returns on the UI thread";
     bar(1);
     loop.pump();
     EXPECT_EQ(view.seen.size(), 1u) << "the same picture again is not shown again";
@@ -346,7 +362,8 @@ TEST_F(Controls, RangesAndSelectionsStayInBounds) {
     滑块条音量.setPosition(40);  // code changes raise no event
     EXPECT_EQ(changes, 1);
 
-    ui::TabControl tabs(window, "选择夹副", {0, 0, 629, 420}, {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"});
+    ui::TabControl tabs(window, "选择夹副", {0, 0, 629, 420},
+                        {"最强音", "现场串烧", "慢摇", "中文", "英文", "原创大碟"});
     EXPECT_EQ(tabs.caption(3), "慢摇");
     EXPECT_EQ(tabs.caption(7), "");
     tabs.setCurrent(9);

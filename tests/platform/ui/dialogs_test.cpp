@@ -18,9 +18,8 @@ TEST(Dialogs, AWorkersBoxWaitsForTheUiThreadsScriptedAnswer) {
     desktop.answer(1);
     desktop.answer(2);
 
-    std::future<int> fromWorker = std::async(std::launch::async, [] {
-        return ui::skinnedMessageBox("无法连接服务器，请检查网络是否正常", 0, "温馨提示");
-    });
+    std::future<int> fromWorker = std::async(
+        std::launch::async, [] { return ui::skinnedMessageBox("无法连接服务器，请检查网络是否正常", 0, "温馨提示"); });
     // Nothing answers until the UI thread runs: the box waits in its queue.
     ASSERT_TRUE(loop.waitForQueued(1));
     EXPECT_EQ(fromWorker.wait_for(std::chrono::seconds(0)), std::future_status::timeout);

@@ -1,6 +1,6 @@
 #include "platform/ui/controls.h"
-#include "tests/support/headless_loop.h"
 #include "tests/platform/ui/recording_view.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,10 @@ TEST_F(Ui, TimersTickOnlyWhenTheClockPassesTheirInterval) {
     EXPECT_EQ(ticks, 4);
 
     // A handler that stops its own timer gets no further ticks.
-    时钟播放.onTick = [&] { ++ticks; 时钟播放.setInterval(0); };
+    时钟播放.onTick = [&] {
+        ++ticks;
+        时钟播放.setInterval(0);
+    };
     loop.advance(10'000);
     EXPECT_EQ(ticks, 5);
     EXPECT_EQ(时钟播放.interval(), 0u);
@@ -85,7 +88,10 @@ TEST_F(Ui, TimersFallDueInOrderAndSetFromAWorkerThread) {
     std::string order;
     fast.onTick = [&] { order += 'f'; };
     slow.onTick = [&] { order += 's'; };
-    std::thread([&] { fast.setInterval(40); slow.setInterval(100); }).join();
+    std::thread([&] {
+        fast.setInterval(40);
+        slow.setInterval(100);
+    }).join();
     loop.advance(190);
     EXPECT_EQ(order, "ffsff");  // due at 40, 80, 100, 120 and 160
 }
@@ -104,7 +110,9 @@ TEST_F(Ui, DelayedTasksRunOnTheFakeClockInDueOrderAmongTheTimers) {
     std::uint64_t start = clock.elapsedMs();
     std::vector<std::string> seen;
     auto note = [&](std::string what) {
-        return [&seen, &clock = clock, start, what] { seen.push_back(what + "@" + std::to_string(clock.elapsedMs() - start)); };
+        return [&seen, &clock = clock, start, what] {
+            seen.push_back(what + "@" + std::to_string(clock.elapsedMs() - start));
+        };
     };
     ui::Timer timer(window, "timer");
     timer.onTick = note("timer");
@@ -149,8 +157,7 @@ TEST_F(Ui, AStallProbeHearsHowLongWorkWaitedBehindABusyTask) {
     auto busy = std::chrono::steady_clock::duration::zero();
     loop.post([&] {
         auto begin = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - begin < 5ms) {
-        }
+        while (std::chrono::steady_clock::now() - begin < 5ms) {}
         busy = std::chrono::steady_clock::now() - begin;
     });
     loop.post([] {});

@@ -16,7 +16,10 @@ TEST_F(Windows, ARefusedCloseKeepsTheWindow) {
     ui::Window main(ui::WindowSpec{"岚川DJ音乐-播放器", {50, 50, 978, 603}});
     int asked = 0;
     bool destroyed = false;
-    main.onCloseRequest = [&] { ++asked; return false; };
+    main.onCloseRequest = [&] {
+        ++asked;
+        return false;
+    };
     main.onDestroy = [&] { destroyed = true; };
     main.load();
     main.show();

@@ -1,5 +1,5 @@
-#include "tests/support/headless_loop.h"
 #include "platform/ui/worker_lock.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/effects/fade.h"
 
-#include "tests/support/headless_loop.h"
 #include "platform/ui/window.h"
+#include "tests/support/headless_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,20 @@ TEST_F(Fade, AnyoneElsesChangeTakesTheWindowOver) {
     };
     const int faded = 254 - 5 * 5;  // after steps 0 to 5
     const Case cases[] = {
-        {"a new notice", [](ui::Window& w) { w.setAlpha(255); w.show(); }, 255, true},
-        {"a new notice from a worker", [](ui::Window& w) { std::thread([&] { w.setAlpha(255); w.show(); }).join(); }, 255, true},
+        {"a new notice",
+         [](ui::Window& w) {
+             w.setAlpha(255);
+             w.show();
+         },
+         255, true},
+        {"a new notice from a worker",
+         [](ui::Window& w) {
+             std::thread([&] {
+                 w.setAlpha(255);
+                 w.show();
+             }).join();
+         },
+         255, true},
         {"shown again", [](ui::Window& w) { w.show(); }, faded, true},
         {"alpha set", [](ui::Window& w) { w.setAlpha(faded); }, faded, true},
         {"hidden", [](ui::Window& w) { w.hide(); }, faded, false},

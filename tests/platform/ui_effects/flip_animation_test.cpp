@@ -1,7 +1,7 @@
 #include "platform/ui/effects/flip_animation.h"
 
-#include "tests/support/headless_loop.h"
 #include "platform/ui/window.h"
+#include "tests/support/headless_loop.h"
 
 #include <QPainter>
 
@@ -16,11 +16,15 @@ using namespace vd;
 using namespace vd::ui;
 
 TEST(FlipAnimation, FrameColumnsFollowTheAngle) {
-    struct Case { int width; int angle; int visible; int deepestInset; };
+    struct Case {
+        int width;
+        int angle;
+        int visible;
+        int deepestInset;
+    };
     const Case cases[] = {
-        {600, 1, 599, 1},   {600, 41, 452, 39}, {600, 80, 104, 58},
-        {600, 90, 0, 0},    {600, 91, 0, 0},    {600, 100, 0, 0},
-        {1, 1, 0, 0},       {1, 41, 0, 0},
+        {600, 1, 599, 1}, {600, 41, 452, 39}, {600, 80, 104, 58}, {600, 90, 0, 0},
+        {600, 91, 0, 0},  {600, 100, 0, 0},   {1, 1, 0, 0},       {1, 41, 0, 0},
     };
     for (const Case& c : cases) {
         auto columns = flipFrameColumns(c.width, 400, c.angle, true);
@@ -81,8 +85,9 @@ TEST(FlipAnimation, ColumnsAreTheSourceScaledSmoothlyOverTheFrame) {
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x) {
             int a = static_cast<int>(random() % 256);
-            source.setPixel(x, y, qPremultiply(qRgba(static_cast<int>(random() % 256), (x * 3 + y * 2) % 256,
-                                                     y * 255 / 69, y < 35 ? 255 : a)));
+            source.setPixel(x, y,
+                            qPremultiply(qRgba(static_cast<int>(random() % 256), (x * 3 + y * 2) % 256, y * 255 / 69,
+                                               y < 35 ? 255 : a)));
         }
     for (int angle : {1, 31, 61, 81})
         for (bool direction : {true, false}) {
@@ -93,7 +98,8 @@ TEST(FlipAnimation, ColumnsAreTheSourceScaledSmoothlyOverTheFrame) {
                 QPainter painter(&expected);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 for (const FlipColumn& c : flipFrameColumns(90, 70, angle, direction))
-                    painter.drawImage(QRectF(c.left, c.inset, 1, 70 - 2 * c.inset), source, QRectF(c.sourceX, 0, 1, 70));
+                    painter.drawImage(QRectF(c.left, c.inset, 1, 70 - 2 * c.inset), source,
+                                      QRectF(c.sourceX, 0, 1, 70));
             }
             drawFlipFrame(source, 90, 70, angle, direction, drawn);
             int worst = 0;

@@ -56,8 +56,8 @@ TEST_F(QtDesktopTest, MessageBoxStylesAnswerWithWindowsButtonIds) {
         int id;
     };
     const Case cases[] = {
-        {0, B::Ok, 1}, {0, B::NoButton, 0}, {1, B::Ok, 1}, {1, B::Cancel, 2}, {1, B::NoButton, 0},
-        {3, B::Yes, 6}, {3, B::No, 7}, {3, B::Cancel, 2}, {4, B::Yes, 6}, {4, B::No, 7},
+        {0, B::Ok, 1},  {0, B::NoButton, 0}, {1, B::Ok, 1},     {1, B::Cancel, 2}, {1, B::NoButton, 0},
+        {3, B::Yes, 6}, {3, B::No, 7},       {3, B::Cancel, 2}, {4, B::Yes, 6},    {4, B::No, 7},
     };
     for (const Case& c : cases) {
         answerNextBox(c.press);

@@ -148,9 +148,7 @@ TEST_F(QtLoopTest, DelayedPostsRunOnTheUiThreadOnceTheirTimeHasPassed) {
     std::vector<Ran> ran;
     QElapsedTimer since;
     since.start();
-    auto task = [&](int id) {
-        return [&, id] { ran.push_back({id, since.elapsed(), loop().isUiThread()}); };
-    };
+    auto task = [&](int id) { return [&, id] { ran.push_back({id, since.elapsed(), loop().isUiThread()}); }; };
     // From a worker, which never waits, and from the UI thread itself.
     std::thread([&] {
         loop().postAfter(60, task(60));

@@ -10,7 +10,8 @@
 // image-conversion threads share looks unguarded, and so does GLib under its
 // event loop. What those libraries do is left out; our code stays checked.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so.6\ncalled_from_lib:libglib-2.0.so.0\n";
+    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so."
+           "6\ncalled_from_lib:libglib-2.0.so.0\n";
 }
 #endif
 

@@ -3,10 +3,10 @@
 // fake clock, and one-shot threads held until the test runs them.
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "platform/ui/qt/screenshot.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,7 +44,8 @@ inline double inkContrast(const QImage& area) {
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) ++counts[area.pixel(x, y) | 0xFF000000u];
     if (counts.empty()) return 0;
-    QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     double best = 1;
     for (auto& [colour, count] : counts) best = std::max(best, contrast(QColor(ground), QColor(colour)));
     return best;
@@ -102,8 +103,7 @@ protected:
             std::thread worker([&] {
                 try {
                     task();
-                } catch (const hooks::ProcessExit&) {
-                }
+                } catch (const hooks::ProcessExit&) {}
                 done = true;
             });
             EXPECT_TRUE(waitFor([&] { return done.load(); }, 30000));

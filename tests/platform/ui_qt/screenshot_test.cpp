@@ -1,5 +1,5 @@
-#include "platform/ui/controls.h"
 #include "platform/ui/qt/screenshot.h"
+#include "platform/ui/controls.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,7 +28,8 @@ TEST_F(ScreenshotTest, WindowWithCaptionIsWrittenAsPngWithItsCaptionBar) {
     QImage labelArea = shot.copy(20, kScreenshotCaptionHeight + 20, 300, 30);
     bool inked = false;
     for (int y = 0; y < labelArea.height() && !inked; ++y)
-        for (int x = 0; x < labelArea.width() && !inked; ++x) inked = qBlue(labelArea.pixel(x, y)) > qRed(labelArea.pixel(x, y)) + 60;
+        for (int x = 0; x < labelArea.width() && !inked; ++x)
+            inked = qBlue(labelArea.pixel(x, y)) > qRed(labelArea.pixel(x, y)) + 60;
     EXPECT_TRUE(inked);
 }
 

@@ -23,7 +23,8 @@ TEST_F(QtTranslations, TheStandardButtonsAndTheFileDialogReadInChinese) {
     QStringList captions;
     for (QLabel* label : dialog.findChildren<QLabel*>()) captions << label->text();
     for (const char* english : {"Look in:", "File &name:", "Files of type:"})
-        EXPECT_FALSE(captions.contains(QString::fromLatin1(english))) << english << " in " << captions.join('|').toStdString();
+        EXPECT_FALSE(captions.contains(QString::fromLatin1(english)))
+            << english << " in " << captions.join('|').toStdString();
     EXPECT_FALSE(captions.isEmpty());
 }
 

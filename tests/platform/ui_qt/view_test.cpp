@@ -1,11 +1,12 @@
-#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
 #include "platform/ui/controls.h"
-#include "tests/support/headless_loop.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/headless_loop.h"
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,10 +18,9 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QToolTip>
-#include <QHelpEvent>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <atomic>
 #include <functional>
@@ -463,11 +463,11 @@ TEST_F(ViewTest, TreeListReportsTheRowAndTheColumnIdOfTheElementHit) {
     settle();
 
     QWidget* canvas = qobject_cast<QScrollArea*>(widgetOf(tree))->widget();
-    const int rowHeight = 23;  // the tallest element
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowHeight + 5));   // the title
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(250, rowHeight + 5));   // the mark drawn over it
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 5));                // the group's caption
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 3 * rowHeight));    // below the rows
+    const int rowHeight = 23;                                                   // the tallest element
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowHeight + 5));  // the title
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(250, rowHeight + 5));  // the mark drawn over it
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 5));               // the group's caption
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(10, 3 * rowHeight));   // below the rows
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, title}, {2, mark}, {1, caption}, {0, 0}}));
 
     auto moveTo = [canvas](QPoint at) {
@@ -499,9 +499,9 @@ TEST_F(ViewTest, PressingATreeRowMovesTheSelectionThroughRowEventsAndShowsIt) {
     auto rowY = [&](int row) { return (row - 1) * rowHeight + rowHeight / 2; };
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(2)));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(4)));
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(4)));  // already selected: nothing
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, rowY(4)));         // already selected: nothing
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 10 * rowHeight));  // below the rows: nothing
-    QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(100, rowY(3)));  // only the left button selects
+    QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(100, rowY(3)));        // only the left button selects
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{2, 0}, {2, 0}, {4, 0}}));
     EXPECT_FALSE(tree.flag(2, 1));
     EXPECT_TRUE(tree.flag(4, 1));
@@ -697,8 +697,9 @@ QString tooltipAt(QWidget* target, QPoint at) {
 TEST_F(ViewTest, TextsTooLongForTheirPlaceEndInAnEllipsisAndShowWholeAsTheTooltip) {
     const std::string longTitle = "Electro House Nonstop Megamix 2026 (Extended Mix) 夜色霓虹 DJ版";
     Label title(window_, "透明标签歌标题", Rect{61, 40, 244, 31}, longTitle);
-    Label tip(window_, "透明温馨提示", Rect{0, 80, 137, 78}, "多喝水，早睡早起。每天听音乐一小时，心情愉快身体好，工作学习效率高，"
-                                                           "周末记得出去走走，晒晒太阳，和朋友们一起跳舞。");
+    Label tip(window_, "透明温馨提示", Rect{0, 80, 137, 78},
+              "多喝水，早睡早起。每天听音乐一小时，心情愉快身体好，工作学习效率高，"
+              "周末记得出去走走，晒晒太阳，和朋友们一起跳舞。");
     Label shortOne(window_, "标签", Rect{0, 170, 244, 31}, "夜色霓虹 DJ版");
     TreeList tree(window_, "树形列表框歌曲专辑", Rect{0, 200, 304, 60});
     int column = tree.addColumn(TreeColumn{false, Rect{25, 0, 150, 20}});

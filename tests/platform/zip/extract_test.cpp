@@ -1,5 +1,5 @@
-#include "platform/zip/entry_path.h"
 #include "platform/zip/extract.h"
+#include "platform/zip/entry_path.h"
 #include "platform/zip/unpack_work.h"
 
 #include "common/settings.h"
@@ -44,14 +44,28 @@ bool executable(const std::string& file) {
 }
 
 TEST(ZipEntryPath, StaysInsideItsFolder) {
-    struct Case { std::string name; std::optional<std::string> path; };
+    struct Case {
+        std::string name;
+        std::optional<std::string> path;
+    };
     const Case cases[] = {
-        {"a.txt", "a.txt"},          {"sub/b.txt", "sub/b.txt"},  {"sub\\b.txt", "sub/b.txt"},
-        {"./a//b/./c", "a/b/c"},     {"./", ""},                  {"dir/", "dir"},
-        {"..x/y..", "..x/y.."},      {"../a", std::nullopt},      {"a/../../b", std::nullopt},
-        {"a\\..\\b", std::nullopt},  {"/etc/passwd", std::nullopt}, {"\\\\host\\x", std::nullopt},
-        {"C:\\x", std::nullopt},     {"c:", std::nullopt},        {"", std::nullopt},
-        {std::string("a\0b", 3), std::nullopt}, {"a\nb", std::nullopt},
+        {"a.txt", "a.txt"},
+        {"sub/b.txt", "sub/b.txt"},
+        {"sub\\b.txt", "sub/b.txt"},
+        {"./a//b/./c", "a/b/c"},
+        {"./", ""},
+        {"dir/", "dir"},
+        {"..x/y..", "..x/y.."},
+        {"../a", std::nullopt},
+        {"a/../../b", std::nullopt},
+        {"a\\..\\b", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"\\\\host\\x", std::nullopt},
+        {"C:\\x", std::nullopt},
+        {"c:", std::nullopt},
+        {"", std::nullopt},
+        {std::string("a\0b", 3), std::nullopt},
+        {"a\nb", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(zip::safeEntryPath(c.name), c.path) << c.name;
 }
@@ -62,18 +76,19 @@ TEST(ZipExtract, NamesInBothEncodingsModesAndFolders) {
     fs::create_directory(folder);
     test::writeAll(folder + "/readme.txt", "old readme");
     test::writeAll(folder + "/keep.txt", "untouched");
-    test::writeZip(dir.file("p.zip"), {
-        test::zipFolder("./"),
-        test::zipProgram(kPlayer, "new player"),
-        {"\xcb\xb5\xc3\xf7.txt", "GBK name", false, std::nullopt},  // 说明.txt, no UTF-8 flag, DOS entry
-        {"皮肤/按钮.png", "flagged", true, 0100644},
-        {"readme.txt", "new readme", false, 0100600},
-        {"docs\\guide.txt", "guide", true, 0104777},  // set-id and world-write bits are dropped
-    });
+    test::writeZip(dir.file("p.zip"),
+                   {
+                       test::zipFolder("./"),
+                       test::zipProgram(kPlayer, "new player"),
+                       {"\xcb\xb5\xc3\xf7.txt", "GBK name", false, std::nullopt},  // 说明.txt, no UTF-8 flag, DOS entry
+                       {"皮肤/按钮.png", "flagged", true, 0100644},
+                       {"readme.txt", "new readme", false, 0100600},
+                       {"docs\\guide.txt", "guide", true, 0104777},  // set-id and world-write bits are dropped
+                   });
 
     EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), ExtractResult::Extracted);
     const std::map<std::string, std::string> expected{
-        {kPlayer, "new player"}, {"说明.txt", "GBK name"}, {"皮肤", "<dir>"}, {"皮肤/按钮.png", "flagged"},
+        {kPlayer, "new player"},      {"说明.txt", "GBK name"},  {"皮肤", "<dir>"}, {"皮肤/按钮.png", "flagged"},
         {"readme.txt", "new readme"}, {"keep.txt", "untouched"}, {"docs", "<dir>"}, {"docs/guide.txt", "guide"},
     };
     EXPECT_EQ(tree(folder), expected) << "no staging folder is left behind";
@@ -120,7 +135,11 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
     const std::string whole = test::zipBytes({good, {"data.bin", std::string(4000, 'd')}});
     std::string damaged = whole;
     damaged[200] ^= 0x55;  // inside data.bin: its checksum no longer fits
-    struct Case { const char* what; std::string bytes; ExtractResult result; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        ExtractResult result;
+    };
     const Case cases[] = {
         {"zip-slip", test::zipBytes({good, {"../evil.txt", "x"}}), ExtractResult::Refused},
         {"zip-slip inside", test::zipBytes({good, {"sub/../../evil.txt", "x"}}), ExtractResult::Refused},
@@ -139,8 +158,10 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
         {"truncated", whole.substr(0, whole.size() / 2), ExtractResult::Unreadable},
         {"damaged", damaged, ExtractResult::Unreadable},
         {"not a zip", "PK but not a zip at all", ExtractResult::Unreadable},
-        {"an entry over its bound", test::zipBytes({good, {"big.bin", std::string(5001, 'b')}}), ExtractResult::Refused},
-        {"over the total bound", test::zipBytes({good, {"a.bin", std::string(4000, 'a')}, {"b.bin", std::string(4000, 'b')}}),
+        {"an entry over its bound", test::zipBytes({good, {"big.bin", std::string(5001, 'b')}}),
+         ExtractResult::Refused},
+        {"over the total bound",
+         test::zipBytes({good, {"a.bin", std::string(4000, 'a')}, {"b.bin", std::string(4000, 'b')}}),
          ExtractResult::Refused},
         {"too many entries", test::zipBytes(std::vector<ZipItem>(21, good)), ExtractResult::Refused},
     };
@@ -198,8 +219,8 @@ void put(const std::string& folder, const std::map<std::string, std::string>& fi
 TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
     using Files = std::map<std::string, std::string>;
     const Files oldFiles{{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "keep"}};
-    const Files newFiles{{kPlayer, "new player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin", "<dir>"},
-                         {"skin/b.png", "new b"}};
+    const Files newFiles{
+        {kPlayer, "new player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin", "<dir>"}, {"skin/b.png", "new b"}};
     struct Case {
         const char* when;
         Files folder;
@@ -208,20 +229,26 @@ TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
     };
     const Case cases[] = {
         {"unpacking", oldFiles, Files{{kPlayer, "new player"}, {"skin/b.png", "new"}}, std::nullopt, oldFiles},
-        {"unpacked, nothing moved", oldFiles, Files{{kPlayer, "new player"}, {"a.txt", "new a"}, {"skin/b.png", "new b"}},
-         Files{}, newFiles},
+        {"unpacked, nothing moved", oldFiles,
+         Files{{kPlayer, "new player"}, {"a.txt", "new a"}, {"skin/b.png", "new b"}}, Files{}, newFiles},
         {"the player between its two renames",
          {{"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin/b.png", "new b"}},
-         Files{{kPlayer, "new player"}, {"skin", "<dir>"}}, Files{{kPlayer, "old player"}, {"a.txt", "old a"}}, newFiles},
+         Files{{kPlayer, "new player"}, {"skin", "<dir>"}},
+         Files{{kPlayer, "old player"}, {"a.txt", "old a"}},
+         newFiles},
         {"moved, the staging folder half removed", newFiles, Files{{"skin", "<dir>"}},
          Files{{kPlayer, "old player"}, {"a.txt", "old a"}}, newFiles},
         {"moved, the replaced files being removed", newFiles, std::nullopt, Files{{"a.txt", "old a"}}, newFiles},
-        {"a replaced file alone, its new one gone", {{"a.txt", "new a"}, {"keep.txt", "keep"}}, std::nullopt,
-         Files{{kPlayer, "old player"}}, {{kPlayer, "old player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}}},
+        {"a replaced file alone, its new one gone",
+         {{"a.txt", "new a"}, {"keep.txt", "keep"}},
+         std::nullopt,
+         Files{{kPlayer, "old player"}},
+         {{kPlayer, "old player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}}},
         // The rest cannot go in ("keep.txt" is a folder here now): every replaced file goes back.
         {"a move that cannot be finished",
          {{kPlayer, "new player"}, {"a.txt", "old a"}, {"keep.txt/x", "x"}},
-         Files{{"a.txt", "new a"}, {"keep.txt", "new keep"}}, Files{{kPlayer, "old player"}},
+         Files{{"a.txt", "new a"}, {"keep.txt", "new keep"}},
+         Files{{kPlayer, "old player"}},
          {{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "<dir>"}, {"keep.txt/x", "x"}}},
     };
     for (const Case& c : cases) {

@@ -98,12 +98,17 @@ TEST_F(AudioPlayerTest, AUrlWithoutALengthGivesAFailedLengthText) {
 }
 
 TEST_F(AudioPlayerTest, ColourComponents) {
-    struct Case { std::int64_t colour; int part; int value; };
+    struct Case {
+        std::int64_t colour;
+        int part;
+        int value;
+    };
     const Case cases[] = {
-        {0x0000FF, 1, 255}, {0xFF0000, 3, 255}, {0x0000FF, 4, 0}, {0x123456, 1, 0x56},
+        {0x0000FF, 1, 255},  {0xFF0000, 3, 255},  {0x0000FF, 4, 0}, {0x123456, 1, 0x56},
         {0x123456, 2, 0x34}, {0x123456, 3, 0x12}, {0x123456, 0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(player.colourComponent(c.colour, c.part), c.value) << c.colour << " " << c.part;
+    for (const Case& c : cases)
+        EXPECT_EQ(player.colourComponent(c.colour, c.part), c.value) << c.colour << " " << c.part;
 }
 
 TEST_F(AudioPlayerTest, RarelyUsedOperationsAnswerWhatTheEngineKnows) {

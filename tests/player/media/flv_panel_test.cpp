@@ -33,8 +33,8 @@ TEST(FlvPanelText, TextBetweenFindsTheMarkersInAnyCaseAndCutsTheTextAsItIs) {
 
 TEST(FlvPanelText, TimeTextsOfExactlyTwoPartsGiveSeconds) {
     const std::pair<std::string, int> cases[] = {
-        {"03:25", 205}, {"00:00", 0}, {"102:05", 6125}, {"", 0}, {"1:02:03", 0},
-        {"205", 0},     {"NaN:NaN", 0}, {"99999999999999999999:00", INT_MAX},
+        {"03:25", 205}, {"00:00", 0}, {"102:05", 6125}, {"", 0},
+        {"1:02:03", 0}, {"205", 0},   {"NaN:NaN", 0},   {"99999999999999999999:00", INT_MAX},
     };
     for (const auto& [text, seconds] : cases) EXPECT_EQ(timeTextSeconds(text), seconds) << text;
 }

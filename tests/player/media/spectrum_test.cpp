@@ -81,8 +81,7 @@ TEST_F(Spectrum, BarsJumpUpAndSinkByThreePeaksRideAboveAndSinkByOne) {
         {19, 19, 21},  // up again, but not more than 2 above the peak: the peak stays
         {22, 22, 21},  // the peak stays even inside the bar
         {60, 48, 50},  // more than the board: the bar stops 2 short, the peak jumps to the top
-        {0, 45, 49},
-        {0, 42, 48},
+        {0, 45, 49},  {0, 42, 48},
     };
     for (const Frame& f : frames) {
         frame(f.level);

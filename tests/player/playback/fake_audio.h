@@ -84,7 +84,9 @@ public:
         seeks_[h] = bytes;
         return true;
     }
-    std::int64_t secondsToBytes(Handle h, double s) override { return known(h) ? static_cast<std::int64_t>(s * 176400) : -1; }
+    std::int64_t secondsToBytes(Handle h, double s) override {
+        return known(h) ? static_cast<std::int64_t>(s * 176400) : -1;
+    }
     std::string lengthText(Handle h) override { return mediaTimeText(lengthOf(h)); }
     int lengthMinutes(Handle h) override { return splitSeconds(lengthOf(h), time_part::kMinutes); }
     int lengthSecondsPart(Handle h) override { return splitSeconds(lengthOf(h), time_part::kSeconds); }

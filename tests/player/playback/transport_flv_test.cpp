@@ -55,7 +55,9 @@ struct FlvTransport : PlayerFixture {
 
     vd::Transport& t() { return player->transport(); }
     MainWindow& main() { return windows->mainWindow; }
-    void openNow() { runOffUi([this] { t().playCurrentTrack(); }); }
+    void openNow() {
+        runOffUi([this] { t().playCurrentTrack(); });
+    }
     void open(const SongRecord& s) {
         t().currentSong.set(s);
         openNow();

@@ -37,7 +37,9 @@ struct Transport : PlayerFixture {
 
     vd::Transport& t() { return player->transport(); }
     // Opens the current song on a thread of its own, as an accepted request does.
-    void openNow() { runOffUi([this] { t().playCurrentTrack(); }); }
+    void openNow() {
+        runOffUi([this] { t().playCurrentTrack(); });
+    }
     MainWindow& main() { return windows->mainWindow; }
     std::string lastBox() { return desktop.boxes().empty() ? "" : desktop.boxes().back().text; }
     bool samePicture(const ui::Picture& a, artwork::Transport b) { return a.image() == artwork::transport(b).image(); }
@@ -49,8 +51,8 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
     struct Case {
         const char* name;
         SongRecord song;
-        std::vector<std::string> good;       // names that open
-        std::string goodPrefix;              // opens when something follows it (the token)
+        std::vector<std::string> good;  // names that open
+        std::string goodPrefix;         // opens when something follows it (the token)
         int attempts;
         bool tokenOnLast;
         bool opens;
@@ -58,7 +60,13 @@ TEST_F(Transport, OpenAttemptsTryLocalOnceAndNetworkTwiceWithTheToken) {
     const Case cases[] = {
         {"local file", local("本地", "/music/a.mp3"), {"/music/a.mp3"}, "", 1, false, true},
         {"local name without a folder", local("本地", "a.mp3"), {}, "", 1, false, false},
-        {"alternative opens", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {"http://h/alt.mp3"}, "", 1, false, true},
+        {"alternative opens",
+         network("网", "http://h/a.mp3", "http://h/alt.mp3"),
+         {"http://h/alt.mp3"},
+         "",
+         1,
+         false,
+         true},
         {"main with token", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {}, "http://h/a.mp3&", 2, true, true},
         {"both fail", network("网", "http://h/a.mp3", "http://h/alt.mp3"), {}, "", 2, true, false},
         {"no alternative", network("网", "http://h/a.mp3", ""), {}, "http://h/a.mp3&", 1, true, true},
@@ -199,7 +207,12 @@ TEST_F(Transport, TheSpectrumTimerRestsWhileNothingSounds) {
         {"paused", [&] { t().togglePlayPause(); }, false},
         {"resumed", [&] { t().togglePlayPause(); }, true},
         {"stalled", [&] { audio.setActivity(stream, audio::Stalled); }, true},
-        {"ended", [&] { audio.setActivity(stream, audio::Stopped); main().时钟播放.tick(); }, false},
+        {"ended",
+         [&] {
+             audio.setActivity(stream, audio::Stopped);
+             main().时钟播放.tick();
+         },
+         false},
         {"window restored while idle", [&] { timer.setInterval(40); }, false},
     };
     for (const Step& step : steps) {
@@ -272,7 +285,7 @@ TEST_F(Transport, AnAudioTrackEndsWhenItsStreamRunsOutNotAtItsAnnouncedLength) {
     audio.setActivity(stream, audio::Paused);  // paused: a standing stream is no end
     main().时钟播放.tick();
     EXPECT_TRUE(spawned.empty());
-    t().togglePlayPause();         // playing again, then it runs out
+    t().togglePlayPause();  // playing again, then it runs out
     audio.setActivity(stream, audio::Stopped);
     main().时钟播放.tick();
     EXPECT_EQ(main().时钟播放.interval(), 0u);
@@ -303,9 +316,14 @@ TEST_F(Transport, ProgressSeeksAndVolume) {
     main().滚动条进度.userMoved(300);
     EXPECT_EQ(audio.seekedTo(stream), 60 * 176400);
 
-    struct Volume { int position; artwork::Transport picture; };
-    const Volume volumes[] = {{4, artwork::Transport::VolumeLow}, {5, artwork::Transport::VolumeMedium},
-                              {49, artwork::Transport::VolumeMedium}, {50, artwork::Transport::VolumeHigh}};
+    struct Volume {
+        int position;
+        artwork::Transport picture;
+    };
+    const Volume volumes[] = {{4, artwork::Transport::VolumeLow},
+                              {5, artwork::Transport::VolumeMedium},
+                              {49, artwork::Transport::VolumeMedium},
+                              {50, artwork::Transport::VolumeHigh}};
     for (const Volume& v : volumes) {
         main().滑块条音量.userMoved(v.position);
         EXPECT_TRUE(samePicture(main().按钮音量.picture(), v.picture)) << v.position;
@@ -365,7 +383,8 @@ TEST_F(Transport, ThreeQuickRequestsOpenOnlyTheLastOneASecondAfterIt) {
     EXPECT_EQ(t().currentIndex.load(), 3);
     // Each earlier request wakes, sees a later one waiting and gives up.
     auto waitPending = [this](int n) {
-        for (int i = 0; i < 2000 && t().pendingSwitches() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && t().pendingSwitches() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return t().pendingSwitches() == n;
     };
     clock.advance(400);  // t = 1000

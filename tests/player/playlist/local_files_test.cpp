@@ -18,11 +18,8 @@ TEST(LocalFileTitle, TheNameWithoutItsLastExtension) {
         const char* title;
     };
     const Case cases[] = {
-        {"/音乐/a.b.mp3", "a.b"},
-        {"/音乐/song", "song"},
-        {"/my.music/song", "song"},
-        {"/m/.wav", ""},
-        {"song.FLV", "song"},
+        {"/音乐/a.b.mp3", "a.b"}, {"/音乐/song", "song"}, {"/my.music/song", "song"},
+        {"/m/.wav", ""},          {"song.FLV", "song"},
     };
     for (const Case& c : cases) EXPECT_EQ(localFileTitle(c.path), c.title) << c.path;
 }
@@ -67,8 +64,8 @@ TEST_F(LocalFiles, ChosenFilesAreMeasuredAppendedShownAndSaved) {
     }
     EXPECT_EQ(cell(1, 1), "本地和网络播放歌曲  DJ音乐：( " + std::to_string(chosen.size()) + " )首");
     EXPECT_EQ(windows->mainWindow.选择夹主.current(), 2);
-    std::string saved = "|a.b|01:05|||" + ab + "\r\n|no extension|00:02|||" + noExtension + "\r\n|broken|00:0-1|||" +
-                        broken + "\r\n";
+    std::string saved =
+        "|a.b|01:05|||" + ab + "\r\n|no extension|00:02|||" + noExtension + "\r\n|broken|00:0-1|||" + broken + "\r\n";
     if (haveFlv) saved += "|clip|00:03|||" + flv + "\r\n";
     EXPECT_EQ(plainText(lists().playlistFile()), saved);
 }

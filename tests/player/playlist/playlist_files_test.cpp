@@ -36,7 +36,8 @@ TEST_F(PlaylistFiles, BothListsSurviveARestart) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kSaved});
     EXPECT_EQ(plainText(lists().playlistFile()),
               "|a.b|01:05|||" + local.f8 + "\r\n" +
-                  "3|夜色%7C霓虹 100%25%0D%0A第二行|04:10|http://127.0.0.1:6875/alt/17.mp3|17|http://127.0.0.1:6875/song/17.mp3\r\n"
+                  "3|夜色%7C霓虹 "
+                  "100%25%0D%0A第二行|04:10|http://127.0.0.1:6875/alt/17.mp3|17|http://127.0.0.1:6875/song/17.mp3\r\n"
                   "3|没有备用地址|04:10||17|http://127.0.0.1:6875/song/17.mp3\r\n");
     EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "12|专辑%7C一\r\n7|二\r\n");
 
@@ -183,12 +184,8 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {false, false, 0, {}},
-        {false, false, 1, {kSaved}},
-        {true, false, 0, {kSaveFailed}},
-        {true, false, 1, {kSaveFailed}},
-        {false, true, 0, {kSaveFailed}},
-        {true, true, 1, {kSaveFailed}},
+        {false, false, 0, {}},           {false, false, 1, {kSaved}},     {true, false, 0, {kSaveFailed}},
+        {true, false, 1, {kSaveFailed}}, {false, true, 0, {kSaveFailed}}, {true, true, 1, {kSaveFailed}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(lists().playlistFile());

@@ -8,8 +8,23 @@ namespace vd {
 namespace {
 
 TEST(PlaylistText, OddFieldsComeBackWhole) {
-    const std::string fields[] = {"", "a|b", "100%", "%7C", "%25", "x\r\ny", "\r", "|||", "夜色|霓虹", "%", "%%7",
-                                  "Motörhead ß", "♪ 夜色 ♪", "한국어", "smile 😀", "%E2%99%AA", "bad \xff\xfe byte"};
+    const std::string fields[] = {"",
+                                  "a|b",
+                                  "100%",
+                                  "%7C",
+                                  "%25",
+                                  "x\r\ny",
+                                  "\r",
+                                  "|||",
+                                  "夜色|霓虹",
+                                  "%",
+                                  "%%7",
+                                  "Motörhead ß",
+                                  "♪ 夜色 ♪",
+                                  "한국어",
+                                  "smile 😀",
+                                  "%E2%99%AA",
+                                  "bad \xff\xfe byte"};
     std::vector<SongRecord> songs;
     std::vector<CollectedAlbum> albums;
     int id = 0;

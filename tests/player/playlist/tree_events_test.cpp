@@ -78,7 +78,9 @@ TEST_F(TreeEvents, ARowClickHandsTheEntryToTheTransport) {
 TEST_F(TreeEvents, AnAlbumClickOpensItsWindowWhenTheChartHoldsIt) {
     std::vector<int> opened;
     RecordingModule module;
-    module.onBind = [&](PlayerCore&, ModuleCalls& calls) { calls.openAlbumWindow = [&](int index) { opened.push_back(index); }; };
+    module.onBind = [&](PlayerCore&, ModuleCalls& calls) {
+        calls.openAlbumWindow = [&](int index) { opened.push_back(index); };
+    };
     bringUp({.modules = {&module}});
     player->bind();
     for (const char* t : {"A", "B", "C"}) collectSong(localSong(t, std::string("/m/") + t + ".mp3"), 0);

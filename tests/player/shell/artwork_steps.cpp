@@ -41,11 +41,15 @@ Step brush(const ui::Brush& brush) {
 }
 Step noBrush() { return Step{Step::Op::NoBrush}; }
 
-Step rect(double left, double top, double width, double height) { return shape(Step::Op::Rect, left, top, width, height); }
+Step rect(double left, double top, double width, double height) {
+    return shape(Step::Op::Rect, left, top, width, height);
+}
 Step roundedRect(double left, double top, double width, double height, double radiusX, double radiusY) {
     return shape(Step::Op::RoundedRect, left, top, width, height, radiusX, radiusY);
 }
-Step ellipse(double left, double top, double width, double height) { return shape(Step::Op::Ellipse, left, top, width, height); }
+Step ellipse(double left, double top, double width, double height) {
+    return shape(Step::Op::Ellipse, left, top, width, height);
+}
 Step arc(double left, double top, double width, double height, double startDegrees, double spanDegrees) {
     return shape(Step::Op::Arc, left, top, width, height, startDegrees, spanDegrees);
 }

@@ -33,8 +33,8 @@ std::string difference(const ui::Picture& drawn, const ui::Picture& expected) {
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0)
-                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                        QString::number(a.pixel(x, y), 16).toStdString() + " instead of " +
+                first = "first at (" + std::to_string(x) + ", " + std::to_string(y) +
+                        "): " + QString::number(a.pixel(x, y), 16).toStdString() + " instead of " +
                         QString::number(b.pixel(x, y), 16).toStdString();
     return differing == 0 ? "" : std::to_string(differing) + " pixels differ, " + first;
 }
@@ -136,7 +136,9 @@ table::Row nudged(table::Row row) {
                 switch (e.kind) {
                 case ui::Path::Kind::Move: moved.moveTo(p[0].x + 1, p[0].y); break;
                 case ui::Path::Kind::Line: moved.lineTo(p[0].x + 1, p[0].y); break;
-                case ui::Path::Kind::Cubic: moved.cubicTo(p[0].x + 1, p[0].y, p[1].x + 1, p[1].y, p[2].x + 1, p[2].y); break;
+                case ui::Path::Kind::Cubic:
+                    moved.cubicTo(p[0].x + 1, p[0].y, p[1].x + 1, p[1].y, p[2].x + 1, p[2].y);
+                    break;
                 case ui::Path::Kind::Close: moved.close(); break;
                 }
             }
@@ -152,7 +154,8 @@ table::Row nudged(table::Row row) {
 }
 
 TEST(Artwork, EveryPictureIsDrawnAsItsRowOfTheTable) {
-    for (const table::Row& row : table::rows()) EXPECT_EQ(difference(row.product(), throughPainter(row)), "") << row.name;
+    for (const table::Row& row : table::rows())
+        EXPECT_EQ(difference(row.product(), throughPainter(row)), "") << row.name;
 
     EXPECT_TRUE(artwork::listIcon(0).empty());
     EXPECT_TRUE(artwork::listIcon(11).empty());
@@ -168,7 +171,8 @@ TEST(Artwork, ThePainterDrawsEachRowAsQPainterDoesStraight) {
 
 // What keeps the table worth its rows: a shape of any row one pixel off is seen.
 TEST(Artwork, APictureOnePixelOffItsRowIsSeen) {
-    for (const table::Row& row : table::rows()) EXPECT_NE(difference(row.product(), throughPainter(nudged(row))), "") << row.name;
+    for (const table::Row& row : table::rows())
+        EXPECT_NE(difference(row.product(), throughPainter(nudged(row))), "") << row.name;
 }
 
 }  // namespace

@@ -23,7 +23,14 @@ TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     EXPECT_EQ(ui::findControl(boxes[1].box), &w.图片框专辑);
 
     // Six lists with their paging records.
-    struct ListCase { int page; ui::Control* tab; int tabPage; int width; int height; std::vector<std::string> headers; };
+    struct ListCase {
+        int page;
+        ui::Control* tab;
+        int tabPage;
+        int width;
+        int height;
+        std::vector<std::string> headers;
+    };
     const ListCase lists[] = {
         {1, &w.选择夹副, 1, 629, 356, {"（最强音）音乐名称", "播放时间", "试听", "下载", "收藏"}},
         {2, &w.选择夹副, 2, 629, 356, {"（现场串烧）音乐名称", "播放时间", "试听", "下载", "收藏"}},
@@ -53,7 +60,8 @@ TEST_F(Catalogue, TheWidgetsStandAsBuilt) {
     auto* trend = dynamic_cast<ui::ListView*>(ui::findControl(pages[6].list));
     EXPECT_EQ(trend->rowHeight(), 44);
     EXPECT_EQ(trend->columns()[0], (ui::ListColumn{"趋势", 50, true, 15, 24}));
-    EXPECT_EQ(dynamic_cast<ui::ListView*>(ui::findControl(pages[1].list))->columns()[2], (ui::ListColumn{"试听", 50, true, 30, 18}));
+    EXPECT_EQ(dynamic_cast<ui::ListView*>(ui::findControl(pages[1].list))->columns()[2],
+              (ui::ListColumn{"试听", 50, true, 30, 18}));
 
     // The ten list icons in their sizes.
     const std::pair<int, int> sizes[] = {{40, 24}, {40, 24}, {40, 24}, {40, 24}, {40, 24},

@@ -2,20 +2,20 @@
 // one-shot threads, and a run folder of its own below a software folder.
 #pragma once
 
-#include "tests/support/fake_clock.h"
 #include "common/hooks.h"
+#include "player/shell/player.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/headless_loop.h"
 #include "tests/support/scripted_desktop.h"
-#include "player/shell/player.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>

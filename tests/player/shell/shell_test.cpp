@@ -10,7 +10,7 @@ struct Shell : PlayerFixture {
         makePlayer({.modules = {&module}});
         player->bind();
         for (ui::Window* w : std::initializer_list<ui::Window*>{&windows->mainWindow, &windows->trayPopupWindow,
-                                                                 &windows->noticeWindow, &windows->infoCenterWindow})
+                                                                &windows->noticeWindow, &windows->infoCenterWindow})
             w->load();
         windows->mainWindow.show();
         windows->mainWindow.时钟画频谱.setInterval(40);
@@ -74,8 +74,13 @@ TEST_F(Shell, TrayOperationsAndThePanel) {
     EXPECT_FALSE(panel.visible());
 
     // Near the screen's edges the panel stays whole on the screen (1280 x 800 here).
-    struct Corner { ui::Point mouse; int left; int top; };
-    const Corner corners[] = {{{1265, 795}, 1280 - 155, 795 - 171}, {{1279, 60}, 1280 - 155, 0}, {{-5, 900}, 0, 800 - 171}};
+    struct Corner {
+        ui::Point mouse;
+        int left;
+        int top;
+    };
+    const Corner corners[] = {
+        {{1265, 795}, 1280 - 155, 795 - 171}, {{1279, 60}, 1280 - 155, 0}, {{-5, 900}, 0, 800 - 171}};
     for (const Corner& c : corners) {
         desktop.setMouse(c.mouse);
         main.trayEvent(3);
@@ -143,7 +148,11 @@ TEST_F(Shell, ClosingASatellitePanelOnlyHidesIt) {
 TEST_F(Shell, SatellitesDockAtFixedOffsets) {
     windows->launcherUpdateWindow.destroy();  // gone: skipped
     windows->mainWindow.userMoved(100, 100);
-    struct Case { ui::Window* window; int left; int top; };
+    struct Case {
+        ui::Window* window;
+        int left;
+        int top;
+    };
     const Case cases[] = {
         {&windows->infoCenterWindow, 745, 212},
         {&windows->searchResultsWindow, 720, 248},
@@ -179,14 +188,19 @@ TEST_F(Shell, TheInformationCentreShowsDayOrNight) {
     InfoCenterWindow& info = windows->infoCenterWindow;
     player->state().currentUser.update([](UserRecord& u) { u.playCount = 12; });
     player->state().onlineMinutesText.set("00:05:00");
-    struct Case { int hour; int minute; bool day; };
+    struct Case {
+        int hour;
+        int minute;
+        bool day;
+    };
     const Case cases[] = {{6, 59, false}, {7, 0, true}, {17, 59, true}, {18, 0, false}};
     for (const Case& c : cases) {
         clock.setLocal(DateTime{2026, 12, 12, c.hour, c.minute, 0});
         info.hide();
         info.show();
         loop.pump();
-        EXPECT_EQ(info.透明温馨提示.colour(), c.day ? ui::rgb(0, 0, 0) : ui::rgb(255, 255, 255)) << c.hour << ":" << c.minute;
+        EXPECT_EQ(info.透明温馨提示.colour(), c.day ? ui::rgb(0, 0, 0) : ui::rgb(255, 255, 255))
+            << c.hour << ":" << c.minute;
         ui::Colour sky = info.画板天气.pixel(0, 0);
         EXPECT_EQ(ui::blueOf(sky) > 200, c.day) << c.hour << ":" << c.minute;
     }

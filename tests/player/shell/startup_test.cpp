@@ -43,8 +43,8 @@ TEST_F(Startup, WithoutALiveLauncherThePlayerRefusesToRun) {
     int stranger = startProgram(std::filesystem::path(dir.path()) / "其他程序");
     int dead = process::startDetached("/bin/true");
     ::waitpid(dead, nullptr, 0);
-    const std::string cases[] = {"", "0", "abc", std::to_string(dead), std::to_string(stranger),
-                                 std::to_string(process::ownId())};
+    const std::string cases[] = {
+        "", "0", "abc", std::to_string(dead), std::to_string(stranger), std::to_string(process::ownId())};
     for (const std::string& sn : cases) {
         std::filesystem::remove(center / "配置.ini");
         if (!sn.empty()) ini::writeText((center / "配置.ini").string(), "系统", "sn", sn);
@@ -167,7 +167,11 @@ TEST_F(Startup, AModuleThatWaitsHoldsBackTheLastStepsAndTheMainWindowButNotTheLo
 }
 
 TEST_F(Startup, TheScreenCheckWarnsBelow1024By768) {
-    struct Case { int width; int height; bool warns; };
+    struct Case {
+        int width;
+        int height;
+        bool warns;
+    };
     const Case cases[] = {{1000, 800, true}, {1280, 720, true}, {1024, 768, false}, {1920, 1080, false}};
     for (const Case& c : cases) {
         int launcher = startProgram(software / "岚川VEdodor");
@@ -195,7 +199,10 @@ TEST_F(Startup, LeftoverZipsAreSweptAndAMissingClockKeepsNoTime) {
     EXPECT_FALSE(std::filesystem::exists(center / "b.ZIP"));
     EXPECT_TRUE(std::filesystem::exists(center / "keep.txt"));
 
-    struct Case { std::string body; std::optional<DateTime> time; };
+    struct Case {
+        std::string body;
+        std::optional<DateTime> time;
+    };
     const Case pages[] = {
         {"2026-12-12 14:20:51", DateTime{2026, 12, 12, 14, 20, 51}},
         {"<html>busy</html>", std::nullopt},
@@ -261,7 +268,11 @@ TEST_F(Ending, TheUsersExitsTellTheModulesAndEndAtOnce) {
         std::function<void()> choose;
     };
     const Case cases[] = {
-        {"关闭 in the close question", [&] { desktop.answer(2); main.requestClose(); }},
+        {"关闭 in the close question",
+         [&] {
+             desktop.answer(2);
+             main.requestClose();
+         }},
         {"退出 in the tray panel", [&] { windows->trayPopupWindow.列表框EX1.choose(2); }},
     };
     for (const Case& c : cases) {

@@ -5,13 +5,13 @@
 #include "online/catalogue/purchases.h"
 #include "online/online_module.h"
 #include "online/session/server_session.h"
-#include "tests/support/memory_store.h"
 #include "player/media/audio_player.h"
 #include "player/shell/player.h"
 #include "tests/downloads/stub_engine.h"
 #include "tests/online/fake_link.h"
 #include "tests/platform/ui_qt/screens_fixture.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/memory_store.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -20,8 +20,8 @@
 #include <cmath>
 
 using vd::ui::test::contrast;
-using vd::ui::test::selectedRowContrast;
 using vd::ui::test::inkContrast;
+using vd::ui::test::selectedRowContrast;
 
 namespace vd {
 namespace {
@@ -125,7 +125,8 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     shoot(main, "player_main_window_catalogue.png");
     EXPECT_GE(selectedRowContrast(ui::widgetOf(main.超级列表框ex)), 4.5) << "the selected catalogue row";
     player.state().currentUser.update([](UserRecord& u) { u.coins = "5"; });
-    online.purchases().buyOrDownloadSong(SongRecord{.f0 = "3", .f3 = "慢摇串烧 第3首", .f8 = "http://h/3.mp3", .f10 = "8"});
+    online.purchases().buyOrDownloadSong(
+        SongRecord{.f0 = "3", .f3 = "慢摇串烧 第3首", .f8 = "http://h/3.mp3", .f10 = "8"});
     shoot(main, "player_main_window_purchase.png");
     online.purchases().showTopUpPanel();
     shoot(main, "player_main_window_top_up.png");
@@ -136,7 +137,8 @@ TEST_F(Screens, EveryWindowWearsTheSkinAndItsTextsRead) {
     windows.searchResultsWindow.图片框沙漏.setVisible(true);
     shoot(windows.searchResultsWindow, "player_search_results_waiting.png");
     std::vector<std::string> found{"搜索"};
-    for (int i = 1; i <= 5; ++i) found.push_back(std::to_string(40 + i) + "|1|夜色 " + std::to_string(i) + "|03:30|a|b|c|u|v|8");
+    for (int i = 1; i <= 5; ++i)
+        found.push_back(std::to_string(40 + i) + "|1|夜色 " + std::to_string(i) + "|03:30|a|b|c|u|v|8");
     link.replyFields(found);
     windows.searchResultsWindow.图片框沙漏.setVisible(false);
     windows.searchResultsWindow.列表框搜索.setVisible(true);
@@ -164,7 +166,8 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     const char* owners[] = {"dj阿明", "小红", "夜店之王", "dj阿明", "慢摇控", "岚川用户", "舞曲达人"};
     for (int i = 1; i <= 7; ++i)
         chart.push_back(std::to_string(i) + "|" + owners[i - 1] + "|" + dead + "/a" + std::to_string(i) +
-                        ".png|原创专辑 第" + std::to_string(i) + "辑|" + (i == 7 ? longIntroduction : shortIntroduction) + "|" +
+                        ".png|原创专辑 第" + std::to_string(i) + "辑|" +
+                        (i == 7 ? longIntroduction : shortIntroduction) + "|" +
                         covers[i % 3].url("/c" + std::to_string(i) + ".png") + "|" + std::to_string(100 - i));
     link.replyFields(chart);
     runSpawned();
@@ -215,7 +218,10 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     QColor ground = info.pixelColor(360, ui::kScreenshotCaptionHeight + 134 + 20);
     EXPECT_GE(contrast(ground, QApplication::palette().color(QPalette::WindowText)), 7.0) << "the account's texts";
     // Each value has its caption drawn after it on the board: ink where nothing else is, and it reads.
-    struct Caption { ui::Label* value; int right; };
+    struct Caption {
+        ui::Label* value;
+        int right;
+    };
     for (Caption c : {Caption{&infoCenter.透明成功试听, 86}, Caption{&infoCenter.透明成功在线, 169},
                       Caption{&infoCenter.透明成功金钱, 250}, Caption{&infoCenter.透明成功等级, 166},
                       Caption{&infoCenter.透明成功专辑, 250}, Caption{&infoCenter.透明成功上次时间, 250},
@@ -252,7 +258,8 @@ TEST_F(Screens, LoggedInPlayingWithTheOnlineWindowsFilled) {
     EXPECT_GE(selectedRowContrast(ui::widgetOf(windows.randomAlbumChartWindow.图标列表框)), 4.5) << "the chosen album";
 
     // A notice, and the tray panel of a song playing.
-    link.replyText("公告|停机维护通知|今晚十点起服务器停机维护一小时，请提前保存好您的播放列表，给您带来不便敬请谅解。");
+    link.replyText(
+        "公告|停机维护通知|今晚十点起服务器停机维护一小时，请提前保存好您的播放列表，给您带来不便敬请谅解。");
     shoot(windows.noticeWindow, "player_notice_shown.png");
     windows.trayPopupWindow.列表框EX1.setSelection(2);
     shoot(windows.trayPopupWindow, "player_tray_popup_playing.png");

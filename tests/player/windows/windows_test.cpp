@@ -1,10 +1,9 @@
-#include "platform/ui/qt/screenshot.h"
 #include "player/windows/windows.h"
+#include "platform/ui/qt/screenshot.h"
 #include "tests/platform/ui_qt/qt_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <QImage>
-
 
 namespace vd {
 namespace {

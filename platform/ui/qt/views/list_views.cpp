@@ -66,7 +66,8 @@ public:
         o.rect.adjust(indent_, 0, 0, 0);
         initStyleOption(&o, index);
         QString whole = index.data(Qt::DisplayRole).toString();
-        if (QFontMetrics(o.font).horizontalAdvance(whole) > textRoom(o)) QToolTip::showText(e->globalPos(), whole, view);
+        if (QFontMetrics(o.font).horizontalAdvance(whole) > textRoom(o))
+            QToolTip::showText(e->globalPos(), whole, view);
         else QToolTip::hideText();
         return true;
     }
@@ -174,7 +175,7 @@ QStyle* tightCellStyle() {
     static QPointer<QStyle> style;
     if (!style) {
         style = new TightCellStyle(QStringLiteral("Fusion"));  // the skin's style
-        style->setParent(qApp);  // goes with the application, after the widgets
+        style->setParent(qApp);                                // goes with the application, after the widgets
     }
     return style;
 }
@@ -202,7 +203,8 @@ public:
         // The arrow keys move Qt's current row: the model's selection follows it,
         // or the next refresh would put the old one back.
         QObject::connect(t, &QTableWidget::currentCellChanged, [this](int row, int, int, int) {
-            if (live() && row >= 0 && model_.selection() != row + 1) toModel([&] { model_.userSelected(row + 1); }, model_.name());
+            if (live() && row >= 0 && model_.selection() != row + 1)
+                toModel([&] { model_.userSelected(row + 1); }, model_.name());
         });
         QObject::connect(t, &QTableWidget::cellDoubleClicked, [this](int row, int column) {
             if (live()) toModel([&] { model_.doubleClickCell(row + 1, column + 1); }, model_.name());
@@ -245,7 +247,8 @@ public:
             images_ = s.images;
             redrawIcons = true;
         }
-        if (t->verticalHeader()->defaultSectionSize() != s.rowHeight) t->verticalHeader()->setDefaultSectionSize(s.rowHeight);
+        if (t->verticalHeader()->defaultSectionSize() != s.rowHeight)
+            t->verticalHeader()->setDefaultSectionSize(s.rowHeight);
         if (t->rowCount() != static_cast<int>(s.rows.count)) t->setRowCount(static_cast<int>(s.rows.count));
         // Usually the few cells written since the last refresh.
         if (!s.rows.everything) {
@@ -283,7 +286,8 @@ private:
         if (!redrawIcon && item->data(Qt::UserRole).toInt() == cell.icon) return;
         // An icon cell draws its icon at the column's icon size; other cells at the picture's own.
         const ListColumn& column = columns_[c];
-        QPixmap icon = column.iconCell ? keptIcon(cell.icon, column.iconWidth, column.iconHeight) : keptIcon(cell.icon, 0, 0);
+        QPixmap icon =
+            column.iconCell ? keptIcon(cell.icon, column.iconWidth, column.iconHeight) : keptIcon(cell.icon, 0, 0);
         item->setData(Qt::DecorationRole, icon.isNull() ? QVariant() : QVariant(icon));
         item->setData(Qt::UserRole, cell.icon);
     }
@@ -388,7 +392,8 @@ protected:
                 painter.save();
                 painter.setClipRect(r);
                 // On the selection every line reads in the selection's own text colour.
-                painter.setPen(selected ? palette().color(QPalette::HighlightedText) : textColour(e.colour, QPalette::Text));
+                painter.setPen(selected ? palette().color(QPalette::HighlightedText)
+                                        : textColour(e.colour, QPalette::Text));
                 painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fitted(toQt(text), r).shown);
                 painter.restore();
             }
@@ -425,7 +430,8 @@ public:
 private:
     static bool sameItems(const IconList::State& a, const IconList::State& b) {
         auto same = [](const IconItem& x, const IconItem& y) {
-            return x.picture.image().cacheKey() == y.picture.image().cacheKey() && x.line1 == y.line1 && x.line2 == y.line2;
+            return x.picture.image().cacheKey() == y.picture.image().cacheKey() && x.line1 == y.line1 &&
+                   x.line2 == y.line2;
         };
         return a.selection == b.selection && a.layout == b.layout &&
                std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), same);

@@ -123,7 +123,8 @@ protected:
 
 class DrawingBoardView final : public TypedView<DrawingBoard, BoardWidget> {
 public:
-    DrawingBoardView(QtWindowView& window, DrawingBoard& model) : TypedView(window, model, new BoardWidget(window.widget())) {}
+    DrawingBoardView(QtWindowView& window, DrawingBoard& model)
+        : TypedView(window, model, new BoardWidget(window.widget())) {}
     // A board is a panel too: controls placed on it show and hide with it.
     QWidget* container(int) const override { return widget_.data(); }
     void apply() override {
@@ -140,7 +141,9 @@ ViewPtr makeTabControlView(QtWindowView& w, TabControl& c) { return std::make_un
 ViewPtr makeProgressBarView(QtWindowView& w, ProgressBar& c) {
     return std::make_unique<RangeView<ControlKind::ProgressBar, QProgressBar>>(w, c);
 }
-ViewPtr makeSliderView(QtWindowView& w, Slider& c) { return std::make_unique<RangeView<ControlKind::Slider, QSlider>>(w, c); }
+ViewPtr makeSliderView(QtWindowView& w, Slider& c) {
+    return std::make_unique<RangeView<ControlKind::Slider, QSlider>>(w, c);
+}
 ViewPtr makeScrollBarView(QtWindowView& w, ScrollBar& c) {
     return std::make_unique<RangeView<ControlKind::ScrollBar, QScrollBar>>(w, c);
 }

@@ -92,7 +92,8 @@ public:
         if (pictured != pictured_) {
             // A picture button shows its picture and nothing of the style's own face.
             widget_->setFlat(pictured);
-            widget_->setStyleSheet(pictured ? QStringLiteral("QPushButton { border: none; background: transparent; }") : QString());
+            widget_->setStyleSheet(pictured ? QStringLiteral("QPushButton { border: none; background: transparent; }")
+                                            : QString());
             pictured_ = pictured;
         }
         showPicture(s);
@@ -138,7 +139,8 @@ private:
         if (icons_.size() > kKeptIcons) icons_.erase(icons_.begin());
         return icons_.back().second;
     }
-    static constexpr std::size_t kKeptIcons = 8;  // a button's pictures: normal, hovered, pressed, disabled, and a second set
+    static constexpr std::size_t kKeptIcons =
+        8;  // a button's pictures: normal, hovered, pressed, disabled, and a second set
     std::vector<std::pair<qint64, QIcon>> icons_;
     // Whether the picture and the caption fit beside each other.
     bool sideBySide(const Button::State& s) const {
@@ -171,8 +173,10 @@ private:
         int top = std::max((size.height() - pictureHeight - metrics.height()) / 2, 0);
         painter.drawPixmap((size.width() - image.width()) / 2, top, image);
         painter.setFont(widget_->font());
-        painter.setPen(widget_->palette().color(model_.enabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(QRect(0, top + pictureHeight, size.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop, caption);
+        painter.setPen(
+            widget_->palette().color(model_.enabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(QRect(0, top + pictureHeight, size.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                         caption);
         return out;
     }
     // What the button's icon shows now.

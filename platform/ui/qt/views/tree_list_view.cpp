@@ -118,6 +118,7 @@ public:
             return false;
         });
     }
+
 private:
     // The selection moves to the row pressed: the row that loses it and the row
     // that gains it each get a row event (part 0); what the handler flips is drawn.
