@@ -38,6 +38,7 @@ void ServerSession::connectOutcome(bool open, const std::function<void()>& conne
     if (!open) {
         ui::skinnedMessageBox("无法连接服务器，请检查网络是否正常", 0, "温馨提示");
         hooks::endProgram(0);
+        return;
     }
     sendText("启动成功");
     sendText("全专属");

@@ -15,7 +15,17 @@
 namespace vd::test {
 namespace {
 
-using Startup = PlayerFixture;
+struct Startup : PlayerFixture {
+    // A saved playlist of one song, for the start's last step to load.
+    void saveOneSongPlaylist() {
+        SongRecord song;
+        song.title() = "本地歌";
+        song.url() = "/music/a.mp3";
+        player->playlists().playlist.set({song});
+        player->playlists().savePlaylists(0);
+        player->playlists().playlist.set({});
+    }
+};
 
 const char* kRefusal = "需要更新后启动，岚川VEdodor感谢您的支持！";
 
@@ -114,13 +124,7 @@ TEST_F(Startup, StepsRunInTheirOrder) {
         EXPECT_EQ(w.mainWindow.时钟心跳.interval(), 30000u);
         EXPECT_TRUE(player->playlists().playlist.get().empty()) << "the playlists load last";
     };
-    // A saved playlist of one song, for the last step to load.
-    SongRecord song;
-    song.f3 = "本地歌";
-    song.f8 = "/music/a.mp3";
-    player->playlists().playlist.set({song});
-    player->playlists().savePlaylists(0);
-    player->playlists().playlist.set({});
+    saveOneSongPlaylist();
 
     EXPECT_TRUE(start(*player));
     EXPECT_EQ(steps, (std::vector<std::string>{"bound", "satellites", "modules started"}));
@@ -139,12 +143,7 @@ TEST_F(Startup, AModuleThatWaitsHoldsBackTheLastStepsAndTheMainWindowButNotTheLo
     RecordingModule module;
     module.holdStart = true;
     makePlayer({.modules = {&module}});
-    SongRecord song;
-    song.f3 = "本地歌";
-    song.f8 = "/music/a.mp3";
-    player->playlists().playlist.set({song});
-    player->playlists().savePlaylists(0);
-    player->playlists().playlist.set({});
+    saveOneSongPlaylist();
 
     EXPECT_TRUE(start(*player));
     PlayerWindows& w = *windows;
