@@ -166,8 +166,8 @@ struct Soak {
 
     // The song plays on, in real time, to its end; the progress timer then sees it end.
     bool finishSong() {
-        vd::AudioPlayer& audio = player->audio();
-        if (!waitFor([&] { return audio.isActive(player->transport().audioStream()) == audio::Stopped; }))
+        vd::AudioPlayer& audioPlayer = player->audio();
+        if (!waitFor([&] { return audioPlayer.isActive(player->transport().audioStream()) == vd::audio::Stopped; }))
             return fail("the song did not end");
         advance(1000);
         if (player->transport().playbackActive()) return fail("the end of the song was not seen");
