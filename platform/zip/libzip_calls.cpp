@@ -46,11 +46,12 @@ std::int64_t readEntry(void* entry, void* buffer, std::uint64_t bytes) {
 
 int closeEntry(void* entry) { return zip_fclose(static_cast<zip_file_t*>(entry)); }
 
-const ZipModule kModule{kZipModuleVersion, sizeof(ZipModule), &openArchive, &discardArchive, &entryCount,
-                        &entryName,        &entrySize,        &entryMode,   &openEntry,      &readEntry,
-                        &closeEntry};
+const ZipModule kModule{kZipModuleVersion, sizeof(ZipModule), &openArchive, &discardArchive, &entryCount, &entryName,
+                        &entrySize,        &entryMode,        &openEntry,   &readEntry,      &closeEntry};
 
 }  // namespace
 }  // namespace vd::zip
 
-extern "C" __attribute__((visibility("default"))) const vd::zip::ZipModule* vedodor_zip_module() { return &vd::zip::kModule; }
+extern "C" __attribute__((visibility("default"))) const vd::zip::ZipModule* vedodor_zip_module() {
+    return &vd::zip::kModule;
+}

@@ -29,9 +29,9 @@ struct ZipModule {
     bool (*entrySize)(void* archive, std::uint64_t index, std::uint64_t* size);  // false when not known
     // The entry's Unix mode from its external attributes; false when it was not made on Unix.
     bool (*entryMode)(void* archive, std::uint64_t index, std::uint32_t* mode);
-    void* (*openEntry)(void* archive, std::uint64_t index);  // null when it cannot be read
+    void* (*openEntry)(void* archive, std::uint64_t index);                     // null when it cannot be read
     std::int64_t (*readEntry)(void* entry, void* buffer, std::uint64_t bytes);  // negative on damaged data
-    int (*closeEntry)(void* entry);  // 0 when its checksum was right
+    int (*closeEntry)(void* entry);                                             // 0 when its checksum was right
 };
 
 // The calls in use: the player's module beside the program, loaded at the

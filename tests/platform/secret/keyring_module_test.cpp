@@ -23,8 +23,8 @@ enum class Beside { Module, Nothing, NotALibrary };
 struct Case {
     const char* name;
     Beside beside;
-    bool bus;           // a session bus address is set (one that no bus answers)
-    const char* said;   // "<libsecret mapped before> <reachable> <found> <saved> <libsecret mapped after>"
+    bool bus;          // a session bus address is set (one that no bus answers)
+    const char* said;  // "<libsecret mapped before> <reachable> <found> <saved> <libsecret mapped after>"
 };
 
 const Case kCases[] = {
