@@ -1,4 +1,4 @@
-// Reading a zip archive through libzip: its entries with their names as UTF-8
+// Reading a zip archive through libzip (zip_module.h): its entries with their names as UTF-8
 // (as stored when the entry is flagged UTF-8, otherwise decoded from GBK), their
 // kinds, and each file entry's bytes into a new file.
 #pragma once
@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace vd::zip {
+
+struct ZipModule;
 
 struct ZipEntry {
     std::uint64_t index = 0;
@@ -23,7 +25,8 @@ struct ZipEntry {
 
 class ZipArchive {
 public:
-    // Null when the file is missing or no zip archive (a truncated one has lost its directory).
+    // Null when the file is missing or no zip archive (a truncated one has lost its directory),
+    // or when libzip's module is missing.
     // The data itself is checked as it is read.
     static std::unique_ptr<ZipArchive> open(const std::string& path);
     ~ZipArchive();
@@ -37,7 +40,8 @@ public:
     bool extractEntry(const ZipEntry& entry, const std::string& path, std::uint32_t permissions);
 
 private:
-    explicit ZipArchive(void* handle) : handle_(handle) {}
+    ZipArchive(const ZipModule& zip, void* handle) : zip_(zip), handle_(handle) {}
+    const ZipModule& zip_;
     void* handle_;
     std::vector<ZipEntry> entries_;
 };

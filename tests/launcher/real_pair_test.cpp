@@ -71,6 +71,9 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
     EXPECT_TRUE(launcherRun.endedBySignal(SIGKILL)) << launcherRun.howItEnded() << "\n" << launcherRun.said();
     EXPECT_EQ(ini::readInt(settings, "系统", "sn"), launcherRun.id()) << "the launcher's own id";
     EXPECT_EQ(process::fileVersion(player), VEDODOR_VERSION) << "the published package is installed";
+    // With the modules the player loads from beside itself.
+    for (const char* module : {"libvedodor_media.so", "libvedodor_secret.so", "libvedodor_zip.so"})
+        EXPECT_TRUE(fs::is_regular_file(center / module)) << module;
     ASSERT_GT(playerId, 0) << launcherRun.said();
     EXPECT_TRUE(samePath(process::executableOf(playerId), player)) << "the installed player runs\n"
                                                                    << launcherRun.said();
