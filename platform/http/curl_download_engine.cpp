@@ -1,5 +1,6 @@
 #include "platform/http/curl_download_engine.h"
 
+#include "platform/http/curl_module.h"
 #include "platform/http/download_transfer.h"
 #include "platform/http/speed_meter.h"
 

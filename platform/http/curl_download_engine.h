@@ -4,7 +4,6 @@
 // transfer; where it cannot be, every transfer fails to start.
 #pragma once
 
-#include "platform/http/curl_module.h"
 #include "platform/http/download_engine.h"
 
 #include <atomic>
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace vd::http {
+
+struct CurlModule;
 
 class CurlDownloadEngine final : public DownloadEngine {
 public:
@@ -75,7 +76,7 @@ private:
     // Made by the engine thread with the first transfer, so that libcurl is neither loaded nor set up
     // before a transfer needs it, nor on the thread that made the engine. Written under lock_ by the
     // engine thread, which alone reads it without the lock.
-    CURLM* multi_ = nullptr;
+    void* multi_ = nullptr;            // a CURLM
     const CurlModule* lib_ = nullptr;  // set with multi_, before it
     std::once_flag started_;
     std::thread thread_;
