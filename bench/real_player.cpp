@@ -1,9 +1,5 @@
 #include "bench/real_player.h"
 
-#include "platform/audio/media_module.h"
-#include "platform/secret/secret_module.h"
-#include "platform/zip/zip_module.h"
-
 #include "common/ini.h"
 #include "tests/support/spawn_in.h"
 
@@ -167,11 +163,9 @@ unsigned long MapWatch::waitForWindow(const std::function<bool(pid_t)>& owned,
 SoftwareFolder::SoftwareFolder(const std::string& playerProgram) {
     fs::create_directories(center);
     fs::copy_file(playerProgram, player);
-    // The player loads its modules (decoding and sound, the keyring, zip packages) from beside itself.
-    for (const char* file : {audio::kMediaModuleFile, secret::kSecretModuleFile, zip::kZipModuleFile}) {
-        const fs::path module = fs::path(playerProgram).parent_path() / file;
-        if (fs::exists(module)) fs::copy_file(module, center / module.filename());
-    }
+    // The player loads its modules (media, curl) from beside itself.
+    for (const auto& entry : fs::directory_iterator(fs::path(playerProgram).parent_path()))
+        if (entry.path().extension() == ".so") fs::copy_file(entry.path(), center / entry.path().filename());
     const std::string launcherCopy = (software / "岚川VEdodor").string();
     fs::copy_file("/bin/sleep", launcherCopy);
     launcher = test::spawnIn({launcherCopy, "100000"}, software.string(), {}, log);

@@ -1,10 +1,8 @@
 #include "platform/http/curl_download_engine.h"
 
-#include "platform/http/curl_init.h"
+#include "platform/http/curl_module.h"
 #include "platform/http/download_transfer.h"
 #include "platform/http/speed_meter.h"
-
-#include <curl/curl.h>
 
 #include <future>
 
@@ -47,12 +45,18 @@ CurlDownloadEngine::~CurlDownloadEngine() {
         wake();
         thread_.join();
     }
-    curl_multi_cleanup(static_cast<CURLM*>(multi_.load()));
+    if (multi_) lib_->multiCleanup(multi_);
 }
 
 void CurlDownloadEngine::wake() {
-    // Before the thread has made its handle it has not yet looked at its tasks either.
-    if (void* multi = multi_.load()) curl_multi_wakeup(static_cast<CURLM*>(multi));
+    CURLM* multi;
+    {
+        std::lock_guard hold(lock_);
+        multi = multi_;
+    }
+    // A wake-up of the multi handle lasts until its next wait: none is lost.
+    if (multi) lib_->multiWakeup(multi);
+    else woken_.notify_one();
 }
 
 void CurlDownloadEngine::startEngine(int, int, int) { ensureStarted(); }
@@ -166,12 +170,24 @@ void CurlDownloadEngine::destroyDownloader(Downloader downloader) {
     });
 }
 
+bool CurlDownloadEngine::ensureMulti() {
+    if (multi_) return true;
+    const CurlModule* lib = curlModule();
+    CURLM* multi = lib ? lib->multiInit() : nullptr;
+    if (!multi) return false;
+    lib_ = lib;
+    std::lock_guard hold(lock_);
+    multi_ = multi;
+    return true;
+}
+
 bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const std::string* resumeState) {
     std::optional<ResumeState> resume;
     if (resumeState) resume = decodeResumeState(*resumeState);
-    auto transfer = DownloadTransfer::open(params, resume, resumeState != nullptr);
+    std::unique_ptr<DownloadTransfer> transfer;
+    if (ensureMulti()) transfer = DownloadTransfer::open(*lib_, params, resume, resumeState != nullptr);
     slot.callback = params.eventCallback;
-    if (!transfer || curl_multi_add_handle(static_cast<CURLM*>(multi_.load()), transfer->handle()) != CURLM_OK) {
+    if (!transfer || lib_->multiAddHandle(multi_, transfer->handle()) != CURLM_OK) {
         // What a stop returns stays as it was: a later try may still go on.
         if (slot.state == Slot::State::Idle) slot.last = ResumeState{params.url, {}, -1};
         slot.state = Slot::State::Ended;
@@ -190,7 +206,7 @@ bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const s
 }
 
 void CurlDownloadEngine::end(Slot& slot) {
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_.load()), slot.transfer->handle());
+    lib_->multiRemoveHandle(multi_, slot.transfer->handle());
     active_.erase(slot.transfer->handle());
     slot.transfer->abandon();
     slot.last = slot.transfer->resumeState();
@@ -207,7 +223,7 @@ void CurlDownloadEngine::collect(Slot& slot) {
 
 void CurlDownloadEngine::takeFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_.load()), &left)) {
+    while (CURLMsg* message = lib_->multiInfoRead(multi_, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* handle = message->easy_handle;
         CURLcode result = message->data.result;
@@ -215,7 +231,7 @@ void CurlDownloadEngine::takeFinished() {
         if (it == active_.end()) continue;
         std::shared_ptr<Slot> slot = it->second;
         active_.erase(it);
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_.load()), handle);
+        lib_->multiRemoveHandle(multi_, handle);
         slot->transfer->finish(result);
         collect(*slot);
         slot->last = slot->transfer->resumeState();
@@ -237,10 +253,6 @@ void CurlDownloadEngine::deliver() {
 }
 
 void CurlDownloadEngine::run() {
-    // libcurl's global set-up reads the TLS library's configuration: here, not on the thread that made the engine.
-    initCurl();
-    CURLM* multi = curl_multi_init();
-    multi_ = multi;
     for (;;) {
         std::deque<std::function<void()>> tasks;
         bool quitting;
@@ -252,20 +264,30 @@ void CurlDownloadEngine::run() {
         for (auto& task : tasks) task();
         if (quitting) break;
 
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        takeFinished();
-        auto now = SpeedMeter::Clock::now();
-        for (auto& [handle, slot] : active_) {
-            collect(*slot);
-            slot->bytes = slot->transfer->bytesInFile();
-            if (now - slot->lastSample >= kSampleEvery) {
-                slot->speed.sample(slot->bytes, now);
-                slot->lastSample = now;
+        if (multi_) {
+            int running = 0;
+            lib_->multiPerform(multi_, &running);
+            takeFinished();
+            auto now = SpeedMeter::Clock::now();
+            for (auto& [handle, slot] : active_) {
+                collect(*slot);
+                slot->bytes = slot->transfer->bytesInFile();
+                if (now - slot->lastSample >= kSampleEvery) {
+                    slot->speed.sample(slot->bytes, now);
+                    slot->lastSample = now;
+                }
             }
         }
         deliver();
-        curl_multi_poll(multi, nullptr, 0, active_.empty() ? kIdlePollMs : kPollMs, nullptr);
+        // A task handed over from here on wakes the handle that this sees (see wake).
+        std::unique_lock hold(lock_);
+        if (!tasks_.empty() || quit_) continue;
+        if (!multi_) {
+            woken_.wait(hold, [this] { return !tasks_.empty() || quit_; });
+            continue;
+        }
+        hold.unlock();
+        lib_->multiPoll(multi_, nullptr, 0, active_.empty() ? kIdlePollMs : kPollMs, nullptr);
     }
     // Ending: every transfer stops where it is, its file closed.
     while (!active_.empty()) end(*active_.begin()->second);

@@ -1,11 +1,13 @@
 // The download engine on libcurl: one thread drives every transfer through one
 // multi handle and delivers the events; calls from other threads are handed to
-// it and wait for their result.
+// it and wait for their result. libcurl is loaded by that thread with the first
+// transfer; where it cannot be, every transfer fails to start.
 #pragma once
 
 #include "platform/http/download_engine.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace vd::http {
+
+struct CurlModule;
 
 class CurlDownloadEngine final : public DownloadEngine {
 public:
@@ -52,6 +56,8 @@ private:
     std::shared_ptr<Slot> find(int id);
     void run();
     // Engine thread only, from here on.
+    // Loads libcurl and makes the multi handle the first time; false when there is none.
+    bool ensureMulti();
     bool begin(Slot& slot, const DownloadParams& params, const std::string* resumeState);
     void end(Slot& slot);
     void collect(Slot& slot);
@@ -60,13 +66,18 @@ private:
     // Wakes the engine thread to look at its tasks; any thread.
     void wake();
 
-    std::mutex lock_;  // downloaders_, tasks_, quit_; never held while calling out
+    std::mutex lock_;  // downloaders_, tasks_, quit_, multi_; never held while calling out
     std::map<int, std::shared_ptr<Slot>> downloaders_;
     std::deque<std::function<void()>> tasks_;
     bool quit_ = false;
+    // Wakes the engine thread while it has no multi handle to wait on.
+    std::condition_variable woken_;
     std::atomic<int> nextId_{1};
-    // Made by the engine thread as it starts, so that libcurl's set-up never holds up the thread that made the engine.
-    std::atomic<void*> multi_{nullptr};
+    // Made by the engine thread with the first transfer, so that libcurl is neither loaded nor set up
+    // before a transfer needs it, nor on the thread that made the engine. Written under lock_ by the
+    // engine thread, which alone reads it without the lock.
+    void* multi_ = nullptr;            // a CURLM
+    const CurlModule* lib_ = nullptr;  // set with multi_, before it
     std::once_flag started_;
     std::thread thread_;
     std::atomic<std::thread::id> threadId_{};

@@ -61,12 +61,12 @@ std::string resolveTarget(const DownloadParams& params) {
 
 }  // namespace
 
-std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const DownloadParams& params,
+std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const CurlModule& lib, const DownloadParams& params,
                                                          const std::optional<ResumeState>& resume, bool resumed) {
     if (!isAllowedUrl(params)) return nullptr;
     std::string path = resolveTarget(params);
     if (path.empty()) return nullptr;
-    std::unique_ptr<DownloadTransfer> t(new DownloadTransfer);
+    std::unique_ptr<DownloadTransfer> t(new DownloadTransfer(lib));
     t->url_ = params.url;
     t->resumed_ = resumed;
     t->maxBytes_ = std::max<std::int64_t>(params.maxBytes, 0);
@@ -98,46 +98,45 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const DownloadParams& p
 }
 
 DownloadTransfer::~DownloadTransfer() {
-    if (curl_) curl_easy_cleanup(curl_);
-    if (headers_) curl_slist_free_all(headers_);
+    if (curl_) lib_.easyCleanup(curl_);
+    if (headers_) lib_.slistFreeAll(headers_);
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool DownloadTransfer::prepare(const DownloadParams& params, std::int64_t offset, const std::string& validator) {
-    curl_ = curl_easy_init();
+    curl_ = lib_.easyInit();
     if (!curl_) return false;
-    curl_easy_setopt(curl_, CURLOPT_URL, params.url.c_str());
+    lib_.easySetopt(curl_, CURLOPT_URL, params.url.c_str());
     const char* schemes = params.webOnly ? kWebSchemes : kSchemes;
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, schemes);
-    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
-    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
+    lib_.easySetopt(curl_, CURLOPT_PROTOCOLS_STR, schemes);
+    lib_.easySetopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    lib_.easySetopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+    lib_.easySetopt(curl_, CURLOPT_MAXREDIRS, 5L);
+    lib_.easySetopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    lib_.easySetopt(curl_, CURLOPT_BUFFERSIZE, kBufferSize);
     if (params.connectTimeoutMs() > 0) {
-        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(params.connectTimeoutMs()));
+        lib_.easySetopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(params.connectTimeoutMs()));
     }
     if (params.stallTimeoutMs() > 0) {
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, static_cast<long>(params.stallTimeoutMs()) / 1000));
+        lib_.easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib_.easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(params.stallTimeoutMs()) / 1000));
     }
     if (startsWithIgnoringCase(params.url, "ftp://")) {
-        curl_easy_setopt(curl_, CURLOPT_USERNAME, params.userName.c_str());
-        curl_easy_setopt(curl_, CURLOPT_PASSWORD, params.password.c_str());
+        lib_.easySetopt(curl_, CURLOPT_USERNAME, params.userName.c_str());
+        lib_.easySetopt(curl_, CURLOPT_PASSWORD, params.password.c_str());
     }
     if (offset > 0) {
         std::string range = std::to_string(offset) + "-";
-        curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
+        lib_.easySetopt(curl_, CURLOPT_RANGE, range.c_str());
         if (validator.find_first_of("\r\n") != std::string::npos) return false;
-        headers_ = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
+        headers_ = lib_.slistAppend(nullptr, ("If-Range: " + validator).c_str());
         if (!headers_) return false;
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+        lib_.easySetopt(curl_, CURLOPT_HTTPHEADER, headers_);
     }
-    curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &DownloadTransfer::onHeader);
-    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onBody);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    lib_.easySetopt(curl_, CURLOPT_HEADERFUNCTION, &DownloadTransfer::onHeader);
+    lib_.easySetopt(curl_, CURLOPT_HEADERDATA, this);
+    lib_.easySetopt(curl_, CURLOPT_WRITEFUNCTION, &DownloadTransfer::onBody);
+    lib_.easySetopt(curl_, CURLOPT_WRITEDATA, this);
     return true;
 }
 
@@ -168,11 +167,11 @@ std::size_t DownloadTransfer::onBody(char* data, std::size_t size, std::size_t c
 bool DownloadTransfer::beginBody() {
     begun_ = true;
     long status = 0;
-    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    lib_.easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
-    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    lib_.easyGetinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const char* scheme = nullptr;
-    curl_easy_getinfo(curl_, CURLINFO_SCHEME, &scheme);
+    lib_.easyGetinfo(curl_, CURLINFO_SCHEME, &scheme);
     bool http = scheme && startsWithIgnoringCase(scheme, "http");
 
     if (http) {
@@ -257,7 +256,7 @@ void DownloadTransfer::finish(CURLcode result) {
     std::int64_t bytes = position_.load();
     if (result != CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        lib_.easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
         fail(result, status);
         return;
     }

@@ -4,10 +4,9 @@
 // engine delivers once libcurl has returned.
 #pragma once
 
+#include "platform/http/curl_module.h"
 #include "platform/http/download_engine.h"
 #include "platform/http/resume_state.h"
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <memory>
@@ -29,8 +28,8 @@ public:
     // names this URL and holds a validator, an HTTP transfer asks for the rest of
     // the file as it is on disk, on condition that the validator still holds;
     // otherwise the file starts empty. Null when the URL, the target or the file
-    // will not do.
-    static std::unique_ptr<DownloadTransfer> open(const DownloadParams& params,
+    // will not do. `lib` outlives the transfer.
+    static std::unique_ptr<DownloadTransfer> open(const CurlModule& lib, const DownloadParams& params,
                                                   const std::optional<ResumeState>& resume, bool resumed);
     ~DownloadTransfer();
     DownloadTransfer(const DownloadTransfer&) = delete;
@@ -48,7 +47,7 @@ public:
     std::int64_t bytesInFile() const { return position_.load(std::memory_order_relaxed); }
 
 private:
-    DownloadTransfer() = default;
+    explicit DownloadTransfer(const CurlModule& lib) : lib_(lib) {}
     bool prepare(const DownloadParams& params, std::int64_t offset, const std::string& validator);
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -58,6 +57,7 @@ private:
     void fail(std::int64_t why, long status = 0);
     bool closeFile();
 
+    const CurlModule& lib_;
     CURL* curl_ = nullptr;
     curl_slist* headers_ = nullptr;
     int fd_ = -1;

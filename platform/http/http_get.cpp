@@ -2,9 +2,7 @@
 
 #include "common/paths.h"
 #include "common/settings.h"
-#include "platform/http/curl_init.h"
-
-#include <curl/curl.h>
+#include "platform/http/curl_module.h"
 
 #include <algorithm>
 
@@ -32,25 +30,27 @@ std::string get(const std::string& url) {
 
 std::string get(const std::string& url, std::size_t maxBytes) {
     if (!paths::isNetworkPath(url)) return {};
-    initCurl();
-    CURL* curl = curl_easy_init();
+    // The first fetch loads libcurl, on the thread that fetches.
+    const CurlModule* lib = curlModule();
+    if (!lib) return {};
+    CURL* curl = lib->easyInit();
     if (!curl) return {};
     Body body{{}, maxBytes};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings::integer("http.timeout_ms")));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    lib->easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings::integer("http.timeout_ms")));
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &body);
     if (maxBytes < std::string().max_size())
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    CURLcode rc = curl_easy_perform(curl);
+        lib->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    CURLcode rc = lib->easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->easyCleanup(curl);
     if (rc != CURLE_OK || status < 200 || status > 299) return {};
     return std::move(body.bytes);
 }

@@ -2,9 +2,7 @@
 
 #include "common/settings.h"
 #include "common/text.h"
-#include "platform/http/curl_init.h"
-
-#include <curl/curl.h>
+#include "platform/http/curl_module.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,8 +13,8 @@ namespace {
 
 class CurlRequestObject final : public RequestObject {
 public:
-    explicit CurlRequestObject(CURL* curl) : curl_(curl) {}
-    ~CurlRequestObject() override { curl_easy_cleanup(curl_); }
+    CurlRequestObject(const CurlModule& lib, CURL* curl) : lib_(lib), curl_(curl) {}
+    ~CurlRequestObject() override { lib_.easyCleanup(curl_); }
 
     void setTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) override {
         resolveMs_ = resolveMs;
@@ -67,6 +65,7 @@ private:
         return size * count;
     }
 
+    const CurlModule& lib_;
     CURL* curl_;
     int resolveMs_ = kDefaultResolveMs, connectMs_ = kDefaultConnectMs, sendMs_ = kDefaultSendMs,
         receiveMs_ = kDefaultReceiveMs;
@@ -81,66 +80,67 @@ private:
 
 void CurlRequestObject::send(const std::string& body) {
     CURL* c = curl_;
-    curl_easy_setopt(c, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, redirects_ ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib_.easySetopt(c, CURLOPT_URL, url_.c_str());
+    lib_.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib_.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib_.easySetopt(c, CURLOPT_FOLLOWLOCATION, redirects_ ? 1L : 0L);
+    lib_.easySetopt(c, CURLOPT_MAXREDIRS, 10L);
+    lib_.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
     // However slowly an answer trickles in, it has a bound in size and in time.
     maxBody_ = static_cast<std::size_t>(std::max(settings::integer("http.page_max_bytes"), 0LL));
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
+    lib_.easySetopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
     if (const long long total = settings::integer("http.request_max_ms"); total > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total));
+        lib_.easySetopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(total));
     // Name lookup is part of curl's connect phase: the shorter of the two bounds it.
     int connect = connectMs_;
     if (resolveMs_ > 0 && (connect <= 0 || resolveMs_ < connect)) connect = resolveMs_;
-    if (connect > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect));
+    if (connect > 0) lib_.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect));
     // A send or receive that stalls that long fails, as a wait on the socket would.
     const int stall = std::max(sendMs_, receiveMs_);
     if (stall > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((stall + 999) / 1000));
+        lib_.easySetopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib_.easySetopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((stall + 999) / 1000));
     }
-    if (!proxy_.empty()) curl_easy_setopt(c, CURLOPT_PROXY, proxy_.c_str());
+    if (!proxy_.empty()) lib_.easySetopt(c, CURLOPT_PROXY, proxy_.c_str());
     if (!proxyCredentials_.first.empty()) {
-        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyCredentials_.first.c_str());
-        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyCredentials_.second.c_str());
+        lib_.easySetopt(c, CURLOPT_PROXYUSERNAME, proxyCredentials_.first.c_str());
+        lib_.easySetopt(c, CURLOPT_PROXYPASSWORD, proxyCredentials_.second.c_str());
     }
     if (!serverCredentials_.first.empty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, serverCredentials_.first.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, serverCredentials_.second.c_str());
+        lib_.easySetopt(c, CURLOPT_USERNAME, serverCredentials_.first.c_str());
+        lib_.easySetopt(c, CURLOPT_PASSWORD, serverCredentials_.second.c_str());
     }
     if (verb_ == "POST" || !body.empty()) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
-        if (verb_ != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verb_.c_str());
+        lib_.easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        lib_.easySetopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        if (verb_ != "POST") lib_.easySetopt(c, CURLOPT_CUSTOMREQUEST, verb_.c_str());
     }
     curl_slist* list = nullptr;
-    for (const auto& [name, value] : headers_) list = curl_slist_append(list, (name + ": " + value).c_str());
-    list = curl_slist_append(list, "Expect:");
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlRequestObject::onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlRequestObject::onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    for (const auto& [name, value] : headers_) list = lib_.slistAppend(list, (name + ": " + value).c_str());
+    list = lib_.slistAppend(list, "Expect:");
+    lib_.easySetopt(c, CURLOPT_HTTPHEADER, list);
+    lib_.easySetopt(c, CURLOPT_WRITEFUNCTION, &CurlRequestObject::onBody);
+    lib_.easySetopt(c, CURLOPT_WRITEDATA, this);
+    lib_.easySetopt(c, CURLOPT_HEADERFUNCTION, &CurlRequestObject::onHeader);
+    lib_.easySetopt(c, CURLOPT_HEADERDATA, this);
 
     received_.clear();
     responseHeaders_.clear();
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = lib_.easyPerform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(list);
+    lib_.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib_.slistFreeAll(list);
     body_ = result == CURLE_OK && status > 0 && status < 400 ? std::move(received_) : std::string();
 }
 
 }  // namespace
 
 std::unique_ptr<RequestObject> createRequestObject() {
-    initCurl();
-    CURL* curl = curl_easy_init();
+    // The first object loads libcurl, on the thread that makes it.
+    const CurlModule* lib = curlModule();
+    CURL* curl = lib ? lib->easyInit() : nullptr;
     if (!curl) return nullptr;
-    return std::make_unique<CurlRequestObject>(curl);
+    return std::make_unique<CurlRequestObject>(*lib, curl);
 }
 
 }  // namespace vd::http

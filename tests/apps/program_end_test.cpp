@@ -64,6 +64,10 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     const fs::path launcher = software / "岚川VEdodor", player = center / "岚川VEdodor";
     const fs::path program = c.program == Program::Launcher ? launcher : player;
     fs::copy_file(c.program == Program::Launcher ? VEDODOR_LAUNCHER_PROGRAM : VEDODOR_PLAYER_PROGRAM, program);
+    // The player ships with the modules it loads from beside itself (media, curl).
+    if (c.program == Program::Player)
+        for (const auto& entry : fs::directory_iterator(fs::path(VEDODOR_PLAYER_PROGRAM).parent_path()))
+            if (entry.path().extension() == ".so") fs::copy_file(entry.path(), center / entry.path().filename());
 
     // A stand-in for the other program: a copy of sleep under the program's file
     // name, so that the process runs that very executable.
