@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
         argc, argv,
         [] {
             program = new PlayerProgram;
-            for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachView(*w);
+            // The main window's view at once; the hidden windows' when they first show.
+            vd::ui::attachView(program->windows.mainWindow);
+            for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachViewWhenShown(*w);
         },
         [] { program->player.start(); });
 }

@@ -105,7 +105,10 @@ void Window::shown(bool wasVisible) {
     if (!wasVisible && onShown) {
         if (hasLoop())
             runOnUi([this, alive = refresh_.token()] {
-                if (!alive.expired() && onShown) onShown();
+                if (alive.expired() || !onShown) return;
+                // The handler may reach for the widgets of a view made only now.
+                if (WindowView* view = view_.load()) view->showing();
+                onShown();
             });
         else onShown();
     }

@@ -190,6 +190,8 @@ public:
     virtual ~WindowView() = default;
     virtual void refresh() = 0;
     virtual void controlAdded(Control& control) = 0;
+    // The window is being shown and its shown event is about to run. UI thread.
+    virtual void showing() {}
     // The window's current picture; any thread. Empty when it cannot be had.
     virtual QImage capture() { return {}; }
 };

@@ -15,9 +15,12 @@ QRgb toQRgb(Colour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
 // The board is opaque, so the view draws it with a plain copy and nothing behind it.
 constexpr QImage::Format kFormat = QImage::Format_RGB32;
 
-// Copies in place when the sizes match, so that no memory is taken for it.
+// Copies in place when the sizes match, so that no memory is taken for it. A
+// picture the view still shares gets a fresh copy instead: writing into it would
+// copy it first, only to overwrite that copy.
 void copyInPlace(const QImage& from, QImage& to) {
-    if (to.size() == from.size() && to.format() == from.format() && to.bytesPerLine() == from.bytesPerLine())
+    if (to.isDetached() && to.size() == from.size() && to.format() == from.format() &&
+        to.bytesPerLine() == from.bytesPerLine())
         std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
     else to = from.copy();
 }

@@ -17,6 +17,9 @@ std::unique_ptr<QtControlView> makeControlView(QtWindowView& window, Control& co
 
 // Gives a window and each of its controls a view; nothing when it has one. UI thread.
 void attachView(Window& window);
+// The same, put off until the window is first shown, carries a tray icon or a
+// presented frame, or is captured: a hidden window costs nothing at start. UI thread.
+void attachViewWhenShown(Window& window);
 // Takes the view away again. Call it before the window or any of its controls is destroyed.
 void detachView(Window& window);
 // Takes every window's view away: the program's widgets go while the application lives.

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace vd::ui::test {
 namespace {
@@ -136,6 +139,64 @@ TEST_F(WindowViewTest, PresentedFramesCoverTheWindowAndAWorkerCanCaptureIt) {
     settle();
     shown = this->frame()->grab().toImage();
     EXPECT_NE(QColor(shown.pixel(500, 300)), QColor(Qt::red)) << "the window paints itself again";
+}
+
+// A window whose view waits for it to be needed, as the program's hidden windows do.
+class LaterViewGuard {
+public:
+    explicit LaterViewGuard(Window& window) : window_(window) { attachViewWhenShown(window_); }
+    ~LaterViewGuard() { detachView(window_); }
+    LaterViewGuard(const LaterViewGuard&) = delete;
+    LaterViewGuard& operator=(const LaterViewGuard&) = delete;
+
+private:
+    Window& window_;
+};
+
+TEST_F(WindowViewTest, AHiddenWindowGetsItsWidgetsWhenItFirstShowsNotBefore) {
+    QWidget* inShownEvent = nullptr;
+    window_.onShown = [&] { inShownEvent = widgetOf(label_); };
+    LaterViewGuard view(window_);
+    window_.setCaption("专辑");
+    window_.move(100, 120);
+    settle();
+    EXPECT_EQ(widgetOf(label_), nullptr) << "no widgets while the window is hidden";
+
+    window_.show();  // on the UI thread the shown event runs at once: the widgets are there for it
+    ASSERT_NE(inShownEvent, nullptr);
+    ASSERT_TRUE(waitFor([&] { return frame()->isVisible(); }));
+    EXPECT_EQ(frame()->windowTitle(), "专辑");
+    EXPECT_EQ(frame()->pos(), QPoint(100, 120));
+}
+
+TEST_F(WindowViewTest, AHiddenWindowShownOrCapturedByAWorkerOrGivenATrayIconGetsItsWidgets) {
+    const std::vector<std::pair<const char*, std::function<void(Window&)>>> cases = {
+        {"shown by a worker", [](Window& w) { std::thread([&] { w.show(); }).join(); }},
+        {"captured by a worker",
+         [](Window& w) {
+             QImage captured;
+             std::thread worker([&] { captured = w.capture(); });
+             for (int i = 0; i < 200 && captured.isNull(); ++i) QTest::qWait(5);
+             worker.join();
+             EXPECT_EQ(captured.size(), QSize(978, 603));
+         }},
+        {"given a tray icon", [](Window& w) { w.setTrayIcon(Picture(), "岚川"); }},
+    };
+    for (const auto& [what, need] : cases) {
+        SCOPED_TRACE(what);
+        Window window{WindowSpec{"专辑", Rect{50, 50, 978, 603}}};
+        Label label{window, "标签", Rect{0, 0, 10, 10}};
+        QWidget* inShownEvent = nullptr;
+        window.onShown = [&] { inShownEvent = widgetOf(label); };
+        LaterViewGuard view(window);
+        settle();
+        EXPECT_EQ(widgetOf(label), nullptr);
+        need(window);
+        EXPECT_TRUE(waitFor([&] { return widgetOf(label) != nullptr; }));
+        if (window.visible()) {
+            ASSERT_TRUE(waitFor([&] { return inShownEvent != nullptr; }));
+        }
+    }
 }
 
 }  // namespace
