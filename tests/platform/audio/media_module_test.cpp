@@ -3,23 +3,18 @@
 // or SDL mapped, and without the module (or with a file of that name that is no
 // library) every open simply fails.
 #include "tests/support/audio_fixtures.h"
-#include "tests/support/spawn_in.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/module_child.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vd;
 
-enum class Beside { Module, Nothing, NotALibrary };
+using test::Beside;
 
 struct Case {
     const char* name;
@@ -36,35 +31,15 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-struct MediaModule : ::testing::TestWithParam<Case> {
-    static void placeModule(const test::TempDir& dir, Beside beside) {
-        const fs::path module = fs::path(dir.path()) / fs::path(VEDODOR_MEDIA_MODULE).filename();
-        if (beside == Beside::Module) fs::copy_file(VEDODOR_MEDIA_MODULE, module);
-        if (beside == Beside::NotALibrary) test::writeAll(module.string(), "not a shared library");
-    }
-    // Runs a child program to its end; what it said.
-    static std::string run(const std::vector<std::string>& argv, const test::TempDir& dir,
-                           const std::vector<std::string>& env) {
-        const std::string log = dir.file("child.log");
-        const pid_t pid = test::spawnIn(argv, dir.path(), env, log);
-        EXPECT_GT(pid, 0);
-        int status = 0;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "the child failed: " + test::readAll(log);
-        return test::readAll(log);
-    }
-};
+struct MediaModule : ::testing::TestWithParam<Case> {};
 
 TEST_P(MediaModule, LoadsOnTheFirstOpenFromBesideTheProgramOrTheOpenFails) {
     const Case& c = GetParam();
     test::TempDir dir;
     const std::string wav = dir.file("tone.wav");
     test::writeAll(wav, test::sineWav(440, 0.5));
-    const fs::path program = fs::path(dir.path()) / "media_child";
-    fs::copy_file(VEDODOR_MEDIA_CHILD, program);
-    placeModule(dir, c.beside);
-
-    EXPECT_EQ(run({program.string(), wav}, dir, {}), c.said);
+    const std::string program = test::placeBesideModule(dir, VEDODOR_MEDIA_CHILD, VEDODOR_MEDIA_MODULE, c.beside);
+    EXPECT_EQ(test::runToEnd({program, wav}, dir), c.said);
 }
 
 TEST_P(MediaModule, AStartedEngineLoadsSdlOnlyWithTheFirstStreamOrNothingPlays) {
@@ -72,10 +47,8 @@ TEST_P(MediaModule, AStartedEngineLoadsSdlOnlyWithTheFirstStreamOrNothingPlays) 
     test::TempDir dir;
     const std::string wav = dir.file("tone.wav");
     test::writeAll(wav, test::sineWav(440, 0.3));
-    const fs::path program = fs::path(dir.path()) / "sound_child";
-    fs::copy_file(VEDODOR_SOUND_CHILD, program);
-    placeModule(dir, c.beside);
-    EXPECT_EQ(run({program.string(), wav}, dir, {"SDL_AUDIODRIVER=dummy"}), c.played);
+    const std::string program = test::placeBesideModule(dir, VEDODOR_SOUND_CHILD, VEDODOR_MEDIA_MODULE, c.beside);
+    EXPECT_EQ(test::runToEnd({program, wav}, dir, {"SDL_AUDIODRIVER=dummy"}), c.played);
 }
 
 INSTANTIATE_TEST_SUITE_P(Beside, MediaModule, ::testing::ValuesIn(kCases),

@@ -4,23 +4,18 @@
 // name that is no library) every transfer fails to start and every page is
 // empty.
 #include "tests/support/download_server.h"
-#include "tests/support/spawn_in.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/module_child.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vd;
 
-enum class Beside { Module, Nothing, NotALibrary };
+using test::Beside;
 
 struct Case {
     const char* name;
@@ -42,27 +37,17 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 struct CurlModule : ::testing::TestWithParam<Case> {
     void SetUp() override {
         server.serve("/page", {.body = "the page"});
-        program = fs::path(dir.path()) / "curl_child";
-        fs::copy_file(VEDODOR_CURL_CHILD, program);
-        const fs::path module = fs::path(dir.path()) / fs::path(VEDODOR_CURL_MODULE).filename();
-        if (GetParam().beside == Beside::Module) fs::copy_file(VEDODOR_CURL_MODULE, module);
-        if (GetParam().beside == Beside::NotALibrary) test::writeAll(module.string(), "not a shared library");
+        program = test::placeBesideModule(dir, VEDODOR_CURL_CHILD, VEDODOR_CURL_MODULE, GetParam().beside);
     }
     // Runs the child to its end; what it said.
     std::string run(std::vector<std::string> argv) {
-        argv.insert(argv.begin(), program.string());
-        const std::string log = dir.file("child.log");
-        const pid_t pid = test::spawnIn(argv, dir.path(), {}, log);
-        EXPECT_GT(pid, 0);
-        int status = 0;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "the child failed: " + test::readAll(log);
-        return test::readAll(log);
+        argv.insert(argv.begin(), program);
+        return test::runToEnd(argv, dir);
     }
 
     test::DownloadServer server;
     test::TempDir dir;
-    fs::path program;
+    std::string program;
 };
 
 TEST_P(CurlModule, AStartedEngineLoadsLibcurlOnlyWithTheFirstTransferOrTheTransferFailsToStart) {

@@ -3,22 +3,18 @@
 // program starts without libsecret mapped, and without the module (or with a
 // file of that name that is no library) the keyring answers as one that is not
 // there: nothing saved, nothing kept, no crash.
-#include "tests/support/spawn_in.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/module_child.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vd;
 
-enum class Beside { Module, Nothing, NotALibrary };
+using test::Beside;
 
 struct Case {
     const char* name;
@@ -41,22 +37,11 @@ struct KeyringModule : ::testing::TestWithParam<Case> {};
 TEST_P(KeyringModule, LoadsWhenFirstAskedFromBesideTheProgramOrTheKeyringIsNotThere) {
     const Case& c = GetParam();
     test::TempDir dir;
-    const fs::path program = fs::path(dir.path()) / "keyring_child";
-    fs::copy_file(VEDODOR_KEYRING_CHILD, program);
-    const fs::path module = fs::path(dir.path()) / fs::path(VEDODOR_SECRET_MODULE).filename();
-    if (c.beside == Beside::Module) fs::copy_file(VEDODOR_SECRET_MODULE, module);
-    if (c.beside == Beside::NotALibrary) test::writeAll(module.string(), "not a shared library");
-
+    const std::string program = test::placeBesideModule(dir, VEDODOR_KEYRING_CHILD, VEDODOR_SECRET_MODULE, c.beside);
     // spawnIn never passes the user's own bus on.
     std::vector<std::string> env;
     if (c.bus) env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir.file("no-bus"));
-    const std::string log = dir.file("child.log");
-    const pid_t pid = test::spawnIn({program.string()}, dir.path(), env, log);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test::readAll(log);
-    EXPECT_EQ(test::readAll(log), c.said);
+    EXPECT_EQ(test::runToEnd({program}, dir, env), c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(Beside, KeyringModule, ::testing::ValuesIn(kCases),

@@ -1,0 +1,45 @@
+// A test's small program run as the player runs beside its modules: copied into
+// a folder of its own with the module beside it, nothing beside it, or a file of
+// the module's name that is no library.
+#pragma once
+
+#include "tests/support/spawn_in.h"
+#include "tests/support/temp_dir.h"
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vd::test {
+
+enum class Beside { Module, Nothing, NotALibrary };
+
+// Copies the built program `child` into dir and puts `module` (a built module)
+// beside it as `beside` says; the copy's path.
+inline std::string placeBesideModule(const TempDir& dir, const std::string& child, const std::string& module,
+                                     Beside beside) {
+    namespace fs = std::filesystem;
+    const fs::path program = fs::path(dir.path()) / fs::path(child).filename();
+    fs::copy_file(child, program);
+    const fs::path placed = fs::path(dir.path()) / fs::path(module).filename();
+    if (beside == Beside::Module && !fs::exists(placed)) fs::copy_file(module, placed);
+    if (beside == Beside::NotALibrary) writeAll(placed.string(), "not a shared library");
+    return program.string();
+}
+
+// Runs a program in dir to its end: what it said, or "the child failed: " and
+// what it said when it did not end with status 0.
+inline std::string runToEnd(const std::vector<std::string>& argv, const TempDir& dir,
+                            const std::vector<std::string>& env = {}) {
+    const std::string log = dir.file("child.log");
+    const pid_t pid = spawnIn(argv, dir.path(), env, log);
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed: " + readAll(log);
+    return readAll(log);
+}
+
+}  // namespace vd::test
