@@ -2,12 +2,12 @@
 
 #include "common/atomic_file.h"
 #include "common/gbk.h"
+#include "common/local_file.h"
+#include "common/settings.h"
 #include "common/text.h"
 
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace vd::ini {
@@ -67,12 +67,13 @@ Line classify(std::string raw) {
     return line;
 }
 
-std::optional<std::string> readBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+// The file's bytes; nothing when it is missing, not a regular file, larger than
+// its bound or unreadable.
+std::optional<std::string> readBytes(const std::string& file, LocalFileStatus* status = nullptr) {
+    LocalFile read = readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")));
+    if (status) *status = read.status;
+    if (!read.read()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 Parsed parse(std::string_view bytes) {
@@ -146,7 +147,10 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
     // The other program writes this file too: its changes must be read before ours go in.
     FileWriteLock writing(file);
     if (!writing.held()) return false;
-    std::string bytes = readBytes(file).value_or(std::string());
+    // Only a missing file starts empty: one that cannot be read is not ours to replace.
+    LocalFileStatus status = LocalFileStatus::Read;
+    std::string bytes = readBytes(file, &status).value_or(std::string());
+    if (status != LocalFileStatus::Read && status != LocalFileStatus::Missing) return false;
     Parsed p = parse(bytes);
 
     long header = findSection(p, section);
