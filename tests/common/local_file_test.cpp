@@ -80,11 +80,11 @@ TEST(LocalFile, AnIniThatIsNoFileReadsEmptyAndIsLeftAsItIs) {
     vd::test::TempDir dir;
     std::string big = dir.file("big.ini");
     vd::settings::set("files.ini_max_bytes", "16");
-    writeAll(big, "[系统]\r\ndk=1\r\n; padding padding\r\n");
-    EXPECT_EQ(vd::ini::readInt(big, "系统", "dk"), 0);
-    EXPECT_FALSE(vd::ini::writeText(big, "系统", "dk", "2"));
+    writeAll(big, "[sys]\r\ndk=1\r\n; padding padding\r\n");
+    EXPECT_EQ(vd::ini::readInt(big, "sys", "dk"), 0);
+    EXPECT_FALSE(vd::ini::writeText(big, "sys", "dk", "2"));
     vd::settings::resetToDefaults();
-    EXPECT_EQ(vd::ini::readInt(big, "系统", "dk"), 1);
+    EXPECT_EQ(vd::ini::readInt(big, "sys", "dk"), 1);
 }
 
 }  // namespace
