@@ -74,8 +74,8 @@ TEST(LocalFile, AnIniThatIsNoFileReadsEmptyAndIsLeftAsItIs) {
         EXPECT_TRUE(vd::ini::Contents::read(path).text("系统", "dk").empty());
         EXPECT_FALSE(vd::ini::writeText(path, "系统", "dk", "1"));
         auto status = std::filesystem::symlink_status(path);
-        EXPECT_EQ(status.type(), kind == Kind::Folder ? std::filesystem::file_type::directory
-                                                      : std::filesystem::file_type::fifo);
+        EXPECT_EQ(status.type(),
+                  kind == Kind::Folder ? std::filesystem::file_type::directory : std::filesystem::file_type::fifo);
     }
     vd::test::TempDir dir;
     std::string big = dir.file("big.ini");
