@@ -307,7 +307,8 @@ void DownloadManager::deleteDownloadTask() {
 }
 
 void DownloadManager::openTaskFolder() {
-    if (DownloadTask* task = takeSelection()) shell::openPath(task->保存路径);
+    DownloadTask* task = takeSelection();
+    if (task && !shell::openPath(task->保存路径)) ui::skinnedMessageBox("无法打开文件夹：" + task->保存路径);
 }
 
 void DownloadManager::showNewDownloadDialog() { dialog_.show(); }

@@ -75,7 +75,8 @@ void Account::addReplyHandlers() {
 }
 
 // The password is kept in the keyring. One found in the settings file (where
-// older versions kept it) is moved there and removed from the file.
+// older versions kept it) is moved there, and leaves the file only once the
+// keyring has kept it: without a keyring the file's login goes on working.
 void Account::loadSavedLogin() {
     std::string file = settingsFile();
     std::string account = ini::readText(file, kSection, "帐号");
@@ -91,8 +92,10 @@ void Account::loadSavedLogin() {
         ui::runOnUi([this] { player_.windows().mainWindow.选择框自动登录.setEnabled(false); });
     });
     if (!plain.empty()) {
-        if (!account.empty()) keyring_.post([account, plain] { secret::store().save(account, plain); });
-        ini::writeText(file, kSection, "密码", "");
+        if (!account.empty())
+            keyring_.post([file, account, plain] {
+                if (secret::store().save(account, plain)) ini::writeText(file, kSection, "密码", "");
+            });
         applySavedLogin(account, plain);
         return;
     }

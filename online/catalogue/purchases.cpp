@@ -147,7 +147,9 @@ void Purchases::openCoinShop() {
     ui::RadioButton* radios[] = {&main.单选框1元, &main.单选框10元, &main.单选框30元};
     for (int i = 0; i < 3; ++i) {
         if (!radios[i]->checked()) continue;
-        shell::openUrl(settings::text(kPacks[i].setting));
+        // Without a desktop opener the user still gets the address.
+        std::string url = settings::text(kPacks[i].setting);
+        if (!shell::openUrl(url)) ui::skinnedMessageBox("无法打开浏览器，请手动访问：" + url);
         return;
     }
     ui::skinnedMessageBox("请选择需要购买的数量，谢谢！", 0, "温馨提示：");

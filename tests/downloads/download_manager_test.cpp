@@ -272,6 +272,11 @@ TEST_F(Manager, DoubleClickPausesStartsOrOpensAndWaitsForTheSize) {
 
     info().图形按钮_目录.click();
     EXPECT_EQ(opened.back(), folder());
+    EXPECT_TRUE(desktop.boxes().empty());
+    shell::setOpener([](const std::string&) { return false; });  // no opener on this desktop
+    info().图形按钮_目录.click();
+    ASSERT_EQ(desktop.boxes().size(), 1u);
+    EXPECT_EQ(desktop.boxes().back().text, "无法打开文件夹：" + folder());
     info().图形按钮_新建.click();
     EXPECT_TRUE(dialog().visible());
 }

@@ -338,5 +338,49 @@ TEST_F(Account, APlainPasswordInTheSettingsMovesToTheKeyringAndWithoutOneTheBoxI
     secret::setStore(&keyring);
 }
 
+// An older version left the password in the file. A keyring that keeps it takes
+// it from there; without one, or with one that refuses it, the file keeps it and
+// every later start fills the panel in and logs in as the first did.
+TEST_F(Account, AnOlderPlainPasswordLeavesTheFileOnlyOnceAKeyringKeptIt) {
+    struct Refusing final : secret::Store {
+        bool reachable() override { return true; }
+        std::optional<std::string> password(const std::string&) override { return std::nullopt; }
+        bool save(const std::string&, const std::string&) override { return false; }
+        void forget(const std::string&) override {}
+    };
+    struct Case {
+        const char* keyringKind;
+        secret::Store* store;
+        bool keeps;
+    };
+    secret::MemoryStore absent(false);
+    Refusing refusing;
+    const Case cases[] = {{"keeps it", &keyring, true}, {"absent", &absent, false}, {"refuses", &refusing, false}};
+    const std::vector<FakeLink::Frame> login{fieldsFrame({"登录", "dj阿明", "old-plain"})};
+    for (const Case& c : cases) {
+        secret::setStore(c.store);
+        ini::writeText(settingsFile(), "个人信息", "帐号", "dj阿明");
+        ini::writeText(settingsFile(), "个人信息", "密码", "old-plain");
+        ini::writeText(settingsFile(), "个人信息", "自动", "1");
+        for (int start = 1; start <= 2; ++start) {
+            makePlayer({.modules = {&online}});
+            bindAgain();
+            connect();
+            keyringAnswers();
+            link.clear();
+            link.replyText("初始化");
+            keyringAnswers();
+            EXPECT_EQ(link.frames(), login) << c.keyringKind << ", start " << start;
+            EXPECT_EQ(main().编辑框帐号.text(), "dj阿明") << c.keyringKind << ", start " << start;
+            EXPECT_EQ(main().编辑框密码.text(), "old-plain") << c.keyringKind << ", start " << start;
+            EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "密码"), c.keeps ? "" : "old-plain")
+                << c.keyringKind << ", start " << start << ": the file lets it go only once it is kept";
+            EXPECT_EQ(ini::readText(settingsFile(), "个人信息", "自动"), "1") << c.keyringKind;
+        }
+        if (c.keeps) EXPECT_EQ(keyring.password("dj阿明"), "old-plain");
+    }
+    secret::setStore(&keyring);
+}
+
 }  // namespace
 }  // namespace vd::test

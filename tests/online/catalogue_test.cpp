@@ -159,6 +159,16 @@ TEST_F(Catalogue, ThePagingControlsFollowTheListShown) {
     previous.click();
     EXPECT_TRUE(next.enabled());
 
+    next.click();             // the last page again,
+    w.选择夹副.userChose(3);  // another list on its first page,
+    EXPECT_TRUE(next.enabled());
+    w.选择夹副.userChose(1);  // and back: still the last page
+    EXPECT_EQ(w.标签计算.text(), "2");
+    EXPECT_FALSE(next.enabled());
+    EXPECT_TRUE(same(next.disabledPicture(), artwork::lastPagePicture()));
+    EXPECT_TRUE(previous.enabled());
+    previous.click();
+
     w.选择夹副.userChose(2);  // one page only: both disabled
     EXPECT_FALSE(previous.enabled());
     EXPECT_FALSE(next.enabled());

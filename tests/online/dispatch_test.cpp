@@ -61,6 +61,7 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
         std::string reply;
         std::vector<std::string> boxes;  // texts shown, in order
         bool loggedIn;
+        bool notice = false;  // the notice window shown
     };
     const Case cases[] = {
         {"结果|没有找到", {"没有找到"}, false},
@@ -70,6 +71,7 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
         {"注册|失败", {"注册失败，用户名可能重复了，请重新输入，感谢支持！"}, false},
         {"公告|标题", {}, false},
         {"公告|标题|内容|多余", {}, false},
+        {"公告|标题|内容", {}, false, true},
         {"创建失败", {"创建失败，专辑名称已被使用"}, false},
         {"创建失败|x", {}, false},
         {"初始化|x", {}, false},
@@ -80,7 +82,9 @@ TEST_F(Dispatch, TextRepliesInTheirOrderAndShortOnesChangeNothing) {
     for (const Case& c : cases) {
         std::size_t before = desktop.boxes().size();
         main().编辑框帐号.setEnabled(false);
+        windows->noticeWindow.hide();
         link.replyText(c.reply);
+        EXPECT_EQ(windows->noticeWindow.visible(), c.notice) << c.reply;
         std::vector<std::string> shown;
         auto boxes = desktop.boxes();
         for (std::size_t i = before; i < boxes.size(); ++i) shown.push_back(boxes[i].text);

@@ -3,6 +3,8 @@
 #include "platform/shell/open.h"
 #include "tests/online/online_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace vd::test {
@@ -126,6 +128,20 @@ TEST_F(Purchases, ARefusalOffersCoinsAndTheShopPageOfThePackChosen) {
 
     info().图形按钮1.click();  // the information centre's top-up button
     EXPECT_TRUE(main().画板充值.visible());
+}
+
+// A desktop without xdg-open: the real opener finds nothing on the PATH.
+TEST_F(Purchases, AShopPageThatCannotBeOpenedIsGivenToTheUserToVisit) {
+    shell::setOpener(nullptr);
+    std::string emptyFolder = dir.file("no-openers");
+    std::filesystem::create_directories(emptyFolder);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", emptyFolder.c_str(), 1);
+    main().单选框1元.click();
+    main().超级按钮充值.click();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_FALSE(desktop.boxes().empty());
+    EXPECT_EQ(desktop.boxes().back().text, "无法打开浏览器，请手动访问：https://shop.example.com/vedodor/coins-10");
 }
 
 }  // namespace

@@ -193,12 +193,12 @@ TEST_F(Upload, PickedFilesGoWithTheirRowsWhenAnAccountLeaves) {
     pick({wav("b/other.wav", 1044)});
     link.replyText("登录|成功|43|别人|0|0|x|y|");  // the next account logs in: its rows only
     EXPECT_EQ(rows().rowCount(), 0);
-    EXPECT_TRUE(online.uploadQueue().items().empty());
     info().组合框专辑.addItem("乙专辑", 13);
     info().组合框专辑.setSelection(0);
     link.clear();
-    upload();
+    upload();  // before anything else has looked at the queue
     EXPECT_TRUE(phases().empty()) << "the last account's file never reaches this one's album";
+    EXPECT_TRUE(online.uploadQueue().items().empty());
 }
 
 TEST_F(Upload, OnlyOneUploadRuns) {
