@@ -123,9 +123,9 @@ TEST_F(PasswordBound, RefusalsOnOneConnectionCostOnlyTheBoundAndKeepItOpen) {
     EXPECT_EQ(queryNumber(store(), beats), before + 1);
 }
 
-// A file of `size` bytes, its three phases as one whole upload.
+// The three phases of one whole upload of `bytes` by djmaster into the album.
 std::vector<std::vector<std::string>> uploadMessages(const std::string& password, const std::string& bytes,
-                                                    const std::string& albumId) {
+                                                     const std::string& albumId) {
     std::string size;
     net::appendU32(size, static_cast<std::uint32_t>(bytes.size()));
     auto message = [&](const std::string& phase, const std::string& chunk) {
