@@ -88,7 +88,11 @@ constexpr std::array kDefinitions{
                "longest frame payload the stand-in server takes from a client; longer closes that connection"},
     Definition{"devserver.max_upload_bytes", "52428800", "largest music file the stand-in server takes in an upload"},
     Definition{"devserver.max_failed_logins", "10",
-               "refused logins after which the stand-in server closes that connection"},
+               "refused password checks (login, song deletion, upload) one account, and one address, may have within "
+               "`devserver.failed_login_window_seconds`; beyond them the stand-in server refuses every password check "
+               "for it, the right password too, until the window has passed"},
+    Definition{"devserver.failed_login_window_seconds", "60",
+               "the time over which the stand-in server counts refused password checks"},
     Definition{
         "devserver.max_connections_per_peer", "32",
         "connections one address may hold at once on each of the stand-in server's ports; more are closed at once"},

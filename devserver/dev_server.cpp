@@ -57,11 +57,15 @@ bool DevServer::start(std::string* error) {
     }
     const auto maxUpload = std::clamp<long long>(settings::integer("devserver.max_upload_bytes"), 1, UINT32_MAX);
     const auto maxFrame = std::clamp<long long>(settings::integer("devserver.max_frame_length"), 16, INT32_MAX);
-    const auto failedLogins = std::clamp<long long>(settings::integer("devserver.max_failed_logins"), 1, INT32_MAX);
+    const auto failedLogins = std::clamp<long long>(settings::integer("devserver.max_failed_logins"), 1, 1'000'000);
+    const auto failedWindow =
+        std::clamp<long long>(settings::integer("devserver.failed_login_window_seconds"), 1, 7 * 86400);
     const auto perPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
     const auto webIdle = std::clamp<long long>(settings::integer("devserver.web_idle_seconds"), 1, 3600);
     ServerContext context{*store_, WebAddresses(options_.host, options_.webPort), static_cast<std::uint32_t>(maxUpload),
-                          static_cast<int>(failedLogins), options_.log};
+                          std::make_shared<PasswordAttempts>(static_cast<int>(failedLogins),
+                                                             static_cast<std::uint64_t>(failedWindow) * 1000),
+                          options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
                              static_cast<int>(perPeer), error))

@@ -1,5 +1,6 @@
 // "登录", "注册" and "买歌".
 #include "devserver/protocol/account_rules.h"
+#include "devserver/protocol/password_check.h"
 #include "devserver/protocol/reply_lines.h"
 #include "devserver/protocol/requests.h"
 #include "devserver/store/accounts.h"
@@ -31,21 +32,12 @@ void answerLogin(const ServerContext& c, Session& s, const char* word, long long
 
 void login(const ServerContext& c, Session& s, Arguments a, Replies& out) {
     std::optional<std::string> account = textOf(a[0]);
-    std::optional<std::string> password = textOf(a[1]);
-    std::optional<AccountRow> row;
-    if (account && password && isValidAccountName(*account) && isValidPassword(*password))
-        row = accounts::find(c.store, *account);
-    bool matches = false;
-    if (row) matches = passwordMatches(*password, row->passwordHash);
-    else checkWithoutAccount(password.value_or(std::string()));
-    if (!matches) {
+    std::optional<AccountRow> row = checkPassword(c, s, account, textOf(a[1]));
+    if (!row) {
         c.note("login refused" + (account ? " for " + *account : std::string()));
+        // Refused checks are bounded per account and per address, not per
+        // connection: the connection stays, so its heartbeats and later requests go on.
         out.text("登录|失败");
-        // Every guess costs a hash: a connection gets only so many.
-        if (++s.failedLogins >= c.maxFailedLogins) {
-            c.note("connection from " + s.peer + " closed after " + std::to_string(s.failedLogins) + " refused logins");
-            s.closeAfterReplies = true;
-        }
         return;
     }
     c.note("login " + row->account);

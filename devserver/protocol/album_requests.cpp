@@ -3,11 +3,11 @@
 #include "devserver/protocol/account_rules.h"
 #include "devserver/protocol/file_names.h"
 #include "devserver/protocol/line_text.h"
+#include "devserver/protocol/password_check.h"
 #include "devserver/protocol/reply_lines.h"
 #include "devserver/protocol/requests.h"
 #include "devserver/store/accounts.h"
 #include "devserver/store/albums.h"
-#include "devserver/store/password_hash.h"
 
 #include <fstream>
 #include <iterator>
@@ -113,8 +113,8 @@ void deleteSong(const ServerContext& c, Session& s, Arguments a, Replies& out) {
     std::optional<long long> songId = numberOf(a[3]);
     if (!account || !password || !albumId || !songId || !isValidAccountName(*account) || !isValidPassword(*password))
         return;
-    std::optional<AccountRow> row = accounts::find(c.store, *account);
-    if (!row || !passwordMatches(*password, row->passwordHash)) {
+    std::optional<AccountRow> row = checkPassword(c, s, account, password);
+    if (!row) {
         c.note("song deletion refused");
         return;
     }

@@ -2,11 +2,13 @@
 // port, the limits, the log.
 #pragma once
 
+#include "devserver/protocol/password_attempts.h"
 #include "devserver/protocol/web_addresses.h"
 #include "devserver/store/store.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vd::devserver {
@@ -18,8 +20,8 @@ struct ServerContext {
     Store& store;
     WebAddresses web;
     std::uint32_t maxUploadBytes = 0;
-    // Refused logins after which a connection is closed.
-    int maxFailedLogins = 1;
+    // Bounds the password checks of every connection together.
+    std::shared_ptr<PasswordAttempts> passwordAttempts;
     // One line per event; never given a password.
     std::function<void(const std::string&)> log;
 

@@ -3,10 +3,9 @@
 #include "devserver/protocol/account_rules.h"
 #include "devserver/protocol/file_names.h"
 #include "devserver/protocol/line_text.h"
+#include "devserver/protocol/password_check.h"
 #include "devserver/protocol/requests.h"
-#include "devserver/store/accounts.h"
 #include "devserver/store/albums.h"
-#include "devserver/store/password_hash.h"
 #include "net/channel/message_frame.h"
 
 namespace vd::devserver::requests {
@@ -32,8 +31,8 @@ void begin(const ServerContext& c, Session& s, Arguments a, std::uint32_t size) 
         a[BaseName].size() > kMaxTitleBytes || a[Duration].size() > kMaxDurationBytes || size == 0 ||
         size > c.maxUploadBytes)
         return;
-    std::optional<AccountRow> row = accounts::find(c.store, *account);
-    if (!row || !passwordMatches(*password, row->passwordHash)) {
+    std::optional<AccountRow> row = checkPassword(c, s, account, password);
+    if (!row) {
         c.note("upload refused");
         return;
     }

@@ -1,5 +1,4 @@
 // "登录", "注册" and "买歌" over a real connection, with what they leave in the store.
-#include "common/settings.h"
 #include "devserver/store/accounts.h"
 #include "devserver/store/password_hash.h"
 #include "tests/devserver/devserver_env.h"
@@ -57,24 +56,6 @@ TEST_F(AccountRequests, ARefusedLoginCostsOneHashWhetherOrNotTheAccountExists) {
         EXPECT_EQ(logIn(*c, account, "wrong12345"), (std::vector<std::string>{"登录", "失败"})) << why;
         EXPECT_EQ(devserver::passwordDerivations() - before, 1u) << why;
     }
-}
-
-TEST_F(AccountRequests, AConnectionIsClosedAfterTooManyRefusedLogins) {
-    const long long most = settings::integer("devserver.max_failed_logins");
-    auto c = connect();
-    const std::uint64_t before = devserver::passwordDerivations();
-    for (long long i = 0; i < most + 5; ++i) c->sendFields({"登录", "demo2014", "wrong12345"});
-    long long refusals = 0;
-    while (std::optional<Reply> r = c->nextWord("登录")) {
-        EXPECT_EQ(r->text, "登录|失败");
-        ++refusals;
-    }
-    EXPECT_TRUE(c->seesClose());
-    EXPECT_LE(refusals, most);
-    EXPECT_EQ(devserver::passwordDerivations() - before, static_cast<std::uint64_t>(most));
-    // The account itself is not locked.
-    auto again = connect();
-    EXPECT_EQ(logIn(*again, "demo2014", "demo123456").at(1), "成功");
 }
 
 TEST_F(AccountRequests, RegistrationCreatesALoggedInAccountWithAHashedPassword) {

@@ -224,5 +224,60 @@ TEST_F(AgainstServer, AServerThatNeverAnswersTheConnectLeavesTheUiLoopAnswering)
     EXPECT_EQ(exits[0], std::make_pair(hooks::ExitKind::Orderly, 0));
 }
 
+// A server that refuses every password check for an account after three
+// refused ones within six seconds: short enough to wait for here.
+class AgainstBoundedServer : public AgainstServer {
+protected:
+    static constexpr int kMostRefused = 3;
+    static void SetUpTestSuite() {
+        DevServerSetup setup;
+        setup.settings = {{"devserver.max_failed_logins", std::to_string(kMostRefused)},
+                          {"devserver.failed_login_window_seconds", "6"}};
+        server = new DevServerProcess(setup);
+    }
+    // Clicks the login button and waits for its answer: the box it showed, or "" for a login.
+    std::string logIn(const std::string& password) {
+        const std::size_t boxes = desktop.boxes().size();
+        type(main().编辑框密码, password);
+        main().图形按钮登录.click();
+        if (!waitFor([&] {
+                return (desktop.boxes().size() > boxes || player->state().loggedIn.load()) &&
+                       main().编辑框帐号.enabled();
+            }))
+            return "no answer";
+        return desktop.boxes().size() > boxes ? desktop.boxes().back().text : "";
+    }
+};
+
+TEST_F(AgainstBoundedServer, MistypedPasswordsBeyondTheBoundLeaveTheSessionServing) {
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(
+        waitFor([&] { return list(1).rowCount() == 14 && player->catalogue().listPages.get()[1].lastPage > 1; }));
+    type(main().编辑框帐号, "demo2014");
+    for (int i = 0; i < kMostRefused + 2; ++i)
+        EXPECT_EQ(logIn("wrong12345"), "登录失败，请检查用户名或密码是否输入正确！") << i;
+    // While the bound holds the right password is refused the same way, not lost to a closed session.
+    EXPECT_EQ(logIn("demo123456"), "登录失败，请检查用户名或密码是否输入正确！");
+    EXPECT_FALSE(player->state().loggedIn.load());
+
+    // The session still serves: the next catalogue page comes.
+    main().选择夹副.userChose(1);
+    const std::string firstSong = list(1).cellText(1, 1);
+    main().图形按钮最新下一页.click();
+    EXPECT_TRUE(waitFor([&] { return list(1).rowCount() == 14 && list(1).cellText(1, 1) != firstSong; }))
+        << "page 2 came";
+
+    // Once the window has passed, the right password logs in on the same session.
+    std::string answer;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        loop.pumpUntil([] { return false; }, std::chrono::milliseconds(500));
+        answer = logIn("demo123456");
+        if (answer.empty() || answer == "no answer") break;
+    }
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(player->state().loggedIn.load());
+    EXPECT_EQ(player->state().currentUser.get().account, "demo2014");
+}
+
 }  // namespace
 }  // namespace vd::test
