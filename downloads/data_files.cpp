@@ -3,8 +3,6 @@
 #include "common/atomic_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace vd::downloads {
 
@@ -16,13 +14,22 @@ bool ensureFolder(const std::string& folder) {
     return fs::is_directory(folder, error);
 }
 
-bool writePrivateFile(const std::string& file, std::string_view bytes) {
-    return replaceFileAtomically(file, bytes, 0600);
+bool isOwnDataFile(const std::string& file, std::uint64_t maxBytes) {
+    std::error_code error;
+    fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (error || status.type() != fs::file_type::regular) return false;
+    std::uintmax_t size = fs::file_size(file, error);
+    return !error && size <= maxBytes;
 }
 
-std::string readWholeFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+bool writePrivateFile(const std::string& file, std::string_view bytes, std::uint64_t maxBytes) {
+    return isOwnDataFile(file, maxBytes) && replaceFileAtomically(file, bytes, 0600);
+}
+
+void deletePrivateFile(const std::string& file, std::uint64_t maxBytes) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(file, error)) && isOwnDataFile(file, maxBytes)) fs::remove(file, error);
 }
 
 }  // namespace vd::downloads

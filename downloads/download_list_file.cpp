@@ -1,10 +1,14 @@
 #include "downloads/download_list_file.h"
 
 #include "common/ini.h"
+#include "common/local_file.h"
 #include "common/paths.h"
+#include "common/settings.h"
 #include "downloads/data_files.h"
 #include "downloads/download_manager.h"
+#include "downloads/storage_folder.h"
 #include "downloads/task_files.h"
+#include "downloads/url_text.h"
 
 #include <filesystem>
 #include <memory>
@@ -51,6 +55,11 @@ std::optional<int> resumeFileId(const std::string& name) {
         return std::nullopt;
     return std::stoi(name);
 }
+
+// Beyond these the files are not what the list wrote: they are read as damaged,
+// and never replaced or deleted.
+std::uint64_t listBound() { return static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")); }
+std::uint64_t resumeBound() { return static_cast<std::uint64_t>(settings::integer("files.resume_max_bytes")); }
 
 }  // namespace
 
@@ -115,7 +124,7 @@ void DownloadListFile::writeSnapshot(Snapshot& list) {
     resumeFiles_.merge(list.readAtStart);
     if (list.tasks.empty()) {
         // The last task went: a list naming it would bring it back.
-        deleteIfPresent(listFile());
+        deletePrivateFile(listFile(), listBound());
         removeUnnamedResumeFiles({});
         return;
     }
@@ -139,13 +148,14 @@ void DownloadListFile::writeSnapshot(Snapshot& list) {
         named.insert(t.objectId);
         auto known = resumeFiles_.find(t.objectId);
         if (known != resumeFiles_.end() && known->second == t.resumeState) continue;
-        if (writePrivateFile(resumeFile(t.objectId), t.resumeState)) resumeFiles_[t.objectId] = t.resumeState;
+        if (writePrivateFile(resumeFile(t.objectId), t.resumeState, resumeBound()))
+            resumeFiles_[t.objectId] = t.resumeState;
         else resumeFiles_.erase(t.objectId);
     }
     out.section(kCountSection);
     out.key(kCountKey, static_cast<long long>(list.tasks.size()));
     // Until the new list is in place the old one may still name any resume file.
-    if (writePrivateFile(listFile(), out.bytes())) removeUnnamedResumeFiles(named);
+    if (writePrivateFile(listFile(), out.bytes(), listBound())) removeUnnamedResumeFiles(named);
 }
 
 void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
@@ -153,10 +163,10 @@ void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
     std::vector<std::filesystem::path> unnamed;
     for (std::filesystem::directory_iterator it(dataFolder_, error), end; !error && it != end; it.increment(error)) {
         auto id = resumeFileId(it->path().filename().string());
-        if (id && !named.count(*id) && it->is_regular_file(error)) unnamed.push_back(it->path());
+        if (id && !named.count(*id)) unnamed.push_back(it->path());
     }
     for (const auto& file : unnamed) {
-        deleteIfPresent(file.string());
+        deletePrivateFile(file.string(), resumeBound());
         if (auto id = resumeFileId(file.filename().string())) resumeFiles_.erase(*id);
     }
 }
@@ -181,8 +191,15 @@ void DownloadListFile::load() {
         task.已下大小 = list.integer(section, "已下大小");
         task.已用时间 = list.integer(section, "已用时间");
         if (task.下载状态 == kRunning) task.下载状态 = kPaused;
+        // A name or folder the dialog would refuse could reach outside the
+        // task's folder when its files are written or deleted: such a task is
+        // left out, and the list on disk keeps it until a newer list replaces it.
+        std::optional<std::string> folder = storageFolder(task.保存路径);
+        if (!folder || !fileNameVerdict(task.文件名称).empty()) continue;
+        task.保存路径 = *folder;
         // The file stays: the list on disk names it until a newer list replaces it.
-        task.resumeState = readWholeFile(resumeFile(task.对象信息));
+        // One that is no file or too large for a resume record reads as missing.
+        task.resumeState = readLocalFile(resumeFile(task.对象信息), resumeBound()).bytes;
         if (!task.resumeState.empty()) readAtStart_[task.对象信息] = task.resumeState;
         manager_.addLoadedTask(std::move(task));
     }

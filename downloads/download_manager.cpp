@@ -2,13 +2,16 @@
 
 #include "downloads/download_pictures.h"
 #include "downloads/size_texts.h"
+#include "downloads/storage_folder.h"
 #include "downloads/task_files.h"
+#include "downloads/url_text.h"
 #include "platform/shell/open.h"
 #include "platform/ui/loop.h"
 #include "player/windows/info_center_window.h"
 #include "player/windows/new_download_window.h"
 
 #include <cmath>
+#include <system_error>
 
 namespace vd::downloads {
 namespace {
@@ -26,6 +29,14 @@ constexpr int kLeftColumn = 5;      // 4 剩余时间
 constexpr int kElapsedColumn = 6;   // 5 已用时间
 
 const std::string kBlank = " ";
+
+// Why the engine stopped a transfer, for the list's tip; empty when the file
+// was not at fault (the transfer may simply be started again).
+std::string failureText(std::int64_t fileError) {
+    if (fileError == 0) return {};
+    if (fileError == static_cast<int>(std::errc::no_space_on_device)) return "磁盘空间不足，下载已暂停";
+    return "无法写入文件，下载已暂停";
+}
 
 }  // namespace
 
@@ -68,17 +79,18 @@ http::DownloadParams DownloadManager::paramsFor(const std::string& url, const st
     params.setting6 = reloaded ? 5 : 1;
     params.setting7 = 0;
     std::weak_ptr<DownloadManager*> self = self_;
-    params.eventCallback = [self](int code, std::int64_t, std::int64_t value, std::int64_t, int objectId) {
-        postEvent(self, code, value, objectId);
+    params.eventCallback = [self](int code, std::int64_t, std::int64_t value, std::int64_t number2, int objectId) {
+        postEvent(self, code, value, objectId, number2);
         return 0;
     };
     return params;
 }
 
 // The engine calls from its own thread; tasks and rows are the UI thread's.
-void DownloadManager::postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId) {
-    ui::loop().post([self, code, value, objectId] {
-        if (auto manager = self.lock()) (*manager)->handleDownloadEvent(code, value, objectId);
+void DownloadManager::postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId,
+                                std::int64_t fileError) {
+    ui::loop().post([self, code, value, objectId, fileError] {
+        if (auto manager = self.lock()) (*manager)->handleDownloadEvent(code, value, objectId, fileError);
     });
 }
 
@@ -162,7 +174,7 @@ int DownloadManager::findDownloadTask(int objectId) {
     return 0;
 }
 
-void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int objectId) {
+void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int objectId, std::int64_t fileError) {
     int index = findDownloadTask(objectId);
     if (index == 0) {
         if (code == kEventReleased) updateDownloadToolbar();
@@ -183,11 +195,13 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
     case http::download_event::kRunningAgain:
         setRowPicture(index, kRunning);
         task.下载状态 = kRunning;
+        setPauseReason(task, {});
         break;
     case http::download_event::kFailed:
         // The transfer no longer runs: 开始 tries it again from where it stopped.
         if (task.下载状态 != kRunning) break;
         engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume);
+        setPauseReason(task, failureText(fileError));
         showPaused(index);
         updateDownloadToolbar();
         listChanged();
@@ -233,10 +247,27 @@ void DownloadManager::showPaused(int index) {
     list.setCellText(index, kElapsedColumn, formatDuration(task.已用时间));
 }
 
+void DownloadManager::setPauseReason(DownloadTask& task, std::string reason) {
+    if (task.pauseReason == reason) return;
+    task.pauseReason = std::move(reason);
+    showPauseReasons();
+}
+
+void DownloadManager::showPauseReasons() {
+    std::string tip;
+    for (const DownloadTask& task : downloadTasks_) {
+        if (task.pauseReason.empty()) continue;
+        if (!tip.empty()) tip += "\n";
+        tip += task.文件名称 + "：" + task.pauseReason;
+    }
+    info_.超级列表框1.setTip(tip);
+}
+
 void DownloadManager::removeTask(int index, std::vector<std::string> thenDelete) {
     engine_.destroyDownloader(downloadTasks_[index - 1].downloader);
     downloadTasks_.erase(downloadTasks_.begin() + (index - 1));
     info_.超级列表框1.removeRow(index);
+    showPauseReasons();
     listChanged({}, std::move(thenDelete));
 }
 
@@ -267,6 +298,7 @@ void DownloadManager::startTask() {
     setRowPicture(selectedRow_, kRunning);
     task->下载状态 = kRunning;
     task->resumeState.clear();
+    setPauseReason(*task, {});
     updateDownloadToolbar();
 }
 
@@ -300,7 +332,9 @@ void DownloadManager::deleteDownloadTask() {
     if (task) {
         // The files go once the list no longer names the task.
         std::vector<std::string> files;
-        if (answer == 1) files = {task->transferFile(), task->finishedFile()};
+        // Only the task's own two files, in its own folder.
+        bool ownFiles = storageFolder(task->保存路径) == task->保存路径 && fileNameVerdict(task->文件名称).empty();
+        if (answer == 1 && ownFiles) files = {task->transferFile(), task->finishedFile()};
         removeTask(selectedRow_, std::move(files));
     }
     updateDownloadToolbar();

@@ -39,7 +39,8 @@ public:
     http::DownloadParams paramsFor(const std::string& url, const std::string& target, bool reloaded);
 
     // An engine event of a task, on the UI thread: the tasks' callbacks post them here.
-    void handleDownloadEvent(int code, std::int64_t value, int objectId);
+    // `fileError`: for a failure, the system's error number when the file was at fault.
+    void handleDownloadEvent(int code, std::int64_t value, int objectId, std::int64_t fileError = 0);
     // 1-based index of the first task whose downloader has this id; 0 when none.
     int findDownloadTask(int objectId);
 
@@ -73,10 +74,14 @@ public:
 private:
     // Sets selectedRow from the list; the task it names, or null when none is selected.
     DownloadTask* takeSelection();
-    static void postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId);
+    static void postEvent(std::weak_ptr<DownloadManager*> self, int code, std::int64_t value, int objectId,
+                          std::int64_t fileError);
     void setRowPicture(int row, int picture);
     void finishTask(int index, std::int64_t value);
     void showPaused(int index);
+    // Why a task stopped by itself; the list's tip names every such task.
+    void setPauseReason(DownloadTask& task, std::string reason);
+    void showPauseReasons();
     void listChanged(std::function<void()> written = {}, std::vector<std::string> thenDelete = {});
     // The transfer of a task made by createDownloadTask, once the list names it.
     void startTransfer(http::Downloader downloader);

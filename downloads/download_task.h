@@ -29,6 +29,7 @@ struct DownloadTask {
     http::DownloadParams params;
     http::Downloader downloader;
     std::string resumeState;  // empty when there is none
+    std::string pauseReason;  // why the transfer stopped by itself; empty when it did not
 
     std::string transferFile() const { return 保存路径 + 文件名称 + ".tmp"; }
     std::string finishedFile() const { return 保存路径 + 文件名称; }

@@ -107,8 +107,9 @@ void NewDownloadDialog::startDownloadFromDialog() {
     }
     // An empty or relative folder would be sought in the current directory, the
     // player's own: neither the same-name check nor the task may look there.
-    if (folder.empty() || folder.front() != '/') return;
-    if (folder.back() != '/') w.组合框_储存路径.setText(folder += "/");
+    std::optional<std::string> checked = storageFolder(folder);
+    if (!checked) return;
+    if (*checked != folder) w.组合框_储存路径.setText(folder = *checked);
     if (!resolveSameName(folder, name)) return;
     if (!createFolders(folder)) return;
     manager_.createDownloadTask(url, folder, name);

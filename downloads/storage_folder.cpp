@@ -48,6 +48,11 @@ std::optional<std::string> diskSpaceText(const std::string& path, const std::vec
     return text;
 }
 
+std::optional<std::string> storageFolder(const std::string& text) {
+    if (!isGoodForm(text)) return std::nullopt;
+    return text.back() == '/' ? text : text + "/";
+}
+
 bool createFolders(const std::string& folder) {
     return !folder.empty() && folder.front() == '/' && ensureFolder(folder);
 }

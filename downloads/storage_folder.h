@@ -19,6 +19,10 @@ inline const std::string kBadPath = "非法路径！";
 // path of good form).
 std::optional<std::string> diskSpaceText(const std::string& path, const std::vector<std::string>& mountPoints);
 
+// The folder a task's files go into, from a typed or a stored text: the text,
+// ending in "/", when it is an absolute path of good form; nothing otherwise.
+std::optional<std::string> storageFolder(const std::string& text);
+
 // Creates each missing level of `folder` (absolute, ending in "/"); false when
 // the text is no absolute folder or a level cannot be created.
 bool createFolders(const std::string& folder);

@@ -35,8 +35,9 @@ bool movedBeforeTheListKnew(const std::string& from, const std::string& to, std:
 }
 
 void deleteIfPresent(const std::string& file) {
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    if (fs::is_regular_file(fs::symlink_status(file, ignored))) fs::remove(file, ignored);
 }
 
 }  // namespace vd::downloads

@@ -16,7 +16,8 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to);
 // the transfer name is then dropped.
 bool movedBeforeTheListKnew(const std::string& from, const std::string& to, std::int64_t size);
 
-// Deletes a file where it exists.
+// Deletes the regular file `file` where it exists; a folder, link, FIFO or
+// device of that name is not a task's file and stays.
 void deleteIfPresent(const std::string& file);
 
 }  // namespace vd::downloads

@@ -218,7 +218,7 @@ void CurlDownloadEngine::end(Slot& slot) {
 
 void CurlDownloadEngine::collect(Slot& slot) {
     for (const auto& e : slot.transfer->takeEvents())
-        pending_.push_back({slot.id, e.code, e.number1, e.value, slot.callback});
+        pending_.push_back({slot.id, e.code, e.number1, e.value, slot.callback, e.number2});
 }
 
 void CurlDownloadEngine::takeFinished() {
@@ -248,7 +248,7 @@ void CurlDownloadEngine::deliver() {
     events.swap(pending_);
     for (PendingEvent& e : events) {
         if (!e.callback || !find(e.id)) continue;  // destroyed meanwhile
-        e.callback(e.code, e.number1, e.value, 0, e.id);
+        e.callback(e.code, e.number1, e.value, e.number2, e.id);
     }
 }
 

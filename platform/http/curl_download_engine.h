@@ -47,6 +47,7 @@ private:
         std::int64_t number1;
         std::int64_t value;
         DownloadEventCallback callback;
+        std::int64_t number2 = 0;
     };
 
     void ensureStarted();

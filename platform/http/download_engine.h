@@ -19,8 +19,9 @@ inline constexpr int kTotalSize = 3;
 inline constexpr int kFinished = 4;
 // A resumed transfer's answer was accepted: it runs again.
 inline constexpr int kRunningAgain = 7;
-// The transfer failed; value: the libcurl result, number1: the HTTP status.
-// The file keeps what it had; the downloader may be resumed.
+// The transfer failed; value: the libcurl result, number1: the HTTP status,
+// number2: the system's error number when writing the file failed (a full
+// disk), else 0. The file keeps what it had; the downloader may be resumed.
 inline constexpr int kFailed = 8;
 }  // namespace download_event
 

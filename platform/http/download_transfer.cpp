@@ -226,7 +226,7 @@ bool DownloadTransfer::writeAll(const char* data, std::size_t size) {
         ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(CURLE_WRITE_ERROR);
+            fail(CURLE_WRITE_ERROR, 0, n < 0 ? errno : 0);
             return false;
         }
         data += n;
@@ -236,16 +236,17 @@ bool DownloadTransfer::writeAll(const char* data, std::size_t size) {
     return true;
 }
 
-void DownloadTransfer::fail(std::int64_t why, long status) {
+void DownloadTransfer::fail(std::int64_t why, long status, int fileError) {
     if (failed_) return;
     failed_ = true;
-    events_.push_back({download_event::kFailed, status, why});
+    events_.push_back({download_event::kFailed, status, why, fileError});
 }
 
 bool DownloadTransfer::closeFile() {
     if (fd_ < 0) return true;
     int result = ::close(fd_);
     fd_ = -1;
+    if (result != 0) closeError_ = errno;
     return result == 0;
 }
 
@@ -261,7 +262,7 @@ void DownloadTransfer::finish(CURLcode result) {
         return;
     }
     if (!closed || (total_ >= 0 && bytes != total_)) {
-        fail(closed ? CURLE_PARTIAL_FILE : CURLE_WRITE_ERROR);
+        fail(closed ? CURLE_PARTIAL_FILE : CURLE_WRITE_ERROR, 0, closed ? 0 : closeError_);
         return;
     }
     if (!sizeSent_) events_.push_back({download_event::kTotalSize, 0, bytes});

@@ -22,6 +22,7 @@ public:
         int code;
         std::int64_t number1;
         std::int64_t value;
+        std::int64_t number2 = 0;
     };
 
     // Opens the target file and prepares the handle. With a resume state that
@@ -54,13 +55,15 @@ private:
     // The answer's headers are complete and its first byte (or its end) is here.
     bool beginBody();
     bool writeAll(const char* data, std::size_t size);
-    void fail(std::int64_t why, long status = 0);
+    // `fileError`: the system's error number when writing the file failed.
+    void fail(std::int64_t why, long status = 0, int fileError = 0);
     bool closeFile();
 
     const CurlModule& lib_;
     CURL* curl_ = nullptr;
     curl_slist* headers_ = nullptr;
     int fd_ = -1;
+    int closeError_ = 0;  // errno of a failed close
     std::string url_;
     bool resumed_ = false;
     std::int64_t offset_ = 0;  // where the asked-for bytes start

@@ -1,4 +1,5 @@
 #include "common/gbk.h"
+#include "common/settings.h"
 #include "tests/downloads/downloads_fixture.h"
 
 #include <condition_variable>
@@ -199,7 +200,9 @@ TEST_F(ListFile, AListWithoutAUsableCountLoadsOnlyWhatItHas) {
     const Case cases[] = {
         {"[1]\r\n下载地址=http://h/a\r\n文件名称=a\r\n", 0},
         {"[1]\r\n下载地址=http://h/a\r\n[列表总数]\r\n任务总数=x\r\n", 0},
-        {"[1]\r\n下载地址=http://h/a\r\n文件名称=a\r\n下载状态=4\r\n[列表总数]\r\n任务总数=99999999\r\n", 1},
+        {"[1]\r\n下载地址=http://h/a\r\n保存路径=/m/"
+         "\r\n文件名称=a\r\n下载状态=4\r\n[列表总数]\r\n任务总数=99999999\r\n",
+         1},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(std::filesystem::create_directories(data()) || std::filesystem::is_directory(data()));
@@ -443,6 +446,162 @@ TEST_F(ListFile, TheProgramsDataFolderLiesBelowTheCurrentDirectory) {
     std::filesystem::current_path(dir.file("one"));
     startPlayer("Data");
     EXPECT_EQ(tasks().size(), 1u);
+}
+
+// What stands at a name in "Data" in place of a file the list wrote: a folder,
+// a FIFO (opening one for reading waits for a writer) or a file beyond its bound.
+enum class Stand { Folder, Fifo, TooLarge };
+const char* nameOf(Stand s) { return s == Stand::Folder ? "folder" : s == Stand::Fifo ? "FIFO" : "too large"; }
+
+void place(Stand s, const std::string& path) {
+    namespace fs = std::filesystem;
+    if (s == Stand::Folder) fs::create_directories(path);
+    if (s == Stand::Fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    if (s == Stand::TooLarge) writeAll(path, std::string(100, 'x'));
+}
+
+// It is still there, as it was put.
+bool stands(Stand s, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (s == Stand::Folder) return fs::is_directory(path, ignored);
+    if (s == Stand::Fifo) return fs::is_fifo(path, ignored);
+    return readAll(path) == std::string(100, 'x');
+}
+
+// A bound small enough for a test's file, back to the defaults at the end.
+struct SmallBound {
+    explicit SmallBound(const char* key) { settings::set(key, "99"); }
+    ~SmallBound() { settings::resetToDefaults(); }
+};
+
+TEST_F(ListFile, AResumeFileThatIsNoFileOrTooLargeReadsAsMissingAndIsNeverReplacedOrDeleted) {
+    SmallBound bound("files.resume_max_bytes");
+    for (Stand s : {Stand::Folder, Stand::Fifo, Stand::TooLarge}) {
+        SCOPED_TRACE(nameOf(s));
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        // Read at start: the task comes back without a resume state.
+        writeAll(listFile(), *gbk::fromUtf8("[1]\r\n下载地址=http://h/a.mp3\r\n对象信息=5\r\n下载状态=1\r\n保存路径=" +
+                                            folder() + "\r\n文件名称=a.mp3\r\n[列表总数]\r\n任务总数=1\r\n"));
+        place(s, data() + "/5");
+        startPlayer();
+        ASSERT_EQ(tasks().size(), 1u);
+        EXPECT_TRUE(tasks()[0].resumeState.empty());
+        EXPECT_EQ(picture(1), kPaused);
+
+        // Written at the end: a task whose resume file name is taken keeps the list
+        // all the same, and the thing at that name stays.
+        int id = add("b.mp3");
+        engine.raise(id, 3, 10);
+        waitForList();
+        std::filesystem::remove(data() + "/" + std::to_string(id));
+        place(s, data() + "/" + std::to_string(id));
+        module->userExit();
+        EXPECT_TRUE(stands(s, data() + "/5"));
+        EXPECT_TRUE(stands(s, data() + "/" + std::to_string(id)));
+        EXPECT_TRUE(listNames("b.mp3")) << listText();
+        startPlayer();
+        ASSERT_EQ(tasks().size(), 2u);
+        EXPECT_TRUE(tasks()[1].resumeState.empty());
+    }
+}
+
+TEST_F(ListFile, AListFileThatIsNoFileOrTooLargeLoadsNothingAndIsNeverReplacedOrDeleted) {
+    SmallBound bound("files.ini_max_bytes");
+    for (Stand s : {Stand::Folder, Stand::Fifo, Stand::TooLarge}) {
+        SCOPED_TRACE(nameOf(s));
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        place(s, listFile());
+        startPlayer();
+        EXPECT_TRUE(tasks().empty());
+        // A new task runs, though no list can keep it; the last one going deletes nothing.
+        int id = add("a.mp3");
+        EXPECT_EQ(engine.downloaders.at(id).starts, 1);
+        EXPECT_TRUE(stands(s, listFile()));
+        list().clickCell(1, 1);
+        desktop.answer(2);  // 否
+        info().图形按钮_删除.click();
+        waitForList();
+        EXPECT_TRUE(tasks().empty());
+        EXPECT_TRUE(stands(s, listFile()));
+        add("b.mp3");
+        module->userExit();
+        EXPECT_TRUE(stands(s, listFile()));
+    }
+}
+
+// Names and folders as the dialog would refuse them: none of these tasks is
+// loaded, the others are, and nothing outside a task's own folder is touched.
+TEST_F(ListFile, TasksWhoseNameOrFolderTheDialogWouldRefuseAreLeftOut) {
+    namespace fs = std::filesystem;
+    const std::string outside = dir.file("outside"), inner = dir.file("a/b/");
+    fs::create_directories(outside);
+    fs::create_directories(inner);
+    writeAll(outside + "/victim.txt", "the user's");
+    writeAll(outside + "/victim.txt.tmp", "the user's too");
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a name that climbs out", inner, "../../outside/victim.txt"},
+        {"an absolute name", inner, outside + "/victim.txt"},
+        {"a name with a folder part", inner, "sub/a.mp3"},
+        {"the parent as a name", inner, ".."},
+        {"the folder itself as a name", inner, "."},
+        {"an empty name", inner, ""},
+        {"a name of spaces", inner, "   "},
+        {"a name with a control character", inner,
+         "a\x01"
+         "b.mp3"},
+        {"an empty folder", "", "a.mp3"},
+        {"a relative folder", "outside/", "victim.txt"},
+        {"a folder in Windows form", "C:\\音乐\\", "a.mp3"},
+        {"a folder with a forbidden character", dir.file("a?b/"), "a.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data());
+        fs::create_directories(data());
+        std::string text = "[1]\r\n下载地址=http://h/x\r\n对象信息=5\r\n下载状态=4\r\n保存路径=" + c.folder +
+                           "\r\n文件名称=" + c.name +
+                           "\r\n文件大小=10\r\n下载进度=100%\r\n"
+                           "[2]\r\n下载地址=http://h/good.mp3\r\n下载状态=4\r\n保存路径=" +
+                           inner + "\r\n文件名称=good.mp3\r\n[列表总数]\r\n任务总数=2\r\n";
+        writeAll(listFile(), *gbk::fromUtf8(text));
+        startPlayer();
+        ASSERT_EQ(tasks().size(), 1u);
+        EXPECT_EQ(row(1)[0], "good.mp3");
+        EXPECT_TRUE(fs::exists(listFile())) << "the list stays for the user to see";
+    }
+    // The task that stayed goes with its files: its own two, and nothing of that
+    // name that is no file of its own.
+    writeAll(inner + "good.mp3.tmp", "partial");
+    fs::create_directories(inner + "good.mp3");
+    list().clickCell(1, 1);
+    desktop.answer(1);  // 是
+    info().图形按钮_删除.click();
+    waitForList();
+    EXPECT_FALSE(fs::exists(inner + "good.mp3.tmp"));
+    EXPECT_TRUE(fs::is_directory(inner + "good.mp3"));
+    EXPECT_EQ(readAll(outside + "/victim.txt"), "the user's");
+    EXPECT_EQ(readAll(outside + "/victim.txt.tmp"), "the user's too");
+}
+
+// A folder of the list without its last "/" is the folder all the same, as in the dialog.
+TEST_F(ListFile, AStoredFolderWithoutItsLastSlashIsTakenAsTheDialogTakesIt) {
+    std::filesystem::create_directories(data());
+    std::string bare = folder().substr(0, folder().size() - 1);
+    writeAll(listFile(), *gbk::fromUtf8("[1]\r\n下载地址=http://h/a.mp3\r\n下载状态=1\r\n保存路径=" + bare +
+                                        "\r\n文件名称=a.mp3\r\n[列表总数]\r\n任务总数=1\r\n"));
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 1u);
+    EXPECT_EQ(tasks()[0].transferFile(), folder() + "a.mp3.tmp");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/shell/open.h"
 #include "tests/downloads/downloads_fixture.h"
 
+#include <cerrno>
+
 namespace vd::test {
 namespace {
 
@@ -117,6 +119,26 @@ TEST_F(Manager, ATransferThatFailedShowsAsPausedAndStartsAgainFromItsResumeState
     info().图形按钮_开始.click();
     EXPECT_EQ(engine.downloaders.at(id).resumedWith, "resume-" + std::to_string(id));
     EXPECT_EQ(tasks()[0].下载状态, kRunning);
+}
+
+// The list's tip names each task that its file stopped, and why; a task that
+// runs again, or goes, leaves it.
+TEST_F(Manager, ATransferThatItsFileStoppedSaysWhyInTheListsTip) {
+    int full = add("full.mp3"), broken = add("broken.mp3"), dropped = add("dropped.mp3");
+    engine.raise(full, 8, 23, ENOSPC);
+    engine.raise(broken, 8, 23, EIO);
+    engine.raise(dropped, 8, 7);  // the connection, not the file
+    loop.pump();
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(picture(r), kPaused);
+    EXPECT_EQ(list().tip(), "full.mp3：磁盘空间不足，下载已暂停\nbroken.mp3：无法写入文件，下载已暂停");
+
+    select(1);
+    info().图形按钮_开始.click();
+    EXPECT_EQ(list().tip(), "broken.mp3：无法写入文件，下载已暂停");
+    select(2);
+    desktop.answer(2);  // 否
+    info().图形按钮_删除.click();
+    EXPECT_EQ(list().tip(), "");
 }
 
 TEST_F(Manager, TwoTasksKeepTheirOwnRowsWhenTheFirstGoes) {

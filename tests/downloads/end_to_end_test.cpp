@@ -67,5 +67,26 @@ TEST_F(EndToEnd, ABoughtSongPausesSurvivesARestartAndFinishesIntoItsFolder) {
     EXPECT_NE(server.requests().back().find("Range: bytes=100000-"), std::string::npos) << "it went on";
 }
 
+// A disk that fills stops the transfer: the task shows as paused and the list's
+// tip says why, until the task runs again. /dev/full answers every write with
+// "no space left on device", and the engine's write reaches it through the name
+// of the task's transfer file.
+TEST_F(EndToEnd, ADownloadStoppedByAFullDiskSaysWhy) {
+    std::string body = patternBytes(100000, 5);
+    server.serve("/dj/full.mp3", {.body = body});
+    std::filesystem::create_symlink("/dev/full", folder() + "full.mp3.tmp");
+    manager().createDownloadTask(server.url("/dj/full.mp3"), folder(), "full.mp3");
+    ASSERT_TRUE(pumpUntil([&] { return tasks()[0].下载状态 == kPaused; }));
+    EXPECT_EQ(picture(1), kPaused);
+    EXPECT_EQ(list().tip(), "full.mp3：磁盘空间不足，下载已暂停");
+
+    std::filesystem::remove(folder() + "full.mp3.tmp");
+    list().clickCell(1, 1);
+    info().图形按钮_开始.click();
+    EXPECT_EQ(list().tip(), "");
+    ASSERT_TRUE(pumpUntil([&] { return tasks()[0].下载状态 == kFinished; }));
+    EXPECT_TRUE(readAll(folder() + "full.mp3") == body);
+}
+
 }  // namespace
 }  // namespace vd::test

@@ -1,6 +1,7 @@
-// The player program as it ships, killed once its start has brought back the
-// saved download list: the list and its resume files are still there for the
-// next start, which shows the same tasks again.
+// The player program as it ships, with a saved download list in its folder
+// "Data": killed once its start has brought the list back, the list and its
+// resume files are still there for the next start; and names in "Data" that
+// hold no file, or too large a one, neither stop nor hold up its start.
 #include "common/gbk.h"
 #include "common/ini.h"
 #include "tests/support/child_program.h"
@@ -11,6 +12,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
 
 namespace vd::test {
 namespace {
@@ -18,50 +22,125 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-TEST(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
-    DevServerProcess server;
-    ASSERT_TRUE(server.running()) << server.error() << server.log();
-    TempDir dir;
-    const fs::path software = fs::path(dir.path()) / "software", center = software / "center", data = center / "Data";
-    fs::create_directories(data);
-    const std::string player = (center / "岚川VEdodor").string();
-    fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
-    const std::string settingsFile = dir.file("settings.conf"), log = dir.file("programs.log");
-    writeAll(settingsFile, "server.host = 127.0.0.1\nserver.port = " + std::to_string(server.tcpPort()) +
-                               "\nserver.web_port = " + std::to_string(server.webPort()) +
-                               "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
-                               "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n");
-    // In the launcher's place a stand-in that the player's settings name as the one that started it.
-    const std::string launcher = (software / "岚川VEdodor").string();
-    fs::copy_file("/bin/sleep", launcher);
+const std::string kList = *gbk::fromUtf8(
+    "[1]\r\n下载地址=http://127.0.0.1:1/a.mp3\r\n对象信息=5\r\n下载状态=1\r\n保存路径=/tmp/"
+    "\r\n文件名称=夜曲.mp3\r\n"
+    "文件大小=5000000\r\n已下大小=1000\r\n下载进度=0.02%\r\n已用时间=7\r\n"
+    "[2]\r\n下载地址=http://127.0.0.1:1/b.mp3\r\n对象信息=6\r\n下载状态=4\r\n保存路径=/tmp/\r\n文件名称=b.mp3\r\n"
+    "文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3\r\n[列表总数]\r\n任务总数=2\r\n");
 
-    const std::string list = *gbk::fromUtf8(
-        "[1]\r\n下载地址=http://127.0.0.1:1/a.mp3\r\n对象信息=5\r\n下载状态=1\r\n保存路径=/tmp/"
-        "\r\n文件名称=夜曲.mp3\r\n"
-        "文件大小=5000000\r\n已下大小=1000\r\n下载进度=0.02%\r\n已用时间=7\r\n"
-        "[2]\r\n下载地址=http://127.0.0.1:1/b.mp3\r\n对象信息=6\r\n下载状态=4\r\n保存路径=/tmp/\r\n文件名称=b.mp3\r\n"
-        "文件大小=4\r\n已下大小=0\r\n下载进度=100%\r\n已用时间=3\r\n[列表总数]\r\n任务总数=2\r\n");
-    writeAll((data / "edown.ini").string(), list);
-    writeAll((data / "5").string(), "resume state of 5");
+class RealPlayerList : public ::testing::Test {
+protected:
+    RealPlayerList() {
+        fs::create_directories(data);
+        fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
+        // In the launcher's place a stand-in that the player's settings name as the one that started it.
+        fs::copy_file("/bin/sleep", launcher);
+    }
 
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
+    // The settings file with the server's addresses and `more` lines.
+    void writeSettings(const std::string& more = {}) {
+        writeAll(settingsFile, "server.host = 127.0.0.1\nserver.port = " + std::to_string(server.tcpPort()) +
+                                   "\nserver.web_port = " + std::to_string(server.webPort()) +
+                                   "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
+                                   "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n" + more);
+    }
+
+    // Starts the player, waits until its information centre has been created
+    // (it writes "hwnd" once the list is loaded), and ends it. Empty when the
+    // player got there and still ran; otherwise what went wrong.
+    std::string startAndEnd() {
         fs::remove(data / "hwnd");
         ChildProgram stand({launcher, "600"}, software.string(), {}, log);
-        ASSERT_GT(stand.id(), 0);
+        if (stand.id() <= 0) return "the stand-in did not start";
         ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
         ChildProgram run({player}, center.string(),
                          {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
                          log);
-        ASSERT_GT(run.id(), 0);
-        // The information centre writes "hwnd" once its creation has loaded the list.
+        if (run.id() <= 0) return "the player did not start";
         run.waitUntil([&] { return fs::exists(data / "hwnd"); }, 60s);
         const bool created = fs::exists(data / "hwnd");
+        // Still running a moment later: its loop goes on.
+        std::this_thread::sleep_for(300ms);
+        const bool running = !run.ended();
+        const std::string how = run.howItEnded();
         run.end();
         stand.end();
-        ASSERT_TRUE(created) << "the information centre was never created\n" << run.said();
-        EXPECT_TRUE(readAll((data / "edown.ini").string()) == list) << "the list read at start is still there";
+        if (!created) return "the information centre was never created (" + how + ")\n" + run.said();
+        if (!running) return "it ended: " + how + "\n" + run.said();
+        return {};
+    }
+
+    DevServerProcess server;
+    TempDir dir;
+    const fs::path software = fs::path(dir.path()) / "software", center = software / "center", data = center / "Data";
+    const std::string player = (center / "岚川VEdodor").string(), launcher = (software / "岚川VEdodor").string();
+    const std::string settingsFile = dir.file("settings.conf"), log = dir.file("programs.log");
+};
+
+TEST_F(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
+    ASSERT_TRUE(server.running()) << server.error() << server.log();
+    writeSettings();
+    writeAll((data / "edown.ini").string(), kList);
+    writeAll((data / "5").string(), "resume state of 5");
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const std::string failed = startAndEnd();
+        ASSERT_EQ(failed, "");
+        EXPECT_TRUE(readAll((data / "edown.ini").string()) == kList) << "the list read at start is still there";
         EXPECT_EQ(readAll((data / "5").string()), "resume state of 5");
+    }
+}
+
+TEST_F(RealPlayerList, NamesThatHoldNoFileOrTooLargeAFileNeitherStopNorHoldUpTheStart) {
+    ASSERT_TRUE(server.running()) << server.error() << server.log();
+    const std::string list = (data / "edown.ini").string(), resume = (data / "5").string();
+    auto fifo = [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; };
+    auto folder = [](const std::string& path) { return fs::create_directory(path); };
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::function<bool()> place;  // puts the thing in place, with the list where it is a file
+        std::function<bool()> stands;
+    };
+    const Case cases[] = {
+        {"a resume file that is a folder", "",
+         [&] {
+             writeAll(list, kList);
+             return folder(resume);
+         },
+         [&] { return fs::is_directory(resume); }},
+        {"a resume file that is a FIFO", "",
+         [&] {
+             writeAll(list, kList);
+             return fifo(resume);
+         },
+         [&] { return fs::is_fifo(resume); }},
+        {"a resume file beyond its bound", "files.resume_max_bytes = 8\n",
+         [&] {
+             writeAll(list, kList);
+             writeAll(resume, "resume state of 5");
+             return true;
+         },
+         [&] { return readAll(resume) == "resume state of 5"; }},
+        {"a list file that is a folder", "", [&] { return folder(list); }, [&] { return fs::is_directory(list); }},
+        {"a list file that is a FIFO", "", [&] { return fifo(list); }, [&] { return fs::is_fifo(list); }},
+        {"a list file beyond its bound", "files.ini_max_bytes = 64\n",
+         [&] {
+             writeAll(list, kList);
+             return true;
+         },
+         [&] { return readAll(list) == kList; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        writeSettings(c.settings);
+        ASSERT_TRUE(c.place());
+        EXPECT_EQ(startAndEnd(), "");
+        EXPECT_TRUE(c.stands()) << "it is still there, as it was";
     }
 }
 

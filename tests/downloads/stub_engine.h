@@ -60,8 +60,8 @@ public:
     void destroyDownloader(http::Downloader d) override { downloaders.at(d.id).destroyed = true; }
 
     // An event of downloader `id` through the callback it was started or resumed with.
-    void raise(int id, int code, std::int64_t value = 0) {
-        downloaders.at(id).params.eventCallback(code, 0, value, 0, id);
+    void raise(int id, int code, std::int64_t value = 0, std::int64_t number2 = 0) {
+        downloaders.at(id).params.eventCallback(code, 0, value, number2, id);
     }
 
     std::map<int, Downloader> downloaders;
