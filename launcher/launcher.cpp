@@ -40,7 +40,11 @@ void Launcher::checkPlayerRunning() {
         hooks::endProgram(0);
     }
     // Our own id: another process with our file name (the player has the same one) is not us.
-    ini::writeText(settings, "系统", "sn", std::to_string(process::ownId()));
+    // Without it the player refuses to run: none is started, and the user learns why.
+    if (!ini::writeText(settings, "系统", "sn", std::to_string(process::ownId()))) {
+        ui::skinnedMessageBox("无法写入" + settings + "，请检查磁盘空间和文件权限！", 0, "温馨提示：");
+        hooks::endProgram(0);
+    }
     hooks::spawn([this] { update_.checkForUpdate(); });
 }
 

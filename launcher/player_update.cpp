@@ -21,9 +21,27 @@ namespace vd::launcher {
 namespace {
 
 const char* const kInstallFailedText = "更新过程解压出错，请在‘软件目录\\center’中手动解压，谢谢";
-const char* const kInstallFailedTitle = "温馨提示：";
+const char* const kTitle = "温馨提示：";
+
+std::string failureReason(const http::DownloadFailure& failure) {
+    switch (failure.cause) {
+    case http::FailureCause::HttpStatus: return "服务器返回" + std::to_string(failure.httpStatus);
+    case http::FailureCause::Unreachable: return "无法连接服务器";
+    case http::FailureCause::TimedOut: return "连接超时";
+    case http::FailureCause::TooLarge: return "更新包过大";
+    case http::FailureCause::NotWritten: return "无法写入更新包";
+    case http::FailureCause::NotWeb: return "下载地址无效";
+    case http::FailureCause::Unknown: break;
+    }
+    return {};
+}
 
 }  // namespace
+
+std::string failedDownloadText(const http::DownloadFailure& failure) {
+    const std::string reason = failureReason(failure);
+    return reason.empty() ? "更新包下载失败，将启动当前版本" : "更新包下载失败（" + reason + "），将启动当前版本";
+}
 
 std::string packageSizeText(std::int64_t bytes) {
     return "文件大小：" + roundedText(static_cast<double>(bytes) / 1024000.0, 2) + "MB";
@@ -33,7 +51,7 @@ PlayerUpdate::PlayerUpdate(UpdaterWindow& window, http::DownloadEngine& engine, 
     : window_(window), paths_(std::move(paths)), start_(std::move(start)),
       package_(engine, {.onSize = [this](std::int64_t size) { window_.标签文件大小.setText(packageSizeText(size)); },
                         .install = [this](std::int64_t finishedBytes) { installUpdatePackage(finishedBytes); },
-                        .onFailure = [this] { reportFailedDownload(); }}) {}
+                        .onFailure = [this](http::DownloadFailure failure) { reportFailedDownload(failure); }}) {}
 
 void PlayerUpdate::createGlobals() { package_.newDownloader(); }
 
@@ -80,12 +98,12 @@ void PlayerUpdate::checkForUpdate() {
 void PlayerUpdate::downloadUpdatePackage() {
     window_.时钟1.setInterval(1000);
     // An address that is not fetched fails as a download that cannot start.
-    if (!package_.start(packageUrl_, paths_.package())) reportFailedDownload();
+    if (!package_.start(packageUrl_, paths_.package())) reportFailedDownload({http::FailureCause::NotWeb});
 }
 
-void PlayerUpdate::reportFailedDownload() {
+void PlayerUpdate::reportFailedDownload(const http::DownloadFailure& failure) {
     // The old player is whole: it runs on after the message.
-    ui::skinnedMessageBox(kInstallFailedText, 0, kInstallFailedTitle);
+    ui::skinnedMessageBox(failedDownloadText(failure), 0, kTitle);
     startPlayer();
 }
 
@@ -96,7 +114,7 @@ void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
                            zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
                                zip::ExtractResult::Extracted;
     if (installed) startPlayer();
-    else ui::skinnedMessageBox(kInstallFailedText, 0, kInstallFailedTitle);
+    else ui::skinnedMessageBox(kInstallFailedText, 0, kTitle);
 }
 
 void PlayerUpdate::showUpdateProgress() {

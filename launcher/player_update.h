@@ -44,8 +44,8 @@ public:
 private:
     void deleteLeftoverPackages();
     void startPlayer();
-    // A package that could not be fetched: the update's message, then the installed player.
-    void reportFailedDownload();
+    // A package that could not be fetched: a message saying so, then the installed player.
+    void reportFailedDownload(const http::DownloadFailure& failure);
 
     UpdaterWindow& window_;
     const LauncherPaths paths_;
@@ -53,6 +53,9 @@ private:
     http::PackageDownload package_;
     std::string packageUrl_;
 };
+
+// The message of a package that could not be fetched, with the reason where one is known.
+std::string failedDownloadText(const http::DownloadFailure& failure);
 
 // "文件大小：" with the bytes in units of 1,024,000 to two decimals, and "MB".
 std::string packageSizeText(std::int64_t bytes);

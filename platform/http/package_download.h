@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/http/download_engine.h"
+#include "platform/http/download_failure.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +22,8 @@ public:
         std::function<void(std::int64_t size)> onSize;
         // A one-shot thread: the package is on disk, this many bytes.
         std::function<void(std::int64_t finishedBytes)> install;
-        // A one-shot thread: the transfer failed. None: a failure is not reported.
-        std::function<void()> onFailure;
+        // A one-shot thread: the transfer failed, and why. None: a failure is not reported.
+        std::function<void(DownloadFailure)> onFailure;
     };
 
     PackageDownload(DownloadEngine& engine, Handlers handlers);
@@ -41,8 +42,8 @@ public:
 
 private:
     // The engine's thread: calls into the engine wait for it, so the event is taken on the UI thread.
-    int onEvent(int code, std::int64_t value);
-    void takeEvent(int code, std::int64_t value);
+    int onEvent(int code, std::int64_t number1, std::int64_t value);
+    void takeEvent(int code, std::int64_t number1, std::int64_t value);
 
     DownloadEngine& engine_;
     const Handlers handlers_;

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "platform/zip/entry_path.h"
 #include "platform/zip/staged_move.h"
+#include "platform/zip/unpack_steps.h"
 #include "platform/zip/unpack_work.h"
 #include "platform/zip/zip_archive.h"
 
@@ -50,6 +51,7 @@ ExtractResult unpack(ZipArchive& archive, const UnpackWork& work) {
         }
         fs::create_directories(target.parent_path(), ec);
         if (ec) return ExtractResult::Refused;
+        beforeStep("unpack", target.string());
         // Owner read and write always; never group or world write, never set-id bits.
         if (!archive.extractEntry(entry, target.string(), (entry.permissions & 0755) | 0600)) {
             // A path taken already (a repeated name) is refused; otherwise the data was damaged.

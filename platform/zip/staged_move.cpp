@@ -1,5 +1,7 @@
 #include "platform/zip/staged_move.h"
 
+#include "platform/zip/unpack_steps.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -11,9 +13,20 @@ namespace {
 struct Placed {
     fs::path staged;
     fs::path target;
-    fs::path old;  // where the replaced file was kept; empty when there was none
+    fs::path old;  // a second name of the replaced file; empty when there was none
     bool moved = false;
 };
+
+// The file at `name` also named `aside`, so that it stays at its name until a
+// rename replaces it. A move resumed after a kill finds the second name made
+// already: it is the file that stood there first, and it is kept.
+bool keepAside(const fs::path& name, const fs::path& aside) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(aside, ec))) return !fs::is_directory(fs::symlink_status(aside, ec));
+    beforeStep("link aside", name.string());
+    fs::create_hard_link(name, aside, ec);
+    return !ec;
+}
 
 class Placement {
 public:
@@ -28,6 +41,7 @@ public:
         const fs::file_status target = fs::symlink_status(to, ec);
         if (fs::is_directory(source)) {
             if (fs::exists(target)) return fs::is_directory(target);  // never through a link
+            beforeStep("make folder", to.string());
             if (!fs::create_directory(to, ec) || ec) return false;
             created_.push_back(to);
             return true;
@@ -38,10 +52,11 @@ public:
             if (fs::is_directory(target)) return false;
             entry.old = aside_ / relative;
             fs::create_directories(entry.old.parent_path(), ec);
-            fs::rename(to, entry.old, ec);
-            if (ec) return false;
+            if (!keepAside(to, entry.old)) return false;
         }
         placed_.push_back(entry);
+        // One rename: the name holds the old file or the new one, never nothing.
+        beforeStep("rename in", to.string());
         fs::rename(from, to, ec);
         if (ec) return false;
         placed_.back().moved = true;
@@ -51,8 +66,10 @@ public:
     void undo() {
         std::error_code ignored;
         for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-            if (it->moved) fs::rename(it->target, it->staged, ignored);
+            if (!it->moved) continue;  // the old file never left its name
+            // The old file goes back over the new one in one rename; a new file alone goes back whence it came.
             if (!it->old.empty()) fs::rename(it->old, it->target, ignored);
+            else fs::rename(it->target, it->staged, ignored);
         }
         for (auto it = created_.rbegin(); it != created_.rend(); ++it) fs::remove(*it, ignored);
     }

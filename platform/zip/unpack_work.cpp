@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "platform/zip/staged_move.h"
+#include "platform/zip/unpack_steps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,19 +50,26 @@ void putBack(const fs::path& aside, const fs::path& folder, bool overNew) {
 
 UnpackWork::UnpackWork(const std::string& folder) : folder_(folder) {
     std::string pattern = paths::join(folder, std::string(kStaging) + "XXXXXX");
+    beforeStep("make staging", pattern);
     if (::mkdtemp(pattern.data())) {
         staging_ = pattern;
         aside_ = paths::join(folder, std::string(kAside) + paths::fileName(pattern).substr(kStaging.size()));
     }
 }
 
-bool UnpackWork::beginMove() { return made() && ::mkdir(aside_.c_str(), 0700) == 0; }
+bool UnpackWork::beginMove() {
+    if (!made()) return false;
+    beforeStep("make aside", aside_);
+    return ::mkdir(aside_.c_str(), 0700) == 0;
+}
 
 UnpackWork::~UnpackWork() {
     if (!made()) return;
     if (moved_) {
         // The aside folder goes last: while it stands, the move counts as begun.
+        beforeStep("remove staging", staging_);
         removeTree(staging_);
+        beforeStep("remove aside", aside_);
         removeTree(aside_);
     } else {
         // A failed move has put the old files back; whatever it could not goes back now, before

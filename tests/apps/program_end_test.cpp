@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace vd::test {
 namespace {
@@ -22,7 +23,8 @@ using namespace std::chrono_literals;
 const std::string kNowhere = "http://127.0.0.1:1";
 
 enum class Program { Launcher, Player };
-enum class Other { None, Launcher, Player };  // the other program, running beside it
+enum class Other { None, Launcher, Player };        // the other program, running beside it
+enum class SettingsFile { Regular, Folder, Fifo };  // what "center/配置.ini" is
 
 struct EndCase {
     const char* name;
@@ -31,15 +33,15 @@ struct EndCase {
     bool server;  // the stand-in server is reachable
     // Settings beyond the server's; "{web}" stands for the stand-in server's web address.
     std::vector<std::string> settings;
-    // The boxes shown, in order, as "title: text".
+    // The boxes shown, in order, as "title: text"; "{ini}" stands for the path of "配置.ini".
     std::vector<std::string> boxes;
+    SettingsFile settingsFile = SettingsFile::Regular;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-std::string replaced(std::string text, const std::string& web) {
-    const std::string mark = "{web}";
-    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.replace(at, mark.size(), web);
+std::string replaced(std::string text, const std::string& value, const std::string& mark = "{web}") {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) text.replace(at, mark.size(), value);
     return text;
 }
 
@@ -81,6 +83,12 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
                        std::to_string(other->id()));
     }
 
+    const fs::path ini = center / "配置.ini";
+    if (c.settingsFile == SettingsFile::Folder) fs::create_directory(ini);
+    if (c.settingsFile == SettingsFile::Fifo) {
+        ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    }
+
     std::string settings = "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
                            std::to_string(c.server ? server_->tcpPort() : 1) +
                            "\nserver.web_port = " + std::to_string(server_->webPort()) + "\n";
@@ -99,7 +107,8 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(said.find(report), std::string::npos) << said;
     std::size_t from = 0;
     for (const std::string& box : c.boxes) {
-        const auto at = said.find("box: " + box + "\n", from);
+        const auto at =
+            said.find("box: " + replaced(box, (fs::canonical(center) / "配置.ini").string(), "{ini}") + "\n", from);
         EXPECT_NE(at, std::string::npos) << "no box \"" << box << "\" (in this order); it said:\n" << said;
         if (at != std::string::npos) from = at + 1;
     }
@@ -107,6 +116,7 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
 
 const std::string kNoServer = "温馨提示: 无法连接服务器，请检查网络是否正常";
 const std::string kNetworkFault = "网络故障: 请检查您的网络是否故障！";
+const std::string kNoRecord = "温馨提示：: 无法写入{ini}，请检查磁盘空间和文件权限！";
 
 INSTANTIATE_TEST_SUITE_P(
     MessageThenEnd, ProgramEnd,
@@ -150,6 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               {},
                               {"软件需要更新: 需要更新后启动，岚川VEdodor感谢您的支持！"}},
+                      // The launcher cannot record itself for the player, which would refuse to run: it
+                      // says so and ends, and a settings file that is a FIFO never holds it up.
+                      EndCase{"LauncherWhoseSettingsFileIsAFolder",
+                              Program::Launcher,
+                              Other::None,
+                              true,
+                              {},
+                              {kNoRecord},
+                              SettingsFile::Folder},
+                      EndCase{"LauncherWhoseSettingsFileIsAFifo",
+                              Program::Launcher,
+                              Other::None,
+                              true,
+                              {},
+                              {kNoRecord},
+                              SettingsFile::Fifo},
                       EndCase{"PlayerWhoseLauncherRefreshFindsNoPage",
                               Program::Player,
                               Other::Launcher,

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace vd::test {
@@ -74,6 +75,28 @@ TEST_F(LaunchCheck, TheDkTable) {
             EXPECT_EQ(ini::readText(settingsFile(), "系统", "sn"), std::to_string(::getpid())) << c.what;
             EXPECT_EQ(spawnedCount(), spawnedBefore + 1) << c.what << ": the update check starts";
         }
+    }
+}
+
+// Without its record the player would refuse to run: the launcher says what it could not write and ends.
+TEST_F(LaunchCheck, ARecordThatCannotBeWrittenIsReportedAndNoPlayerStarts) {
+    for (const char* what : {"a folder", "a fifo"}) {
+        fs::remove_all(settingsFile());
+        if (what == std::string("a folder")) {
+            fs::create_directory(settingsFile());
+        } else {
+            ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+        }
+        const std::size_t spawnedBefore = spawnedCount();
+        exits.clear();
+        try {
+            launcher.checkPlayerRunning();
+        } catch (const hooks::ProcessExit&) {}
+        ASSERT_FALSE(desktop.boxes().empty()) << what;
+        EXPECT_EQ(boxTexts().back(), "无法写入" + settingsFile() + "，请检查磁盘空间和文件权限！|温馨提示：") << what;
+        EXPECT_EQ(exits, (std::vector<std::pair<hooks::ExitKind, int>>{{hooks::ExitKind::Orderly, 0}})) << what;
+        EXPECT_EQ(spawnedCount(), spawnedBefore) << what << ": no update check, so no player";
+        EXPECT_EQ(fs::is_directory(settingsFile()), what == std::string("a folder")) << "left as it was";
     }
 }
 

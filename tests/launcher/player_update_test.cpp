@@ -112,12 +112,12 @@ TEST_F(PlayerPackage, TheDownloadGoesToThePackageFileOverHttpOnly) {
         runSpawned();
         EXPECT_EQ(download().starts, 1) << "'" << url << "' is never fetched";
         ASSERT_FALSE(desktop.boxes().empty()) << url;
-        EXPECT_EQ(boxTexts().back(), kInstallFailed) << url;
+        EXPECT_EQ(boxTexts().back(), "更新包下载失败（下载地址无效），将启动当前版本|温馨提示：") << url;
         EXPECT_EQ(startsSoFar().size(), ++starts) << url;
     }
 }
 
-// A package that cannot be fetched ends in the update's message and the installed player.
+// A package that cannot be fetched is reported as such, with the reason, and the installed player starts.
 TEST_F(PlayerUpdateOverHttp, APackageThatCannotBeFetchedIsReportedAndTheOldPlayerStarts) {
     writeAll(player(), programWithVersion("2.0.0.7"));
     CannedHttpServer ftp(httpAnswer(200, zipBytes({zipProgram("岚川VEdodor", programWithVersion("6.6", "ftp"))})));
@@ -130,19 +130,31 @@ TEST_F(PlayerUpdateOverHttp, APackageThatCannotBeFetchedIsReportedAndTheOldPlaye
     settings::set("update.page_url", server.url("/uptxt.html"));
     settings::set("update.package_max_bytes", "4000");
     launcher.update().createGlobals();
-    std::size_t boxes = 0;
-    for (const char* path : {"/missing.zip", "/to-ftp.zip", "/endless.zip", "/announced.zip"}) {
-        server.serve("/uptxt.html", {updatePageBytes("6.6", server.url(path))});
+    struct Case {
+        std::string url;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {server.url("/missing.zip"), "（服务器返回404）"},   {server.url("/to-ftp.zip"), "（下载地址无效）"},
+        {server.url("/endless.zip"), "（更新包过大）"},      {server.url("/announced.zip"), "（更新包过大）"},
+        {deadUrl("/岚川VEdodor.zip"), "（无法连接服务器）"},
+    };
+    for (const Case& c : cases) {
+        server.serve("/uptxt.html", {updatePageBytes("6.6", c.url)});
         const std::size_t starts = startsSoFar().size();
         const std::size_t spawns = spawnedCount();
+        const std::size_t boxes = desktop.boxes().size();
         runOffUi([&] { launcher.update().checkForUpdate(); });
         runSpawned();
-        ASSERT_TRUE(pumpUntil([&] { return spawnedCount() > spawns + 1; })) << path << ": the failure is taken";
+        ASSERT_TRUE(pumpUntil([&] { return spawnedCount() > spawns + 1; })) << c.url << ": the failure is taken";
         runSpawned();
-        EXPECT_EQ(boxTexts(), std::vector<std::string>(++boxes, kInstallFailed)) << path;
-        EXPECT_EQ(startsSoFar().size(), starts + 1) << path;
-        EXPECT_EQ(process::fileVersion(player()), "2.0.0.7") << path;
-        EXPECT_LE(fs::file_size(center / "岚川VEdodor.zip"), 4000u) << path;
+        ASSERT_EQ(desktop.boxes().size(), boxes + 1) << c.url;
+        EXPECT_EQ(boxTexts().back(), std::string("更新包下载失败") + c.reason + "，将启动当前版本|温馨提示：") << c.url;
+        EXPECT_EQ(startsSoFar().size(), starts + 1) << c.url;
+        EXPECT_EQ(process::fileVersion(player()), "2.0.0.7") << c.url;
+        if (fs::exists(center / "岚川VEdodor.zip")) {
+            EXPECT_LE(fs::file_size(center / "岚川VEdodor.zip"), 4000u) << c.url;
+        }
     }
     EXPECT_TRUE(ftp.requests().empty());
 }

@@ -214,8 +214,8 @@ void put(const std::string& folder, const std::map<std::string, std::string>& fi
 
 // What an unpack leaves when it is killed at each of its steps: ".unpack-<id>"
 // holds the package (whole once ".replaced-<id>" exists), ".replaced-<id>" the
-// files already replaced. The next start leaves the old files or the new ones,
-// whole, and no work folder.
+// replaced files (second names of them; an older version moved them there).
+// The next start leaves the old files or the new ones, whole, and no work folder.
 TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
     using Files = std::map<std::string, std::string>;
     const Files oldFiles{{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "keep"}};
@@ -233,6 +233,12 @@ TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
          Files{{kPlayer, "new player"}, {"a.txt", "new a"}, {"skin/b.png", "new b"}}, Files{}, newFiles},
         {"the player between its two renames",
          {{"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin/b.png", "new b"}},
+         Files{{kPlayer, "new player"}, {"skin", "<dir>"}},
+         Files{{kPlayer, "old player"}, {"a.txt", "old a"}},
+         newFiles},
+        // The old player has its second name aside and still stands at its own.
+        {"the player linked aside, the new one not yet renamed over it",
+         {{kPlayer, "old player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin/b.png", "new b"}},
          Files{{kPlayer, "new player"}, {"skin", "<dir>"}},
          Files{{kPlayer, "old player"}, {"a.txt", "old a"}},
          newFiles},
