@@ -89,12 +89,17 @@ constexpr std::array kDefinitions{
     Definition{"devserver.max_upload_bytes", "52428800", "largest music file the stand-in server takes in an upload"},
     Definition{"devserver.max_failed_logins", "10",
                "refused logins after which the stand-in server closes that connection"},
-    Definition{
-        "devserver.max_connections_per_peer", "32",
-        "connections one address may hold at once on each of the stand-in server's ports; more are closed at once"},
+    Definition{"devserver.max_connections_per_peer", "32",
+               "connections one address may hold at once on the stand-in server's web port; more are closed at once"},
     Definition{
         "devserver.web_idle_seconds", "5",
         "how long the stand-in server's web port waits for a request (or its next part) before closing the connection"},
+    Definition{"devserver.web_head_seconds", "10",
+               "how long the stand-in server's web port gives a request, from its first byte, to send its whole head "
+               "(request line and headers); later, the connection is closed"},
+    Definition{"devserver.max_frame_connections_per_peer", "8",
+               "connections one address may hold at once on the stand-in server's frame port (100 slots); more are "
+               "closed at once"},
 };
 
 struct Store {

@@ -58,16 +58,19 @@ bool DevServer::start(std::string* error) {
     const auto maxUpload = std::clamp<long long>(settings::integer("devserver.max_upload_bytes"), 1, UINT32_MAX);
     const auto maxFrame = std::clamp<long long>(settings::integer("devserver.max_frame_length"), 16, INT32_MAX);
     const auto failedLogins = std::clamp<long long>(settings::integer("devserver.max_failed_logins"), 1, INT32_MAX);
-    const auto perPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
+    const auto webPerPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
     const auto webIdle = std::clamp<long long>(settings::integer("devserver.web_idle_seconds"), 1, 3600);
+    const auto webHead = std::clamp<long long>(settings::integer("devserver.web_head_seconds"), 1, 3600);
+    const auto framePerPeer =
+        std::clamp<long long>(settings::integer("devserver.max_frame_connections_per_peer"), 1, 10000);
     ServerContext context{*store_, WebAddresses(options_.host, options_.webPort), static_cast<std::uint32_t>(maxUpload),
                           static_cast<int>(failedLogins), options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
-                             static_cast<int>(perPeer), error))
+                             static_cast<int>(framePerPeer), error))
         return false;
-    if (!sides->web.start(options_.host, options_.webPort, {static_cast<int>(perPeer), static_cast<int>(webIdle)},
-                          error)) {
+    const WebLimits webLimits{static_cast<int>(webPerPeer), static_cast<int>(webIdle), static_cast<int>(webHead)};
+    if (!sides->web.start(options_.host, options_.webPort, webLimits, error)) {
         sides->frames.stop();
         return false;
     }
