@@ -100,6 +100,9 @@ constexpr std::array kDefinitions{
     Definition{"devserver.max_frame_connections_per_peer", "8",
                "connections one address may hold at once on the stand-in server's frame port (100 slots); more are "
                "closed at once"},
+    Definition{"devserver.refuse_alternative", "0",
+               "1: the stand-in server's song lines carry the alternative URL without a stream token, so its web "
+               "port refuses it and players fall back to the main URL (tests of that fallback)"},
 };
 
 struct Store {

@@ -63,8 +63,9 @@ bool DevServer::start(std::string* error) {
     const auto webHead = std::clamp<long long>(settings::integer("devserver.web_head_seconds"), 1, 3600);
     const auto framePerPeer =
         std::clamp<long long>(settings::integer("devserver.max_frame_connections_per_peer"), 1, 10000);
-    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort), static_cast<std::uint32_t>(maxUpload),
-                          static_cast<int>(failedLogins), options_.log};
+    const bool signAlternatives = settings::integer("devserver.refuse_alternative") == 0;
+    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort, signAlternatives),
+                          static_cast<std::uint32_t>(maxUpload), static_cast<int>(failedLogins), options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
                              static_cast<int>(framePerPeer), error))

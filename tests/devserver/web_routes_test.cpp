@@ -81,7 +81,7 @@ TEST_F(WebRoutes, SongFilesNeedACurrentToken) {
     const Case cases[] = {
         {tokenFor(hour), 200},
         {tokenFor((hour + 23) % 24), 200},  // made just before the hour turned
-        {"", 403},                          // the alternative URL: no token
+        {"", 403},                          // no token
         {tokenFor((hour + 22) % 24), 403},  // stale
         {tokenFor(hour, "another key of 24 bytes!"), 403},
         {"&1,2,3", 403},
