@@ -47,6 +47,7 @@ bool HttpServer::serve(httplib::Stream& socketStream) {
         stream.headBegins();
         bool closedByClient = false;
         served = process_request(stream, left == 1, closedByClient, headRead);
+        stream.headEnds();  // also after an answer to a head that was never read whole
         if (!served || closedByClient) break;
     }
     peers_->leave(peer);
