@@ -93,12 +93,20 @@ constexpr std::array kDefinitions{
                "for it, the right password too, until the window has passed"},
     Definition{"devserver.failed_login_window_seconds", "60",
                "the time over which the stand-in server counts refused password checks"},
-    Definition{
-        "devserver.max_connections_per_peer", "32",
-        "connections one address may hold at once on each of the stand-in server's ports; more are closed at once"},
+    Definition{"devserver.max_connections_per_peer", "32",
+               "connections one address may hold at once on the stand-in server's web port; more are closed at once"},
     Definition{
         "devserver.web_idle_seconds", "5",
         "how long the stand-in server's web port waits for a request (or its next part) before closing the connection"},
+    Definition{"devserver.web_head_seconds", "10",
+               "how long the stand-in server's web port gives a request, from its first byte, to send its whole head "
+               "(request line and headers); later, the connection is closed"},
+    Definition{"devserver.max_frame_connections_per_peer", "8",
+               "connections one address may hold at once on the stand-in server's frame port (100 slots); more are "
+               "closed at once"},
+    Definition{"devserver.refuse_alternative", "0",
+               "1: the stand-in server's song lines carry the alternative URL without a stream token, so its web "
+               "port refuses it and players fall back to the main URL (tests of that fallback)"},
 };
 
 struct Store {

@@ -60,18 +60,23 @@ bool DevServer::start(std::string* error) {
     const auto failedLogins = std::clamp<long long>(settings::integer("devserver.max_failed_logins"), 1, 1'000'000);
     const auto failedWindow =
         std::clamp<long long>(settings::integer("devserver.failed_login_window_seconds"), 1, 7 * 86400);
-    const auto perPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
+    const auto webPerPeer = std::clamp<long long>(settings::integer("devserver.max_connections_per_peer"), 1, 10000);
     const auto webIdle = std::clamp<long long>(settings::integer("devserver.web_idle_seconds"), 1, 3600);
-    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort), static_cast<std::uint32_t>(maxUpload),
+    const auto webHead = std::clamp<long long>(settings::integer("devserver.web_head_seconds"), 1, 3600);
+    const auto framePerPeer =
+        std::clamp<long long>(settings::integer("devserver.max_frame_connections_per_peer"), 1, 10000);
+    const bool signAlternatives = settings::integer("devserver.refuse_alternative") == 0;
+    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort, signAlternatives),
+                          static_cast<std::uint32_t>(maxUpload),
                           std::make_shared<PasswordAttempts>(static_cast<int>(failedLogins),
                                                              static_cast<std::uint64_t>(failedWindow) * 1000),
                           options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
-                             static_cast<int>(perPeer), error))
+                             static_cast<int>(framePerPeer), error))
         return false;
-    if (!sides->web.start(options_.host, options_.webPort, {static_cast<int>(perPeer), static_cast<int>(webIdle)},
-                          error)) {
+    const WebLimits webLimits{static_cast<int>(webPerPeer), static_cast<int>(webIdle), static_cast<int>(webHead)};
+    if (!sides->web.start(options_.host, options_.webPort, webLimits, error)) {
         sides->frames.stop();
         return false;
     }

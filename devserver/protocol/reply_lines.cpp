@@ -43,11 +43,8 @@ std::string accountReply(std::string_view word, const AccountRow& a, std::string
 }
 
 std::string catalogueSongLine(const SongRow& s, const WebAddresses& web) {
-    const std::string url = web.song(s);
-    // The alternative URL is the same file without a token, which the web port
-    // refuses: clients fall back to the main URL with their token.
     return join({number(s.id), number(s.list), s.title, s.duration, number(s.auditions), number(s.collects),
-                 dayOf(s.addedAt), url, url, number(s.price)});
+                 dayOf(s.addedAt), web.song(s), web.alternativeSong(s), number(s.price)});
 }
 
 std::string albumLine(const AlbumRow& a, const WebAddresses& web) {

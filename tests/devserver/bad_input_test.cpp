@@ -82,8 +82,13 @@ TEST_F(BadInput, AStalledClientDoesNotHoldUpTheOthers) {
     stalled->sendRaw(header(1, 200000) + std::string(1000, 'x'));
     auto halfHeader = connect();
     halfHeader->sendRaw("QVT");
+    // Eight other machines.
     std::vector<std::unique_ptr<FrameClient>> others;
-    for (int i = 0; i < 8; ++i) others.push_back(connect());
+    for (int i = 1; i <= 8; ++i) {
+        const std::string from = "127.0.1." + std::to_string(i);
+        others.push_back(std::make_unique<FrameClient>(env().tcpPort, from.c_str()));
+        ASSERT_TRUE(others.back()->connected());
+    }
     for (auto& c : others) c->sendFields({"登录", "demo2014", "demo123456"});
     for (auto& c : others) {
         std::optional<Reply> r = c->nextWord("登录");

@@ -1,5 +1,8 @@
 // The start-up push, catalogue pages, suggestions and search over a real connection.
+#include "devserver/store/catalogue.h"
 #include "tests/devserver/devserver_env.h"
+
+#include <httplib.h>
 
 namespace vd::test {
 namespace {
@@ -44,15 +47,28 @@ TEST_F(CatalogueRequests, SongLinesCarryDurationAndUrlsOfTheirFile) {
     c->sendFields({"下一页", "2", "1"});
     std::optional<Reply> page = c->next();
     ASSERT_TRUE(page);
-    // The first live mix is the FLV of 4 seconds; its main and alternative URL name the same file.
+    // The first live mix is the FLV of 4 seconds; its main and alternative URL name the same file,
+    // the alternative with a token of the server's own.
     std::vector<std::string> flv = lineParts(page->fields.at(0));
     EXPECT_EQ(flv[3], "00:04");
     EXPECT_EQ(flv[7], env().webBase() + "/songs/31.flv");
-    EXPECT_EQ(flv[8], flv[7]);
+    EXPECT_EQ(flv[8].rfind(flv[7] + "&", 0), 0u) << flv[8];
     for (const std::string& line : page->fields) {
         std::vector<std::string> parts = lineParts(line);
         EXPECT_EQ(parts[7].rfind(env().webBase() + "/songs/" + parts[0] + ".", 0), 0u) << line;
+        EXPECT_EQ(parts[8].rfind(parts[7] + "&", 0), 0u) << line;
     }
+
+    // A player's first attempt, the alternative URL as it stands, gets the file;
+    // the main URL needs the player's token.
+    httplib::Client http("127.0.0.1", env().webPort);
+    auto alternative = http.Get(flv[8].substr(env().webBase().size()));
+    ASSERT_TRUE(alternative);
+    EXPECT_EQ(alternative->status, 200);
+    EXPECT_TRUE(alternative->body == readAll(store().fileOf(devserver::catalogue::song(store(), 31)->file).string()));
+    auto bare = http.Get(flv[7].substr(env().webBase().size()));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->status, 403);
 }
 
 TEST_F(CatalogueRequests, NextPageAnswersTheRowsOfThatPageAndNothingPastTheEnd) {

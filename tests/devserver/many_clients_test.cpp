@@ -13,7 +13,7 @@ namespace {
 class ManyClients : public DevServerTest {
 protected:
     static void SetUpTestSuite() {
-        settings::set("devserver.max_connections_per_peer", "100");
+        settings::set("devserver.max_frame_connections_per_peer", "100");
         DevServerTest::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
@@ -68,7 +68,7 @@ TEST_F(ManyClients, ConcurrentRequestsChurnAndBroadcasts) {
 }
 
 TEST_F(OneAddress, HoldsOnlySoManyConnections) {
-    const long long most = settings::integer("devserver.max_connections_per_peer");
+    const long long most = settings::integer("devserver.max_frame_connections_per_peer");
     // Another machine that only ever sends heartbeats.
     std::vector<std::unique_ptr<FrameClient>> crowd;
     for (long long i = 0; i < most + 8; ++i) {

@@ -1,4 +1,5 @@
 // The devserver program as the other suites start it (tests/support/devserver_fixture.h).
+#include "common/byte_cipher.h"
 #include "tests/devserver/frame_client.h"
 #include "tests/support/devserver_fixture.h"
 
@@ -34,6 +35,29 @@ TEST(DevServerProgram, ComesUpOnFreePortsServesAndTakesNoticesFromItsInput) {
     // The log names what happened, and no password.
     EXPECT_NE(server.log().find("login demo2014"), std::string::npos);
     EXPECT_EQ(server.log().find(std::string(demo.password)), std::string::npos);
+}
+
+// The way to try a player's fallback: song lines whose alternative URL the web
+// port refuses, while the main URL with a client's token still opens.
+TEST(DevServerProgram, CanRefuseEveryAlternativeUrl) {
+    DevServerProcess server({.settings = {{"devserver.refuse_alternative", "1"}}});
+    ASSERT_TRUE(server.running()) << server.error();
+    FrameClient client(server.tcpPort());
+    client.sendFields({"下一页", "1", "1"});
+    std::optional<Reply> page = client.next();
+    ASSERT_TRUE(page);
+    std::vector<std::string> parts = splitText(page->fields.at(0), "|");
+    ASSERT_EQ(parts.size(), 10u);
+    EXPECT_EQ(parts[8], parts[7]);
+
+    httplib::Client http(server.host(), server.webPort());
+    const std::string path = parts[8].substr(server.webBase().size());
+    auto refused = http.Get(path);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    auto served = http.Get(path + makeStreamToken());
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
 }
 
 }  // namespace

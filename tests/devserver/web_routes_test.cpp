@@ -81,7 +81,7 @@ TEST_F(WebRoutes, SongFilesNeedACurrentToken) {
     const Case cases[] = {
         {tokenFor(hour), 200},
         {tokenFor((hour + 23) % 24), 200},  // made just before the hour turned
-        {"", 403},                          // the alternative URL: no token
+        {"", 403},                          // no token
         {tokenFor((hour + 22) % 24), 403},  // stale
         {tokenFor(hour, "another key of 24 bytes!"), 403},
         {"&1,2,3", 403},
@@ -245,12 +245,13 @@ TEST_F(WebRoutes, PicturesStayInsideTheirFolder) {
     }
 }
 
-// A small share per address and a short idle time, so that a few sockets show it.
+// A small share per address and short times, so that a few sockets show it.
 class WebPortLimits : public DevServerTest {
 protected:
     static void SetUpTestSuite() {
         settings::set("devserver.max_connections_per_peer", "4");
         settings::set("devserver.web_idle_seconds", "1");
+        settings::set("devserver.web_head_seconds", "2");
         DevServerTest::SetUpTestSuite();
     }
     static void TearDownTestSuite() {
@@ -279,6 +280,51 @@ TEST_F(WebPortLimits, IdleSocketsOfOneAddressLeaveTheClockAnswering) {
         ::close(fd);
     }
     EXPECT_EQ(closed, 40);
+}
+
+// One answer on a kept connection: its status line, or empty when none came whole.
+std::string statusOfNextAnswer(int fd) {
+    std::string got;
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = got.find("\r\n\r\n")) == std::string::npos) {
+        std::string more = readUpTo(fd, 1, 5000);
+        if (more.empty()) return {};
+        got += more;
+    }
+    const std::size_t at = got.find("Content-Length: ");
+    const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+    if (readUpTo(fd, length, 5000).size() != length) return {};
+    return got.substr(0, got.find("\r\n"));
+}
+
+TEST_F(WebPortLimits, EachRequestMustSendItsHeadWithinItsDeadline) {
+    // A head that comes a byte at a time, each byte well within the idle time, is cut off.
+    int slow = connectFrom("127.0.0.3", env().webPort);
+    ASSERT_GE(slow, 0);
+    const std::string head = "GET /time/ HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    const auto began = std::chrono::steady_clock::now();
+    bool cutOff = false;
+    for (std::size_t i = 0; i < 40 && !cutOff; ++i) {
+        const char byte = i < head.size() ? head[i] : 'a';
+        cutOff = !writeAll(slow, std::string_view(&byte, 1)) || seesEndOf(slow, 250);
+    }
+    const auto after = std::chrono::steady_clock::now() - began;
+    ::close(slow);
+    EXPECT_TRUE(cutOff) << "still open after 10 s";
+    EXPECT_GE(after, std::chrono::milliseconds(1500)) << "cut off before its deadline";
+
+    // On a kept connection each request has a deadline of its own: three heads,
+    // each in two parts, over more time than one deadline.
+    int kept = connectFrom("127.0.0.4", env().webPort);
+    ASSERT_GE(kept, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(writeAll(kept, "GET /time/ HTTP/1.1\r\nHost: x\r\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(writeAll(kept, "\r\n"));
+        EXPECT_EQ(statusOfNextAnswer(kept), "HTTP/1.1 200 OK") << "request " << i + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ::close(kept);
 }
 
 }  // namespace

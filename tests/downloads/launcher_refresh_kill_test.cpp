@@ -68,8 +68,8 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
                                                       {"帮助.txt", "新帮助"},
                                                       {"skin/b.png", "new b"},
                                                       {"新文件.txt", "新"}})});
-    server.serve("/uptxt.html", {*gbk::fromUtf8("updata版本【1.0.0.9】updata地址【" +
-                                                server.url("/packages/launcher.zip") + "】")});
+    server.serve("/uptxt.html",
+                 {*gbk::fromUtf8("updata版本【1.0.0.9】updata地址【" + server.url("/packages/launcher.zip") + "】")});
 
     struct Software {
         TempDir dir;
@@ -91,7 +91,8 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
         if (!child.waitEnd(90s)) ADD_FAILURE() << "step " << n << ": it did not end\n" << child.said();
         const bool killed = child.endedBySignal(SIGKILL);
         EXPECT_TRUE(n > 0 ? killed || child.endedWithStatusZero() : child.endedWithStatusZero())
-            << "step " << n << ": " << child.howItEnded() << "\n" << child.said();
+            << "step " << n << ": " << child.howItEnded() << "\n"
+            << child.said();
         return std::make_pair(killed, child.said());
     };
 

@@ -108,9 +108,11 @@ protected:
     bool playing(const std::string& title) {
         return main().透明标签歌标题.text() == title && player->transport().playbackActive();
     }
+    // An MP3 of list 1 and then the FLV of list 2, each clicked and heard.
+    void hearCatalogueSongs();
 };
 
-TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
+void Listening::hearCatalogueSongs() {
     ui::ListView& strongest = catalogueList(1);
     ASSERT_TRUE(waitFor([&] { return strongest.rowCount() == 14; }));
     ASSERT_EQ(strongest.cellText(8, 1), "最强音劲爆舞曲08");  // tone-a.mp3
@@ -128,6 +130,13 @@ TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
         << lastBox();
     forgetSound();
     EXPECT_TRUE(hearSound(330)) << "the FLV's tone is heard";
+}
+
+TEST_F(Listening, CatalogueSongsAreHeardAnMp3AndAnFlv) {
+    hearCatalogueSongs();
+    if (HasFatalFailure()) return;
+    const SongRecord song = player->transport().currentSong.get();
+    EXPECT_EQ(song.f9.rfind(song.f8 + "&", 0), 0u) << "an alternative URL with the server's token: " << song.f9;
 }
 
 TEST_F(Listening, ALocalFileAddedToThePlaylistIsHeard) {
@@ -182,6 +191,22 @@ TEST_F(Listening, TheRepeatButtonDecidesWhatFollowsASong) {
     EXPECT_EQ(transport.loopMode.load(), LoopMode::Off);
     endsAndWhatFollows("no repeat again");
     EXPECT_FALSE(transport.playbackActive());
+}
+
+// A server that refuses every alternative URL: each song opens at the second
+// attempt, from its main URL with the player's token.
+class ListeningWithoutAlternatives : public Listening {
+protected:
+    static void SetUpTestSuite() {
+        server = new DevServerProcess({.settings = {{"devserver.refuse_alternative", "1"}}});
+    }
+};
+
+TEST_F(ListeningWithoutAlternatives, CatalogueSongsAreHeardFromTheirMainUrls) {
+    hearCatalogueSongs();
+    if (HasFatalFailure()) return;
+    const SongRecord song = player->transport().currentSong.get();
+    EXPECT_EQ(song.f9, song.f8) << "an alternative URL without a token";
 }
 
 }  // namespace
