@@ -66,10 +66,10 @@ TEST_P(PlaylistFilesProgram, SaysWhichFileItCouldNotReadAndKeepsRunning) {
     ASSERT_GT(stand.id(), 0);
     ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
 
-    std::string settings = "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
-                           std::to_string(server_->tcpPort()) + "\nserver.web_port = " +
-                           std::to_string(server_->webPort()) + "\nupdate.page_url = " + server_->webBase() +
-                           "/uptxt.html\n";
+    std::string settings =
+        "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " + std::to_string(server_->tcpPort()) +
+        "\nserver.web_port = " + std::to_string(server_->webPort()) + "\nupdate.page_url = " + server_->webBase() +
+        "/uptxt.html\n";
     for (const std::string& line : c.settings) settings += line + "\n";
     const std::string settingsFile = dir.file("settings.conf");
     writeAll(settingsFile, settings);
@@ -108,42 +108,43 @@ const std::string& sealedList() {
 
 INSTANTIATE_TEST_SUITE_P(
     NoFileOfOurs, PlaylistFilesProgram,
-    ::testing::Values(
-        BadFileCase{"PlaylistIsAFolder",
-                    [](const fs::path& center) {
-                        fs::create_directory(center / "music.dll");
-                        writeAll((center / "music.dll" / "someone's.txt").string(), "kept");
-                    },
-                    {},
-                    {kUnread + "music.dll" + kLeftAlone},
-                    [](const fs::path& center) {
-                        EXPECT_EQ(readAll((center / "music.dll" / "someone's.txt").string()), "kept");
-                    }},
-        BadFileCase{"PlaylistIsAFifoAndAlbumsAFolder",
-                    [](const fs::path& center) {
-                        makeFifo(center / "music.dll");
-                        fs::create_directory(center / "music2.dll");
-                    },
-                    {},
-                    {kUnread + "music.dll" + kLeftAlone, kUnread + "music2.dll" + kLeftAlone},
-                    [](const fs::path& center) {
-                        EXPECT_TRUE(fs::is_fifo(center / "music.dll"));
-                        EXPECT_TRUE(fs::is_directory(center / "music2.dll"));
-                    }},
-        BadFileCase{"PlaylistBeyondItsBound",
-                    [](const fs::path& center) { writeAll((center / "music.dll").string(), sealedList()); },
-                    {"files.playlist_max_bytes = 64"},
-                    {kUnread + "music.dll" + kSetAside},
-                    [](const fs::path& center) {
-                        EXPECT_FALSE(fs::exists(center / "music.dll"));
-                        int aside = 0;
-                        for (const auto& entry : fs::directory_iterator(center))
-                            if (entry.path().filename().string().starts_with("music.dll.damaged-")) {
-                                ++aside;
-                                EXPECT_TRUE(readAll(entry.path().string()) == sealedList()) << "kept byte for byte";
-                            }
-                        EXPECT_EQ(aside, 1);
-                    }}),
+    ::testing::Values(BadFileCase{"PlaylistIsAFolder",
+                                  [](const fs::path& center) {
+                                      fs::create_directory(center / "music.dll");
+                                      writeAll((center / "music.dll" / "someone's.txt").string(), "kept");
+                                  },
+                                  {},
+                                  {kUnread + "music.dll" + kLeftAlone},
+                                  [](const fs::path& center) {
+                                      EXPECT_EQ(readAll((center / "music.dll" / "someone's.txt").string()), "kept");
+                                  }},
+                      BadFileCase{"PlaylistIsAFifoAndAlbumsAFolder",
+                                  [](const fs::path& center) {
+                                      makeFifo(center / "music.dll");
+                                      fs::create_directory(center / "music2.dll");
+                                  },
+                                  {},
+                                  {kUnread + "music.dll" + kLeftAlone, kUnread + "music2.dll" + kLeftAlone},
+                                  [](const fs::path& center) {
+                                      EXPECT_TRUE(fs::is_fifo(center / "music.dll"));
+                                      EXPECT_TRUE(fs::is_directory(center / "music2.dll"));
+                                  }},
+                      BadFileCase{
+                          "PlaylistBeyondItsBound",
+                          [](const fs::path& center) { writeAll((center / "music.dll").string(), sealedList()); },
+                          {"files.playlist_max_bytes = 64"},
+                          {kUnread + "music.dll" + kSetAside},
+                          [](const fs::path& center) {
+                              EXPECT_FALSE(fs::exists(center / "music.dll"));
+                              int aside = 0;
+                              for (const auto& entry : fs::directory_iterator(center))
+                                  if (entry.path().filename().string().starts_with("music.dll.damaged-")) {
+                                      ++aside;
+                                      EXPECT_TRUE(readAll(entry.path().string()) == sealedList())
+                                          << "kept byte for byte";
+                                  }
+                              EXPECT_EQ(aside, 1);
+                          }}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,12 +70,12 @@ int saveLoop(const std::string& reportFile) {
     std::vector<vd::SongRecord> songs = lists.playlist.get();
     std::vector<std::int32_t> albums = lists.favouriteAlbumIds.get();
     bool inOrder = true;
-    for (std::size_t i = 0; i < songs.size(); ++i)
-        inOrder = inOrder && songs[i] == song(static_cast<int>(i) + 1);
+    for (std::size_t i = 0; i < songs.size(); ++i) inOrder = inOrder && songs[i] == song(static_cast<int>(i) + 1);
     for (std::size_t i = 0; i < albums.size(); ++i)
         inOrder = inOrder && albums[i] == static_cast<std::int32_t>(i) + 1 &&
                   lists.tree().cellText(lists.findAlbumGroupRow() + static_cast<int>(i) + 1,
-                                        p.player.catalogue().treeColumns[vd::tree_column::kTitle]) == "album " + std::to_string(i + 1);
+                                        p.player.catalogue().treeColumns[vd::tree_column::kTitle]) ==
+                      "album " + std::to_string(i + 1);
     report(reportFile, "loaded " + std::to_string(songs.size()) + " " + std::to_string(albums.size()) + " " +
                            std::to_string(p.desktop.boxes().size()) + " " + (inOrder ? "1" : "0"));
     if (!inOrder || !p.desktop.boxes().empty()) return 1;
@@ -150,14 +150,14 @@ int fullDisk(const std::string& reportFile) {
     {
         std::ofstream filler(folder + "/filler", std::ios::binary);
         const std::string block(4096, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
     }
     lists.savePlaylists(false);
     // One line each: a line break inside a box's text is written as a backslash and an n.
     for (const auto& box : p.desktop.boxes()) {
         std::string text = box.text;
-        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.replace(at, 1, "\\n");
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.replace(at, 1, "\\n");
         report(reportFile, "box " + text);
     }
     report(reportFile, "done");

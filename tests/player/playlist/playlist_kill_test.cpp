@@ -55,8 +55,8 @@ TEST(PlaylistKill, EveryStartAfterAKillReadsAWholeListThatWasWritten) {
     }
     ChildProgram last(args, folder, {}, log);
     ASSERT_GT(last.id(), 0);
-    last.waitUntil([&] { return readAll(report).ends_with("\n") && lines(readAll(report)).back().starts_with("loaded"); },
-                   60s);
+    last.waitUntil(
+        [&] { return readAll(report).ends_with("\n") && lines(readAll(report)).back().starts_with("loaded"); }, 60s);
     last.end();
 
     // Each start found one whole list: both lists in order, no box, at least
