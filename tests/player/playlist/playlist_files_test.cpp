@@ -1,6 +1,7 @@
 #include "tests/player/playlist/playlist_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vd::test {
@@ -212,6 +213,17 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
             EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "3|三\r\n");
         }
     }
+}
+
+// A FIFO at a file's name is someone else's: a save neither replaces it nor
+// waits on it, and says so; the other file is saved.
+TEST_F(PlaylistFiles, ASaveLeavesAFifoInAFilesPlace) {
+    collectSong(localSong("one", "/m/one.mp3"), 0);
+    ASSERT_EQ(::mkfifo(lists().playlistFile().c_str(), 0644), 0);
+    lists().savePlaylists(1);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kSaveFailed) + "\nmusic.dll: not a regular file"});
+    EXPECT_TRUE(std::filesystem::is_fifo(lists().playlistFile()));
+    EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "");
 }
 
 TEST_F(PlaylistFiles, SongsWithoutGbkFormNeitherBreakLaterSavesNorGetLost) {

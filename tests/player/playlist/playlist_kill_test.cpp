@@ -55,13 +55,17 @@ TEST(PlaylistKill, EveryStartAfterAKillReadsAWholeListThatWasWritten) {
     }
     ChildProgram last(args, folder, {}, log);
     ASSERT_GT(last.id(), 0);
-    last.waitUntil(
-        [&] { return readAll(report).ends_with("\n") && lines(readAll(report)).back().starts_with("loaded"); }, 60s);
+    auto starts = [&] {
+        int loaded = 0;
+        for (const std::string& line : lines(readAll(report))) loaded += line.starts_with("loaded ");
+        return loaded;
+    };
+    last.waitUntil([&] { return starts() == kills + 1; }, 60s);
     last.end();
 
     // Each start found one whole list: both lists in order, no box, at least
     // as long as the last save its run finished, at most one longer.
-    int starts = 0;
+    int started = 0;
     long lastSongs = 0, lastAlbums = 0;
     for (const std::string& line : lines(readAll(report))) {
         std::istringstream fields(line);
@@ -72,10 +76,10 @@ TEST(PlaylistKill, EveryStartAfterAKillReadsAWholeListThatWasWritten) {
             lastSongs = songs;
             lastAlbums = albums;
         } else if (word == "loaded") {
-            ++starts;
+            ++started;
             int boxes = -1, inOrder = 0;
             fields >> boxes >> inOrder;
-            SCOPED_TRACE("start " + std::to_string(starts) + ": " + line);
+            SCOPED_TRACE("start " + std::to_string(started) + ": " + line);
             EXPECT_EQ(boxes, 0) << "no list was damaged";
             EXPECT_EQ(inOrder, 1) << "each list reads back whole and in order";
             EXPECT_GE(songs, lastSongs);
@@ -84,7 +88,7 @@ TEST(PlaylistKill, EveryStartAfterAKillReadsAWholeListThatWasWritten) {
             EXPECT_LE(albums, lastAlbums + 1);
         }
     }
-    EXPECT_EQ(starts, kills + 1);
+    EXPECT_EQ(started, kills + 1);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
     RecordProperty("kills", kills);
