@@ -62,32 +62,49 @@ void removeStaleTemporaries(const std::string& file) {
 }  // namespace
 
 bool replaceFileAtomically(const std::string& file, std::string_view bytes) {
-    mode_t mode = 0644;
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-    return replaceFileAtomically(file, bytes, mode);
+    return replaceFileAtomically(file, bytes, static_cast<int*>(nullptr));
 }
 
 bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode) {
+    return replaceFileAtomically(file, bytes, mode, nullptr);
+}
+
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, int* error) {
+    mode_t mode = 0644;
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    return replaceFileAtomically(file, bytes, mode, error);
+}
+
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode, int* error) {
     static std::atomic<unsigned> counter{0};
+    int failure = 0;
+    // The first step that fails says why; what follows it only cleans up.
+    auto fail = [&failure](int why) {
+        if (failure == 0) failure = why != 0 ? why : EIO;
+    };
     removeStaleTemporaries(file);
     std::string temp = temporaryName(file, ::getpid(), counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    bool ok = true;
+    if (fd < 0) {
+        if (error) *error = errno != 0 ? errno : EIO;
+        return false;
+    }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
-    while (ok && left > 0) {
+    while (failure == 0 && left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
+        if (n < 0) fail(errno);
+        else if (n == 0) fail(ENOSPC);  // a regular file takes nothing only when there is no room
         else data += n, left -= static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (failure == 0 && ::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) fail(errno);
+    if (failure == 0 && std::rename(temp.c_str(), file.c_str()) != 0) fail(errno);
+    if (failure != 0) ::unlink(temp.c_str());
+    if (error) *error = failure;
+    return failure == 0;
 }
 
 FileWriteLock::FileWriteLock(const std::string& file) {

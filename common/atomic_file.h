@@ -15,6 +15,10 @@ namespace vd {
 bool replaceFileAtomically(const std::string& file, std::string_view bytes);
 // The same, the new file taking `mode` in place of the mode of the file it replaces.
 bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode);
+// The same, saying why a write failed: on failure `error` holds the errno of
+// the step that failed (ENOSPC when the disk is full); 0 on success.
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, int* error);
+bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode_t mode, int* error);
 
 // Held by a writer from reading `file` to replacing it; a writer in any process
 // that takes the lock of the same file waits until it is released. It lives in

@@ -16,7 +16,8 @@ namespace vd {
 
 namespace ui {
 class TreeList;
-}
+struct TreeRow;
+}  // namespace ui
 class AudioPlayer;
 class CatalogueWidgets;
 class MainWindow;
@@ -43,6 +44,11 @@ public:
     void addPlaylistRow(const std::string& title, bool isNetwork);
     // Collects an album at the end of the second group unless it is collected already. Does not save.
     void addCollectedAlbum(std::int32_t albumId, const std::string& name);
+    // The same for each album in turn, with one change of the tree for all.
+    void addCollectedAlbums(const std::vector<CollectedAlbum>& albums);
+    // Appends entries to the playlist with their rows, as addPlaylistRow does for
+    // each (a network song when its f9 is a network address), in one change of the tree.
+    void addPlaylistEntries(std::vector<SongRecord> songs);
     // False when some playlist entry has exactly this title.
     bool isTitleNotInPlaylist(const std::string& title);
     // False when the album is collected.
@@ -57,11 +63,14 @@ public:
     std::string collectedAlbumsFile() const;  // runDirectory + "/music2.dll"
     // Writes both files, each through a temporary file and a rename. With
     // showMessage success is confirmed; a failed write of either file is always
-    // reported. Any thread, but never while holding playlistLock.
+    // reported, with the file and the system's reason on a line of its own. Any thread, but never while holding
+    // playlistLock.
     void savePlaylists(bool showMessage);
     // Reads both files into the lists and the tree, once at start-up. A missing file
-    // is an empty list; a damaged one is reported and read as nothing at all, and
-    // is moved to a dated name beside it first, which the message names.
+    // is an empty list; a damaged one (or one beyond files.playlist_max_bytes) is
+    // reported and read as nothing at all, and is moved to a dated name beside it
+    // first, which the message names. A folder, FIFO or device in a file's place
+    // is reported, left where it is and never replaced by a save.
     void loadPlaylists();
 
     // The tree's events. UI thread: row 1 (or none) clears the selection; the
@@ -95,6 +104,8 @@ public:
     int hoverRow = 0;
 
 private:
+    ui::TreeRow playlistRow(const std::string& title, bool isNetwork) const;
+    ui::TreeRow albumRow(const std::string& name) const;
     bool deleteTreeRow(int row);
     void followRemovedRow(int row);
     int treeColumn(int i) const;

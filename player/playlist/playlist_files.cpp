@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
+#include "common/local_file.h"
 #include "common/paths.h"
 #include "common/settings.h"
 #include "platform/crypto/data_cipher.h"
@@ -11,34 +12,59 @@
 #include "player/playlist/playlist_text.h"
 #include "player/shared_state.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
 namespace vd {
 namespace {
 
-bool writeSealed(const std::string& file, const std::string& text) {
+// Writes a file's plain text enciphered; on failure `reason` says why.
+bool writeSealed(const std::string& file, const std::string& text, std::string& reason) {
+    // A folder, FIFO or device at the file's name was put there by someone else:
+    // it is not ours to replace.
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        reason = describeLocalFileStatus(LocalFile{.status = LocalFileStatus::NotAFile});
+        return false;
+    }
     std::optional<std::string> bytes = gbk::fromUtf8(text);
-    if (!bytes) return false;
-    std::optional<std::string> sealed = crypto::encryptData(*bytes, settings::text("playlist.key"));
-    return sealed && replaceFileAtomically(file, *sealed);
+    std::optional<std::string> sealed =
+        bytes ? crypto::encryptData(*bytes, settings::text("playlist.key")) : std::nullopt;
+    if (!sealed) {
+        reason = "could not be enciphered";
+        return false;
+    }
+    int written = 0;
+    if (replaceFileAtomically(file, *sealed, &written)) return true;
+    reason = std::strerror(written);
+    return false;
 }
 
-// The plain text of a file; empty text when it does not exist; nothing when it
-// cannot be read or deciphered.
-std::optional<std::string> readSealed(const std::string& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return error ? std::nullopt : std::optional<std::string>(std::string());
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    std::optional<std::string> plain = crypto::decryptData(sealed, settings::text("playlist.key"));
-    if (!plain) return std::nullopt;
-    return gbk::toUtf8(*plain);
+// What reading one of the files found: its plain text (empty when it does not
+// exist), or nothing and why.
+struct SealedRead {
+    std::optional<std::string> text;
+    // Not a regular file: left where it is, and never replaced.
+    bool notAFile = false;
+};
+
+SealedRead readSealed(const std::string& file) {
+    LocalFile read = readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.playlist_max_bytes")));
+    switch (read.status) {
+    case LocalFileStatus::Missing: return {std::string(), false};
+    case LocalFileStatus::NotAFile: return {std::nullopt, true};
+    case LocalFileStatus::TooLarge:
+    case LocalFileStatus::Unreadable: return {std::nullopt, false};
+    case LocalFileStatus::Read: break;
+    }
+    std::optional<std::string> plain = crypto::decryptData(read.bytes, settings::text("playlist.key"));
+    if (!plain) return {std::nullopt, false};
+    return {gbk::toUtf8(*plain), false};
 }
 
 // Moves a file that could not be read to a dated name beside it, so that the
@@ -61,9 +87,11 @@ std::string setDamagedFileAside(const std::string& file) {
     return {};
 }
 
-void reportDamaged(const std::string& name, const std::string& aside) {
-    ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name +
-                          (aside.empty() ? "\n原文件未能另存，下次保存将覆盖它" : "\n原文件已另存为：" + aside));
+void reportDamaged(const std::string& name, const SealedRead& read, const std::string& aside) {
+    std::string second = read.notAFile ? "\n它不是普通文件，已原样保留，保存播放列表时不会替换它"
+                         : aside.empty() ? "\n原文件未能另存，下次保存将覆盖它"
+                                         : "\n原文件已另存为：" + aside;
+    ui::skinnedMessageBox("播放列表文件已损坏，未能读取：" + name + second);
 }
 
 }  // namespace
@@ -82,7 +110,7 @@ std::vector<CollectedAlbum> LocalPlaylists::collectedAlbums() {
 }
 
 void LocalPlaylists::savePlaylists(bool showMessage) {
-    bool written = false;
+    std::string failed;
     {
         std::lock_guard files(saveLock_);
         std::string songsText;
@@ -92,43 +120,36 @@ void LocalPlaylists::savePlaylists(bool showMessage) {
             songsText = formatPlaylistText(playlist.get());
             albumsText = formatAlbumsText(collectedAlbums());
         }
-        bool songsWritten = writeSealed(playlistFile(), songsText);
-        bool albumsWritten = writeSealed(collectedAlbumsFile(), albumsText);
-        written = songsWritten && albumsWritten;
+        std::string songsReason;
+        std::string albumsReason;
+        if (!writeSealed(playlistFile(), songsText, songsReason)) failed += "\nmusic.dll: " + songsReason;
+        if (!writeSealed(collectedAlbumsFile(), albumsText, albumsReason)) failed += "\nmusic2.dll: " + albumsReason;
     }
-    if (!written) ui::skinnedMessageBox("保存失败，请检查是否有360误报情况，感谢支持");
+    if (!failed.empty()) ui::skinnedMessageBox("保存失败，请检查是否有360误报情况，感谢支持" + failed);
     else if (showMessage) ui::skinnedMessageBox("保存播放列表成功");
 }
 
 void LocalPlaylists::loadPlaylists() {
-    std::optional<std::string> songsText;
-    std::optional<std::string> albumsText;
+    SealedRead songs;
+    SealedRead albums;
     std::string songsAside;
     std::string albumsAside;
     {
         // No save may land between reading a file and setting it aside.
         std::lock_guard files(saveLock_);
-        songsText = readSealed(playlistFile());
-        if (!songsText) songsAside = setDamagedFileAside(playlistFile());
-        albumsText = readSealed(collectedAlbumsFile());
-        if (!albumsText) albumsAside = setDamagedFileAside(collectedAlbumsFile());
+        songs = readSealed(playlistFile());
+        if (!songs.text && !songs.notAFile) songsAside = setDamagedFileAside(playlistFile());
+        albums = readSealed(collectedAlbumsFile());
+        if (!albums.text && !albums.notAFile) albumsAside = setDamagedFileAside(collectedAlbumsFile());
     }
     {
         std::lock_guard lists(playlistLock);
-        if (songsText) {
-            for (SongRecord& song : parsePlaylistText(*songsText)) {
-                std::string title = song.title();
-                bool isNetwork = paths::isNetworkPath(song.altUrl());
-                playlist.update([&](auto& songs) { songs.push_back(std::move(song)); });
-                addPlaylistRow(title, isNetwork);
-            }
-        }
-        if (albumsText)
-            for (const CollectedAlbum& album : parseAlbumsText(*albumsText)) addCollectedAlbum(album.id, album.name);
+        if (songs.text) addPlaylistEntries(parsePlaylistText(*songs.text));
+        if (albums.text) addCollectedAlbums(parseAlbumsText(*albums.text));
         tree().redraw();
     }
-    if (!songsText) reportDamaged("music.dll", songsAside);
-    if (!albumsText) reportDamaged("music2.dll", albumsAside);
+    if (!songs.text) reportDamaged("music.dll", songs, songsAside);
+    if (!albums.text) reportDamaged("music2.dll", albums, albumsAside);
 }
 
 }  // namespace vd

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include <sys/wait.h>
@@ -39,6 +40,21 @@ TEST(AtomicFile, AWriteRemovesTheTemporaryFilesThatEndedProcessesLeft) {
     EXPECT_TRUE(std::filesystem::exists(writing));
     EXPECT_TRUE(std::filesystem::exists(otherFile));
     EXPECT_TRUE(std::filesystem::exists(notOurs));
+}
+
+// A failed write says why, through the step that failed; the old file stays.
+TEST(AtomicFile, AFailedWriteSaysWhy) {
+    vd::test::TempDir dir;
+    int error = -1;
+    EXPECT_TRUE(vd::replaceFileAtomically(dir.file("a"), "new", &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(vd::replaceFileAtomically(dir.file("no-folder/a"), "new", &error));
+    EXPECT_EQ(error, ENOENT);
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_FALSE(vd::replaceFileAtomically(dir.file("folder"), "new", &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+    EXPECT_EQ(readAll(dir.file("a")), "new");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/tree_list.h"
 
+#include <iterator>
+
 namespace vd::ui {
 namespace {
 bool inRange(int n, std::size_t count) { return n >= 1 && n <= static_cast<int>(count); }
@@ -35,6 +37,33 @@ int TreeList::appendChildRow(int groupRow) {
         row = static_cast<int>(at) + 1;
     });
     return row;
+}
+
+int TreeList::appendChildRows(int groupRow, std::vector<TreeRow> rows) {
+    int first = 0;
+    if (rows.empty()) return 0;
+    write([&](State& s) {
+        if (!inRange(groupRow, s.rows.size()) || !s.rows[groupRow - 1].group) return;
+        std::size_t at = groupRow;  // 0-based index just after the group row
+        while (at < s.rows.size() && !s.rows[at].group) ++at;
+        for (TreeRow& row : rows) {
+            row.group = false;
+            std::erase_if(row.cells, [&](const auto& cell) { return !inRange(cell.first, s.columns.size()); });
+        }
+        s.rows.insert(s.rows.begin() + static_cast<long>(at), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+        first = static_cast<int>(at) + 1;
+    });
+    return first;
+}
+
+int TreeList::groupRow(int nth) const {
+    return read([&](const State& s) {
+        int groups = 0;
+        for (std::size_t i = 0; i < s.rows.size(); ++i)
+            if (s.rows[i].group && ++groups == nth) return static_cast<int>(i) + 1;
+        return 0;
+    });
 }
 
 void TreeList::removeRow(int row) {

@@ -47,6 +47,13 @@ public:
     int addGroupRow();
     // A child row at the end of the group that starts at groupRow; 0 when groupRow is no group row.
     int appendChildRow(int groupRow);
+    // Child rows at the end of that group in one change, so that a long list costs
+    // one search for the group's end rather than one per row. Cells of columns that
+    // do not exist are left out, as setCellText leaves them. The number of the
+    // first new row; 0 when groupRow is no group row or there are no rows.
+    int appendChildRows(int groupRow, std::vector<TreeRow> rows);
+    // The row number of the nth group row (from 1); 0 when there are fewer groups.
+    int groupRow(int nth) const;
     // Removes a row; a group row takes its children with it.
     void removeRow(int row);
     int rowCount() const;

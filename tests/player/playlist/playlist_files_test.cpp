@@ -1,6 +1,7 @@
 #include "tests/player/playlist/playlist_fixture.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vd::test {
@@ -183,9 +184,13 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
         int showMessage;
         std::vector<std::string> boxes;
     };
+    // Each file that failed is named on a line of its own, with the reason.
+    const std::string songsFailed = std::string(kSaveFailed) + "\nmusic.dll: not a regular file";
+    const std::string albumsFailed = std::string(kSaveFailed) + "\nmusic2.dll: not a regular file";
+    const std::string bothFailed = songsFailed + "\nmusic2.dll: not a regular file";
     const Case cases[] = {
-        {false, false, 0, {}},           {false, false, 1, {kSaved}},     {true, false, 0, {kSaveFailed}},
-        {true, false, 1, {kSaveFailed}}, {false, true, 0, {kSaveFailed}}, {true, true, 1, {kSaveFailed}},
+        {false, false, 0, {}},           {false, false, 1, {kSaved}},      {true, false, 0, {songsFailed}},
+        {true, false, 1, {songsFailed}}, {false, true, 0, {albumsFailed}}, {true, true, 1, {bothFailed}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(lists().playlistFile());
@@ -198,7 +203,9 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes()) texts.push_back(box.text);
         EXPECT_EQ(texts, c.boxes) << c.blockSongs << c.blockAlbums << c.showMessage;
-        // The other file is written all the same.
+        // A folder in a file's place stays as it was; the other file is written all the same.
+        EXPECT_EQ(std::filesystem::is_directory(lists().playlistFile()), c.blockSongs);
+        EXPECT_EQ(std::filesystem::is_directory(lists().collectedAlbumsFile()), c.blockAlbums);
         if (!c.blockSongs) {
             EXPECT_EQ(plainText(lists().playlistFile()), "|one|01:00|||/m/one.mp3\r\n");
         }
@@ -206,6 +213,17 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
             EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "3|三\r\n");
         }
     }
+}
+
+// A FIFO at a file's name is someone else's: a save neither replaces it nor
+// waits on it, and says so; the other file is saved.
+TEST_F(PlaylistFiles, ASaveLeavesAFifoInAFilesPlace) {
+    collectSong(localSong("one", "/m/one.mp3"), 0);
+    ASSERT_EQ(::mkfifo(lists().playlistFile().c_str(), 0644), 0);
+    lists().savePlaylists(1);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kSaveFailed) + "\nmusic.dll: not a regular file"});
+    EXPECT_TRUE(std::filesystem::is_fifo(lists().playlistFile()));
+    EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "");
 }
 
 TEST_F(PlaylistFiles, SongsWithoutGbkFormNeitherBreakLaterSavesNorGetLost) {

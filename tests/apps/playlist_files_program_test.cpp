@@ -1,0 +1,151 @@
+// The player as it ships, started over playlist files that are no files it
+// made: a folder, a FIFO, a list beyond its bound. It neither aborts nor hangs:
+// it says which file it could not read, keeps going, and leaves a folder or a
+// FIFO where it found it; a list beyond its bound is set aside like a damaged one.
+#include "common/gbk.h"
+#include "common/ini.h"
+#include "common/settings.h"
+#include "platform/crypto/data_cipher.h"
+#include "tests/support/child_program.h"
+#include "tests/support/devserver_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kUnread = "播放列表文件已损坏，未能读取：";
+const std::string kLeftAlone = "\n它不是普通文件，已原样保留，保存播放列表时不会替换它";
+const std::string kSetAside = "\n原文件已另存为：";
+
+struct BadFileCase {
+    const char* name;
+    std::function<void(const fs::path& center)> make;
+    std::vector<std::string> settings;
+    std::vector<std::string> boxes;  // the start of each box's text, in order
+    std::function<void(const fs::path& center)> check;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaylistFilesProgram : public ::testing::TestWithParam<BadFileCase> {
+protected:
+    static void SetUpTestSuite() { server_ = new DevServerProcess; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    static DevServerProcess* server_;
+};
+
+DevServerProcess* PlaylistFilesProgram::server_ = nullptr;
+
+TEST_P(PlaylistFilesProgram, SaysWhichFileItCouldNotReadAndKeepsRunning) {
+    const BadFileCase& c = GetParam();
+    ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
+    TempDir dir;
+    const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
+    fs::create_directories(center);
+    const fs::path player = center / "岚川VEdodor", launcher = software / "岚川VEdodor";
+    fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
+    for (const auto& entry : fs::directory_iterator(fs::path(VEDODOR_PLAYER_PROGRAM).parent_path()))
+        if (entry.path().extension() == ".so") fs::copy_file(entry.path(), center / entry.path().filename());
+    // The launcher that started it: a copy of sleep under the launcher's file name.
+    fs::copy_file("/bin/sleep", launcher);
+    ChildProgram stand({launcher.string(), "600"}, software.string(), {}, "/dev/null");
+    ASSERT_GT(stand.id(), 0);
+    ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
+
+    std::string settings =
+        "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " + std::to_string(server_->tcpPort()) +
+        "\nserver.web_port = " + std::to_string(server_->webPort()) + "\nupdate.page_url = " + server_->webBase() +
+        "/uptxt.html\n";
+    for (const std::string& line : c.settings) settings += line + "\n";
+    const std::string settingsFile = dir.file("settings.conf");
+    writeAll(settingsFile, settings);
+    c.make(center);
+
+    ChildProgram run({player.string()}, center.string(),
+                     {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
+                     dir.file("program.log"));
+    ASSERT_GT(run.id(), 0);
+    const std::string last = "box: 温馨提示：: " + c.boxes.back();
+    run.waitUntil([&] { return run.said().find(last) != std::string::npos; }, 120s);
+    // Past its boxes it goes on running: nothing ended it, nothing holds it.
+    std::this_thread::sleep_for(2s);
+    const std::string said = run.said();
+    EXPECT_FALSE(run.ended()) << "it ended: " << run.howItEnded() << "\n" << said;
+    std::size_t from = 0;
+    for (const std::string& box : c.boxes) {
+        const auto at = said.find("box: 温馨提示：: " + box, from);
+        EXPECT_NE(at, std::string::npos) << "no box \"" << box << "\" (in this order); it said:\n" << said;
+        if (at != std::string::npos) from = at + 1;
+    }
+    for (const char* report : {"Sanitizer", "runtime error:"}) EXPECT_EQ(said.find(report), std::string::npos) << said;
+    run.end();
+    stand.end();
+    c.check(center);
+}
+
+void makeFifo(const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }
+
+// A list of one song, enciphered as the player writes it, of more than 64 bytes.
+const std::string& sealedList() {
+    static const std::string sealed = *crypto::encryptData(
+        *gbk::fromUtf8("|" + std::string(80, 'a') + "|01:00|||/m/a.mp3\r\n"), settings::text("playlist.key"));
+    return sealed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoFileOfOurs, PlaylistFilesProgram,
+    ::testing::Values(BadFileCase{"PlaylistIsAFolder",
+                                  [](const fs::path& center) {
+                                      fs::create_directory(center / "music.dll");
+                                      writeAll((center / "music.dll" / "someone's.txt").string(), "kept");
+                                  },
+                                  {},
+                                  {kUnread + "music.dll" + kLeftAlone},
+                                  [](const fs::path& center) {
+                                      EXPECT_EQ(readAll((center / "music.dll" / "someone's.txt").string()), "kept");
+                                  }},
+                      BadFileCase{"PlaylistIsAFifoAndAlbumsAFolder",
+                                  [](const fs::path& center) {
+                                      makeFifo(center / "music.dll");
+                                      fs::create_directory(center / "music2.dll");
+                                  },
+                                  {},
+                                  {kUnread + "music.dll" + kLeftAlone, kUnread + "music2.dll" + kLeftAlone},
+                                  [](const fs::path& center) {
+                                      EXPECT_TRUE(fs::is_fifo(center / "music.dll"));
+                                      EXPECT_TRUE(fs::is_directory(center / "music2.dll"));
+                                  }},
+                      BadFileCase{
+                          "PlaylistBeyondItsBound",
+                          [](const fs::path& center) { writeAll((center / "music.dll").string(), sealedList()); },
+                          {"files.playlist_max_bytes = 64"},
+                          {kUnread + "music.dll" + kSetAside},
+                          [](const fs::path& center) {
+                              EXPECT_FALSE(fs::exists(center / "music.dll"));
+                              int aside = 0;
+                              for (const auto& entry : fs::directory_iterator(center))
+                                  if (entry.path().filename().string().starts_with("music.dll.damaged-")) {
+                                      ++aside;
+                                      EXPECT_TRUE(readAll(entry.path().string()) == sealedList())
+                                          << "kept byte for byte";
+                                  }
+                              EXPECT_EQ(aside, 1);
+                          }}),
+    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vd::test
