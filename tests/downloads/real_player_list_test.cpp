@@ -5,6 +5,7 @@
 #include "common/ini.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/module_child.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
     fs::create_directories(data);
     const std::string player = (center / "岚川VEdodor").string();
     fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
+    copyModulesBeside(VEDODOR_PLAYER_PROGRAM, center.string());
     const std::string settingsFile = dir.file("settings.conf"), log = dir.file("programs.log");
     writeAll(settingsFile, "server.host = 127.0.0.1\nserver.port = " + std::to_string(server.tcpPort()) +
                                "\nserver.web_port = " + std::to_string(server.webPort()) +

@@ -72,7 +72,9 @@ public:
     }
 
     // Once it has ended: whether it ended by itself with status 0.
-    bool endedWithStatusZero() const { return ended_ && exited_ && code_ == 0; }
+    bool endedWithStatusZero() const { return endedWithStatus(0); }
+    // Once it has ended: whether it ended by itself with status `code`.
+    bool endedWithStatus(int code) const { return ended_ && exited_ && code_ == code; }
     // Once it has ended: whether a signal ended it, and which.
     bool endedBySignal(int signal) const { return ended_ && !exited_ && code_ == signal; }
     // How it ended, for a failure message.

@@ -30,6 +30,16 @@ inline std::string placeBesideModule(const TempDir& dir, const std::string& chil
     return program.string();
 }
 
+// Copies the built modules (every library beside the built program `built`)
+// into `folder`, as the player ships with them.
+inline void copyModulesBeside(const std::string& built, const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(built).parent_path()))
+        if (entry.path().extension() == ".so")
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+}
+
 // Runs a program in dir to its end: what it said, or "the child failed: " and
 // what it said when it did not end with status 0.
 inline std::string runToEnd(const std::vector<std::string>& argv, const TempDir& dir,
