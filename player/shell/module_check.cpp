@@ -12,8 +12,8 @@ namespace vd {
 
 std::vector<std::string> missingModules(const std::string& folder) {
     std::vector<std::string> missing;
-    for (const char* file : {audio::kMediaModuleFile, http::kCurlModuleFile, secret::kSecretModuleFile,
-                             zip::kZipModuleFile}) {
+    for (const char* file :
+         {audio::kMediaModuleFile, http::kCurlModuleFile, secret::kSecretModuleFile, zip::kZipModuleFile}) {
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / file, ignored)) missing.push_back(file);
     }

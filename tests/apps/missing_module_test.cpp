@@ -62,11 +62,11 @@ TEST_P(MissingModule, IsNamedOnceAndThePlayerEndsWithStatusOne) {
     ini::writeText(handshake, "系统", "sn", std::to_string(stand.id()));
 
     const std::string settingsFile = dir.file("settings.conf");
-    writeAll(settingsFile, "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
-                               std::to_string(server_->tcpPort()) +
-                               "\nserver.web_port = " + std::to_string(server_->webPort()) +
-                               "\nupdate.page_url = " + server_->webBase() + "/uptxt.html" +
-                               "\nupdate.fallback_page_url = " + server_->webBase() + "/uptxt_utf8.html\n");
+    writeAll(settingsFile,
+             "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " + std::to_string(server_->tcpPort()) +
+                 "\nserver.web_port = " + std::to_string(server_->webPort()) +
+                 "\nupdate.page_url = " + server_->webBase() + "/uptxt.html" +
+                 "\nupdate.fallback_page_url = " + server_->webBase() + "/uptxt_utf8.html\n");
     ChildProgram run({player.string()}, center.string(),
                      {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
                      dir.file("player.log"));
@@ -87,16 +87,17 @@ TEST_P(MissingModule, IsNamedOnceAndThePlayerEndsWithStatusOne) {
     EXPECT_FALSE(stand.ended());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CopiedPlayer, MissingModule,
-    ::testing::Values(MissingCase{"NoModuleAtAll",
-                                  {"libvedodor_media.so", "libvedodor_curl.so", "libvedodor_secret.so",
-                                   "libvedodor_zip.so"}},
-                      MissingCase{"NoMediaModule", {"libvedodor_media.so"}},
-                      MissingCase{"NoCurlModule", {"libvedodor_curl.so"}},
-                      MissingCase{"NoSecretModule", {"libvedodor_secret.so"}},
-                      MissingCase{"NoZipModule", {"libvedodor_zip.so"}}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CopiedPlayer, MissingModule,
+                         ::testing::Values(MissingCase{"NoModuleAtAll",
+                                                       {"libvedodor_media.so", "libvedodor_curl.so",
+                                                        "libvedodor_secret.so", "libvedodor_zip.so"}},
+                                           MissingCase{"NoMediaModule", {"libvedodor_media.so"}},
+                                           MissingCase{"NoCurlModule", {"libvedodor_curl.so"}},
+                                           MissingCase{"NoSecretModule", {"libvedodor_secret.so"}},
+                                           MissingCase{"NoZipModule", {"libvedodor_zip.so"}}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace vd::test
