@@ -1,10 +1,13 @@
 #include "apps/program_start.h"
+#include "common/hooks.h"
 #include "downloads/downloads_module.h"
 #include "downloads/launcher_refresh/launcher_refresh_module.h"
 #include "online/online_module.h"
 #include "online/session/channel_link.h"
 #include "platform/http/curl_download_engine.h"
+#include "platform/process/process.h"
 #include "platform/ui/qt/view_factory.h"
+#include "player/shell/module_check.h"
 #include "player/shell/player.h"
 
 namespace {
@@ -23,6 +26,8 @@ struct PlayerProgram {
 
 PlayerProgram* program = nullptr;
 
+constexpr int kModulesMissing = 1;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,5 +39,10 @@ int main(int argc, char** argv) {
             vd::ui::attachView(program->windows.mainWindow);
             for (vd::ui::Window* w : vd::ui::allWindows()) vd::ui::attachViewWhenShown(*w);
         },
-        [] { program->player.start(); });
+        [] {
+            // Without its modules the player says which it lacks and ends before
+            // any window shows, with a status that tells a broken install.
+            if (!vd::checkModulesBeside(vd::process::ownFolder())) vd::hooks::endProgram(kModulesMissing);
+            program->player.start();
+        });
 }

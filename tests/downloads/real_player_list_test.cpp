@@ -6,6 +6,7 @@
 #include "common/ini.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/module_child.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
     RealPlayerList() {
         fs::create_directories(data);
         fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
+        copyModulesBeside(VEDODOR_PLAYER_PROGRAM, center.string());
         // In the launcher's place a stand-in that the player's settings name as the one that started it.
         fs::copy_file("/bin/sleep", launcher);
     }

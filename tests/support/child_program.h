@@ -1,7 +1,10 @@
 // A program a test runs as a person would (see spawnIn), in a process group of
-// its own: the test waits for it with a bound, reads what it said in its log,
-// and ending it also ends what it started in its group (a detached start, in
-// a session of its own, is the test's to end). It never outlives its object.
+// its own and with a run mark of its own: the test waits for it with a bound,
+// reads what it said in its log, and ending it also ends whatever it started,
+// in its group or not (a detached start, in a session of its own, keeps the
+// mark). Neither it nor what it started outlives its object, however the test
+// leaves (an assertion, an exception); and it dies with the thread that made
+// it (see spawnIn).
 #pragma once
 
 #include "tests/support/spawn_in.h"
@@ -24,13 +27,15 @@ class ChildProgram {
 public:
     ChildProgram(std::vector<std::string> argv, const std::string& folder, const std::vector<std::string>& extra,
                  std::string log)
-        : log_(std::move(log)), id_(spawnIn(std::move(argv), folder, extra, log_, true)) {}
+        : log_(std::move(log)), mark_(newRunMark()), id_(spawnIn(std::move(argv), folder, extra, log_, true, mark_)) {}
     ~ChildProgram() { end(); }
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     // Its process id; 0 when it could not be started.
     pid_t id() const { return id_; }
+    // The run mark that it and everything it started carry (processesMarked).
+    const std::string& mark() const { return mark_; }
     // Whether it has ended; never waits. An ended program stays unreaped until
     // end(), so its process group cannot be taken by another while it is needed.
     bool ended() {
@@ -58,10 +63,12 @@ public:
         return ended();
     }
     // Kills its process group (it and whatever it started that is still in the
-    // group) and reaps it. Once only; the object then names no process.
+    // group), then whatever else carries its mark, and reaps it. Once only; the
+    // object then names no process.
     void end() {
         if (id_ <= 0) return;
         ::kill(-id_, SIGKILL);
+        endMarked(mark_);
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(id_), &info, WEXITED) == 0 && !ended_) {
             ended_ = true;
@@ -72,7 +79,9 @@ public:
     }
 
     // Once it has ended: whether it ended by itself with status 0.
-    bool endedWithStatusZero() const { return ended_ && exited_ && code_ == 0; }
+    bool endedWithStatusZero() const { return endedWithStatus(0); }
+    // Once it has ended: whether it ended by itself with status `code`.
+    bool endedWithStatus(int code) const { return ended_ && exited_ && code_ == code; }
     // Once it has ended: whether a signal ended it, and which.
     bool endedBySignal(int signal) const { return ended_ && !exited_ && code_ == signal; }
     // How it ended, for a failure message.
@@ -85,6 +94,7 @@ public:
 
 private:
     std::string log_;
+    std::string mark_;
     pid_t id_;
     bool ended_ = false;
     bool exited_ = false;  // by itself, rather than by a signal

@@ -2,13 +2,13 @@
 
 #include "common/settings.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/spawn_in.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,10 +37,14 @@ std::string freshFolder() {
     return path.string();
 }
 
+// Whether it has ended within the time; it is left unreaped, so that its
+// process group cannot be taken by another while it is ended.
 bool waitForExit(int pid, int timeoutMs) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < until) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -59,10 +63,10 @@ DevServerProcess::~DevServerProcess() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::kill(pid_, SIGCONT);  // a held server takes the signal only once it goes on
-        if (!waitForExit(pid_, 10000)) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        waitForExit(pid_, 10000);
+        // Its group too: nothing it may have started stays.
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
     if (toChild_ >= 0) ::close(toChild_);
     if (fromChild_ >= 0) ::close(fromChild_);
@@ -94,13 +98,6 @@ bool DevServerProcess::launch(const DevServerSetup& setup) {
         if (std::strncmp(*e, "VEDODOR_SETTINGS=", 17) != 0) env.emplace_back(*e);
     env.push_back("VEDODOR_SETTINGS=" + folder_ + "/no-settings.conf");
 
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return false;
@@ -109,21 +106,17 @@ bool DevServerProcess::launch(const DevServerSetup& setup) {
         ::close(in[1]);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string logFile = folder_ + "/devserver.log";
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // In a group of its own, killed with the thread that starts it (see startChild).
+    const pid_t pid = startChild({.argv = args,
+                                  .env = env,
+                                  .fds = {{0, in[0], {}}, {1, out[1], {}}, {2, -1, folder_ + "/devserver.log"}},
+                                  .ownGroup = true});
     ::close(in[0]);
     ::close(out[1]);
-    if (spawned != 0) {
+    if (pid <= 0) {
         ::close(in[1]);
         ::close(out[0]);
-        error_ = std::string("cannot start ") + VEDODOR_DEVSERVER_PROGRAM + ": " + std::strerror(spawned);
+        error_ = std::string("cannot start ") + VEDODOR_DEVSERVER_PROGRAM;
         return false;
     }
     if (toChild_ >= 0) ::close(toChild_);
@@ -136,7 +129,7 @@ bool DevServerProcess::launch(const DevServerSetup& setup) {
     std::string line;
     if (readLine(line, kStartTimeoutMs) && line.rfind("ready ", 0) == 0) return true;
     error_ = "the devserver did not come up; its log:\n" + log();
-    ::kill(pid_, SIGKILL);
+    ::kill(-pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = 0;
     return false;

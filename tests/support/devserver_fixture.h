@@ -28,7 +28,9 @@ struct DevServerSetup {
 class DevServerProcess {
 public:
     explicit DevServerProcess(DevServerSetup setup = {});
-    // Ends the server (SIGTERM, then SIGKILL after 10 s) and removes its data folder.
+    // Ends the server (SIGTERM, then SIGKILL to its process group after 10 s at
+    // most) and removes its data folder. It is killed with the thread that made
+    // this object too (see startChild).
     ~DevServerProcess();
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;

@@ -3,12 +3,10 @@
 // the module's name that is no library.
 #pragma once
 
-#include "tests/support/spawn_in.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
-#include <sys/types.h>
-#include <sys/wait.h>
-
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,16 +28,25 @@ inline std::string placeBesideModule(const TempDir& dir, const std::string& chil
     return program.string();
 }
 
-// Runs a program in dir to its end: what it said, or "the child failed: " and
-// what it said when it did not end with status 0.
+// Copies the built modules (every library beside the built program `built`)
+// into `folder`, as the player ships with them.
+inline void copyModulesBeside(const std::string& built, const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(built).parent_path()))
+        if (entry.path().extension() == ".so")
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+}
+
+// Runs a program in dir to its end, for at most `bound`: what it said, or "the
+// child failed: " and what it said when it did not end with status 0.
 inline std::string runToEnd(const std::vector<std::string>& argv, const TempDir& dir,
-                            const std::vector<std::string>& env = {}) {
-    const std::string log = dir.file("child.log");
-    const pid_t pid = spawnIn(argv, dir.path(), env, log);
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child failed: " + readAll(log);
-    return readAll(log);
+                            const std::vector<std::string>& env = {},
+                            std::chrono::milliseconds bound = std::chrono::minutes(3)) {
+    ChildProgram child(argv, dir.path(), env, dir.file("child.log"));
+    if (child.id() <= 0 || !child.waitEnd(bound) || !child.endedWithStatusZero())
+        return "the child failed (" + child.howItEnded() + "): " + child.said();
+    return child.said();
 }
 
 }  // namespace vd::test

@@ -87,11 +87,11 @@ void QtLoop::post(std::function<void()> task) {
 }
 
 void QtLoop::drain() {
-    std::deque<std::function<void()>> batch;
     bool holdBack = false;
+    std::size_t queued;
     {
         std::lock_guard guard(lock_);
-        batch.swap(tasks_);
+        queued = tasks_.size();
         wakePending_ = false;
         if (fromWorkers_ > 0 && !holdingBack_) {
             auto now = std::chrono::steady_clock::now();
@@ -103,7 +103,29 @@ void QtLoop::drain() {
         fromWorkers_ = 0;
     }
     if (holdBack) heldBack_->start();
-    for (auto& task : batch) runTask(task);
+    runQueued(queued);
+}
+
+void QtLoop::runQueued(std::size_t count) {
+    // Taken one at a time, never as a batch: a task that runs a loop of its own
+    // (a modal box) leaves the ones behind it to that loop. Held in a batch they
+    // would wait for the box, and with them every coalesced refresh of a view.
+    for (; count > 0; --count) {
+        std::function<void()> task;
+        {
+            std::lock_guard guard(lock_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            // What is left is due now: a loop the task runs wakes for it (held
+            // back, the held-back drain comes for it anyway).
+            if (!tasks_.empty() && !wakePending_ && !holdingBack_ && !closed_) {
+                wakePending_ = true;
+                QCoreApplication::postEvent(waker_, new QEvent(QEvent::User));
+            }
+        }
+        runTask(task);
+    }
 }
 
 bool QtLoop::holdingBack() {
@@ -112,11 +134,11 @@ bool QtLoop::holdingBack() {
 }
 
 void QtLoop::drainHeldBack() {
-    std::deque<std::function<void()>> batch;
     bool again;
+    std::size_t queued;
     {
         std::lock_guard guard(lock_);
-        batch.swap(tasks_);
+        queued = tasks_.size();
         wakePending_ = false;
         // Workers still busy: hold back again. Quiet: the next post wakes at once.
         again = holdingBack_ = fromWorkers_ > 0;
@@ -124,7 +146,7 @@ void QtLoop::drainHeldBack() {
         fromWorkers_ = 0;
     }
     if (again) heldBack_->start();
-    for (auto& task : batch) runTask(task);
+    runQueued(queued);
 }
 
 void QtLoop::runTask(const std::function<void()>& task) {

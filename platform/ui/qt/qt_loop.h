@@ -49,6 +49,8 @@ private:
     void runTask(const std::function<void()>& task);
     std::function<void()> probed(std::function<void()> task, StallProbe::Clock::time_point due, std::string_view kind);
     void drain();
+    // Runs at most `count` tasks from the front of the queue.
+    void runQueued(std::size_t count);
     // Runs what came from workers while the loop held back their wake-ups.
     void drainHeldBack();
     void startDelayed(std::uint32_t ms, std::function<void()> task);

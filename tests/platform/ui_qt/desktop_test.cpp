@@ -3,12 +3,15 @@
 #include "tests/platform/ui_qt/qt_fixture.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace vd::ui::test {
@@ -78,6 +81,51 @@ TEST_F(QtDesktopTest, BoxAskedFromAWorkerIsShownOnTheUiThreadAndAnswered) {
     worker.join();
     ASSERT_TRUE(finished);
     EXPECT_EQ(answer, 1);
+}
+
+// A worker's box is up while a window shows: the window is drawn all the same.
+// Both come in one pass of the loop, the box first, as at the player's start
+// when its update check fails while its main window fills.
+TEST_F(QtDesktopTest, AWorkersBoxLeavesTheWindowsBehindItRefreshing) {
+    Window window(WindowSpec{"窗口", Rect{10, 10, 400, 300}});
+    Label label(window, "标签", Rect{8, 8, 200, 20}, "旧");
+    ViewGuard view(window);
+    auto* q = qobject_cast<QLabel*>(widgetOf(label));
+    ASSERT_NE(q, nullptr);
+
+    std::atomic<bool> asked{false}, answered{false};
+    std::thread worker([&] {
+        asked = true;
+        skinnedMessageBox("请检查您的网络是否故障！", 0, "网络故障");
+        answered = true;
+    });
+    // The box's task is queued before the UI thread runs any event.
+    while (!asked) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread([&] { label.setText("新"); }).join();
+
+    // While the box is up: the new text shows, or after a second the box is closed.
+    bool boxShown = false, drawnWhileUp = false;
+    QElapsedTimer since;
+    since.start();
+    auto* watch = new QTimer;
+    watch->setInterval(2);
+    QObject::connect(watch, &QTimer::timeout, [&, watch] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        boxShown = true;
+        drawnWhileUp = q->text() == "新";
+        if (!drawnWhileUp && since.elapsed() < 1000) return;
+        watch->stop();
+        watch->deleteLater();
+        box->close();
+    });
+    watch->start();
+    const bool done = waitFor([&] { return answered.load(); }, 5000);
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(drawnWhileUp) << "the refresh waited for the box";
 }
 
 TEST_F(QtDesktopTest, OpenFileFiltersBecomeQtFilters) {
