@@ -3,6 +3,8 @@
 #include "common/gbk.h"
 #include "common/text.h"
 
+#include <array>
+
 namespace vd {
 namespace {
 
@@ -73,16 +75,27 @@ std::string formatPlaylistText(const std::vector<SongRecord>& songs) {
 
 std::vector<SongRecord> parsePlaylistText(std::string_view text) {
     std::vector<SongRecord> songs;
-    for (const std::string& line : lines(text)) {
-        std::vector<std::string> f = splitText(line, "|");
-        if (f.size() != 6) continue;
-        SongRecord s;
+    // Read in place: a long list is taken apart without a copy of each line and field.
+    std::array<std::string_view, 6> f;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find(kLineEnd, from);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(from, end - from);
+        from = end + kLineEnd.size();
+        std::size_t count = 0;
+        for (std::size_t at = 0;; ++count) {
+            std::size_t bar = line.find('|', at);
+            if (count < f.size()) f[count] = line.substr(at, bar == std::string_view::npos ? bar : bar - at);
+            if (bar == std::string_view::npos) break;
+            at = bar + 1;
+        }
+        if (count + 1 != f.size()) continue;
+        SongRecord& s = songs.emplace_back();
         s.title() = unescapeField(f[1]);
         s.duration() = unescapeField(f[2]);
         s.altUrl() = unescapeField(f[3]);
         s.id() = unescapeField(f[4]);
         s.url() = unescapeField(f[5]);
-        songs.push_back(std::move(s));
     }
     return songs;
 }
