@@ -21,8 +21,6 @@ struct Session {
     bool onlineTimeReported = false;
     // Online hours every login on this connection added together.
     double hoursAdded = 0;
-    // Set by a handler: the connection is closed once this frame's replies are sent.
-    bool closeAfterReplies = false;
     std::unique_ptr<UploadReceiver> upload;
 };
 

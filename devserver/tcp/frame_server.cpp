@@ -98,15 +98,12 @@ void FrameServer::received(int slot, net::platform::SocketId socket, std::string
     std::lock_guard guard(c->lock);
     Replies replies;
     const bool sound = c->cutter.feed(bytes, maxFrameLength_, [&](net::ReceivedFrame&& frame) {
-        if (c->session.closeAfterReplies) return;  // what came after the last answer is not read
         handleFrame(context_, c->session, frame, replies);
         // Sent frame by frame, so a long run of requests is answered as it goes.
         for (const std::string& reply : replies.take()) server_.send(slot, socket, reply);
     });
     if (!sound) {
         context_.note("connection from " + c->session.peer + " sent a broken frame; closed");
-        server_.disconnect(slot);
-    } else if (c->session.closeAfterReplies) {
         server_.disconnect(slot);
     }
 }
