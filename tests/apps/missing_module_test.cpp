@@ -4,7 +4,7 @@
 #include "common/ini.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
-#include "tests/support/module_child.h"
+#include "tests/support/player_install.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +25,7 @@ struct MissingCase {
 
 void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
-class MissingModule : public ::testing::TestWithParam<MissingCase> {
-protected:
-    static void SetUpTestSuite() { server_ = new DevServerProcess; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static DevServerProcess* server_;
-};
-
-DevServerProcess* MissingModule::server_ = nullptr;
+class MissingModule : public SharedServerSuite<::testing::TestWithParam<MissingCase>> {};
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -46,30 +36,23 @@ std::size_t count(const std::string& text, const std::string& what) {
 TEST_P(MissingModule, IsNamedOnceAndThePlayerEndsWithStatusOne) {
     const MissingCase& c = GetParam();
     ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
-    TempDir dir;
-    const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
-    fs::create_directories(center);
-    const fs::path player = center / "岚川VEdodor", launcher = software / "岚川VEdodor";
-    fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
-    copyModulesBeside(VEDODOR_PLAYER_PROGRAM, center.string());
+    PlayerInstall install;
+    const fs::path& center = install.center;
+    install.placePlayer(VEDODOR_PLAYER_PROGRAM);
     for (const std::string& module : c.missing) ASSERT_TRUE(fs::remove(center / module)) << module;
 
     // A live launcher that started it, as the launcher leaves "sn": nothing else stops the start.
-    fs::copy_file("/bin/sleep", launcher);
-    ChildProgram stand({launcher.string(), "600"}, software.string(), {}, "/dev/null");
+    ChildProgram& stand = install.startStandIn(install.launcher);
     ASSERT_GT(stand.id(), 0);
-    const std::string handshake = (center / "配置.ini").string();
-    ini::writeText(handshake, "系统", "sn", std::to_string(stand.id()));
+    const std::string handshake = install.settingsIni();
 
-    const std::string settingsFile = dir.file("settings.conf");
-    writeAll(settingsFile,
-             "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " + std::to_string(server_->tcpPort()) +
-                 "\nserver.web_port = " + std::to_string(server_->webPort()) +
-                 "\nupdate.page_url = " + server_->webBase() + "/uptxt.html" +
-                 "\nupdate.fallback_page_url = " + server_->webBase() + "/uptxt_utf8.html\n");
-    ChildProgram run({player.string()}, center.string(),
+    const std::string settingsFile = install.dir.file("settings.conf");
+    writeAll(settingsFile, "ui.answer_boxes = 1\n" + serverSettings(*server_) +
+                               "update.page_url = " + server_->webBase() + "/uptxt.html" +
+                               "\nupdate.fallback_page_url = " + server_->webBase() + "/uptxt_utf8.html\n");
+    ChildProgram run({install.player.string()}, center.string(),
                      {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                     dir.file("player.log"));
+                     install.dir.file("player.log"));
     ASSERT_GT(run.id(), 0);
     if (!run.waitEnd(120s)) FAIL() << "it did not end; it said:\n" << run.said();
     const std::string said = run.said();

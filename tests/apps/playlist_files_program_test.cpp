@@ -3,11 +3,11 @@
 // it says which file it could not read, keeps going, and leaves a folder or a
 // FIFO where it found it; a list beyond its bound is set aside like a damaged one.
 #include "common/gbk.h"
-#include "common/ini.h"
 #include "common/settings.h"
 #include "platform/crypto/data_cipher.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/player_install.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -38,46 +38,28 @@ struct BadFileCase {
 
 void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
-class PlaylistFilesProgram : public ::testing::TestWithParam<BadFileCase> {
-protected:
-    static void SetUpTestSuite() { server_ = new DevServerProcess; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static DevServerProcess* server_;
-};
-
-DevServerProcess* PlaylistFilesProgram::server_ = nullptr;
+class PlaylistFilesProgram : public SharedServerSuite<::testing::TestWithParam<BadFileCase>> {};
 
 TEST_P(PlaylistFilesProgram, SaysWhichFileItCouldNotReadAndKeepsRunning) {
     const BadFileCase& c = GetParam();
     ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
-    TempDir dir;
-    const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
-    fs::create_directories(center);
-    const fs::path player = center / "岚川VEdodor", launcher = software / "岚川VEdodor";
-    fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
-    for (const auto& entry : fs::directory_iterator(fs::path(VEDODOR_PLAYER_PROGRAM).parent_path()))
-        if (entry.path().extension() == ".so") fs::copy_file(entry.path(), center / entry.path().filename());
-    // The launcher that started it: a copy of sleep under the launcher's file name.
-    fs::copy_file("/bin/sleep", launcher);
-    ChildProgram stand({launcher.string(), "600"}, software.string(), {}, "/dev/null");
+    PlayerInstall install;
+    const fs::path& center = install.center;
+    install.placePlayer(VEDODOR_PLAYER_PROGRAM);
+    // The launcher that started it.
+    ChildProgram& stand = install.startStandIn(install.launcher);
     ASSERT_GT(stand.id(), 0);
-    ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
 
-    std::string settings =
-        "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " + std::to_string(server_->tcpPort()) +
-        "\nserver.web_port = " + std::to_string(server_->webPort()) + "\nupdate.page_url = " + server_->webBase() +
-        "/uptxt.html\n";
+    std::string settings = "ui.answer_boxes = 1\n" + serverSettings(*server_) +
+                           "update.page_url = " + server_->webBase() + "/uptxt.html\n";
     for (const std::string& line : c.settings) settings += line + "\n";
-    const std::string settingsFile = dir.file("settings.conf");
+    const std::string settingsFile = install.dir.file("settings.conf");
     writeAll(settingsFile, settings);
     c.make(center);
 
-    ChildProgram run({player.string()}, center.string(),
+    ChildProgram run({install.player.string()}, center.string(),
                      {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                     dir.file("program.log"));
+                     install.dir.file("program.log"));
     ASSERT_GT(run.id(), 0);
     const std::string last = "box: 温馨提示：: " + c.boxes.back();
     run.waitUntil([&] { return run.said().find(last) != std::string::npos; }, 120s);

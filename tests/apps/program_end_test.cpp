@@ -1,16 +1,15 @@
 // The programs as they ship, on every path that shows a message and then ends:
 // each runs as its own process, its boxes answer themselves, and it must end
 // with status 0 and without a sanitizer's report.
-#include "common/ini.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
+#include "tests/support/player_install.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <sys/stat.h>
 
 namespace vd::test {
@@ -45,60 +44,34 @@ std::string replaced(std::string text, const std::string& value, const std::stri
     return text;
 }
 
-class ProgramEnd : public ::testing::TestWithParam<EndCase> {
-protected:
-    static void SetUpTestSuite() { server_ = new DevServerProcess; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static DevServerProcess* server_;
-};
-
-DevServerProcess* ProgramEnd::server_ = nullptr;
+class ProgramEnd : public SharedServerSuite<::testing::TestWithParam<EndCase>> {};
 
 TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
     const EndCase& c = GetParam();
     ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
-    TempDir dir;
-    const fs::path software = fs::path(dir.path()) / "software", center = software / "center";
-    fs::create_directories(center);
-    const fs::path launcher = software / "岚川VEdodor", player = center / "岚川VEdodor";
-    const fs::path program = c.program == Program::Launcher ? launcher : player;
-    fs::copy_file(c.program == Program::Launcher ? VEDODOR_LAUNCHER_PROGRAM : VEDODOR_PLAYER_PROGRAM, program);
-    // The player ships with the modules it loads from beside itself (media, curl).
-    if (c.program == Program::Player)
-        for (const auto& entry : fs::directory_iterator(fs::path(VEDODOR_PLAYER_PROGRAM).parent_path()))
-            if (entry.path().extension() == ".so") fs::copy_file(entry.path(), center / entry.path().filename());
+    PlayerInstall install;
+    const fs::path& center = install.center;
+    const fs::path program = c.program == Program::Launcher ? install.launcher : install.player;
+    if (c.program == Program::Launcher) fs::copy_file(VEDODOR_LAUNCHER_PROGRAM, program);
+    else install.placePlayer(VEDODOR_PLAYER_PROGRAM);
+    // The other program, running beside it.
+    if (c.running != Other::None)
+        install.startStandIn(c.running == Other::Launcher ? install.launcher : install.player);
 
-    // A stand-in for the other program: a copy of sleep under the program's file
-    // name, so that the process runs that very executable.
-    std::optional<ChildProgram> other;
-    if (c.running != Other::None) {
-        const fs::path& executable = c.running == Other::Launcher ? launcher : player;
-        fs::copy_file("/bin/sleep", executable, fs::copy_options::overwrite_existing);
-        other.emplace(std::vector<std::string>{executable.string(), "600"}, executable.parent_path().string(),
-                      std::vector<std::string>{}, "/dev/null");
-        ini::writeText((center / "配置.ini").string(), "系统", c.running == Other::Launcher ? "sn" : "dk",
-                       std::to_string(other->id()));
-    }
-
-    const fs::path ini = center / "配置.ini";
+    const fs::path ini = install.settingsIni();
     if (c.settingsFile == SettingsFile::Folder) fs::create_directory(ini);
     if (c.settingsFile == SettingsFile::Fifo) {
         ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
     }
 
-    std::string settings = "ui.answer_boxes = 1\nserver.host = 127.0.0.1\nserver.port = " +
-                           std::to_string(c.server ? server_->tcpPort() : 1) +
-                           "\nserver.web_port = " + std::to_string(server_->webPort()) + "\n";
+    std::string settings = "ui.answer_boxes = 1\n" + serverSettings(*server_, c.server);
     for (const std::string& line : c.settings) settings += replaced(line, server_->webBase()) + "\n";
-    const std::string settingsFile = dir.file("settings.conf");
+    const std::string settingsFile = install.dir.file("settings.conf");
     writeAll(settingsFile, settings);
 
     ChildProgram run({program.string()}, program.parent_path().string(),
                      {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                     dir.file("program.log"));
+                     install.dir.file("program.log"));
     ASSERT_GT(run.id(), 0);
     // Only a safety net for a program that never ends: it is not what is tested.
     if (!run.waitEnd(180s)) FAIL() << "it did not end; it said:\n" << run.said();

@@ -3,10 +3,9 @@
 // resume files are still there for the next start; and names in "Data" that
 // hold no file, or too large a one, neither stop nor hold up its start.
 #include "common/gbk.h"
-#include "common/ini.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
-#include "tests/support/module_child.h"
+#include "tests/support/player_install.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +33,12 @@ class RealPlayerList : public ::testing::Test {
 protected:
     RealPlayerList() {
         fs::create_directories(data);
-        fs::copy_file(VEDODOR_PLAYER_PROGRAM, player);
-        copyModulesBeside(VEDODOR_PLAYER_PROGRAM, center.string());
-        // In the launcher's place a stand-in that the player's settings name as the one that started it.
-        fs::copy_file("/bin/sleep", launcher);
+        install.placePlayer(VEDODOR_PLAYER_PROGRAM);
     }
 
     // The settings file with the server's addresses and `more` lines.
     void writeSettings(const std::string& more = {}) {
-        writeAll(settingsFile, "server.host = 127.0.0.1\nserver.port = " + std::to_string(server.tcpPort()) +
-                                   "\nserver.web_port = " + std::to_string(server.webPort()) +
-                                   "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
+        writeAll(settingsFile, serverSettings(server) + "update.page_url = " + server.webBase() + "/uptxt.html" +
                                    "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n" + more);
     }
 
@@ -53,10 +47,10 @@ protected:
     // player got there and still ran; otherwise what went wrong.
     std::string startAndEnd() {
         fs::remove(data / "hwnd");
-        ChildProgram stand({launcher, "600"}, software.string(), {}, log);
+        // In the launcher's place a stand-in that the player's settings name as the one that started it.
+        ChildProgram& stand = install.startStandIn(install.launcher);
         if (stand.id() <= 0) return "the stand-in did not start";
-        ini::writeText((center / "配置.ini").string(), "系统", "sn", std::to_string(stand.id()));
-        ChildProgram run({player}, center.string(),
+        ChildProgram run({install.player.string()}, install.center.string(),
                          {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
                          log);
         if (run.id() <= 0) return "the player did not start";
@@ -74,10 +68,9 @@ protected:
     }
 
     DevServerProcess server;
-    TempDir dir;
-    const fs::path software = fs::path(dir.path()) / "software", center = software / "center", data = center / "Data";
-    const std::string player = (center / "岚川VEdodor").string(), launcher = (software / "岚川VEdodor").string();
-    const std::string settingsFile = dir.file("settings.conf"), log = dir.file("programs.log");
+    PlayerInstall install;
+    const fs::path data = install.center / "Data";
+    const std::string settingsFile = install.dir.file("settings.conf"), log = install.dir.file("programs.log");
 };
 
 TEST_F(RealPlayerList, AKilledPlayerKeepsTheListItsStartBroughtBack) {
