@@ -75,7 +75,12 @@ std::string formatPlaylistText(const std::vector<SongRecord>& songs) {
 
 std::vector<SongRecord> parsePlaylistText(std::string_view text) {
     std::vector<SongRecord> songs;
-    // Read in place: a long list is taken apart without a copy of each line and field.
+    // One allocation for the whole list, and each line read in place: a long
+    // list is taken apart without moving its records or copying its lines.
+    std::size_t lineCount = 1;
+    for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos; at = text.find(kLineEnd, at + 1))
+        ++lineCount;
+    songs.reserve(lineCount);
     std::array<std::string_view, 6> f;
     for (std::size_t from = 0; from < text.size();) {
         std::size_t end = text.find(kLineEnd, from);
