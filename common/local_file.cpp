@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,14 +13,12 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
     // O_NONBLOCK: a FIFO with no writer opens at once instead of waiting for one.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        result.error = errno;
         result.status = errno == ENOENT || errno == ENOTDIR ? LocalFileStatus::Missing : LocalFileStatus::Unreadable;
         if (errno == ENXIO || errno == EISDIR) result.status = LocalFileStatus::NotAFile;
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        result.error = errno;
         result.status = LocalFileStatus::Unreadable;
     } else if (!S_ISREG(info.st_mode)) {
         result.status = LocalFileStatus::NotAFile;
@@ -39,7 +36,6 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
             ssize_t got = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                result.error = errno;
                 result.status = LocalFileStatus::Unreadable;
                 break;
             }
@@ -54,17 +50,6 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
     ::close(fd);
     if (!result.read()) std::string().swap(result.bytes);
     return result;
-}
-
-std::string describeLocalFileStatus(const LocalFile& file) {
-    switch (file.status) {
-    case LocalFileStatus::Read: return "read";
-    case LocalFileStatus::Missing: return "missing";
-    case LocalFileStatus::NotAFile: return "not a regular file";
-    case LocalFileStatus::TooLarge: return "larger than its bound";
-    case LocalFileStatus::Unreadable: return std::strerror(file.error);
-    }
-    return "unreadable";
 }
 
 }  // namespace vd

@@ -13,21 +13,17 @@ enum class LocalFileStatus {
     Missing,     // nothing at that name
     NotAFile,    // a folder, FIFO, device or socket
     TooLarge,    // larger than the bound
-    Unreadable,  // opening or reading failed (`error` says why)
+    Unreadable,  // opening or reading failed
 };
 
 struct LocalFile {
     LocalFileStatus status = LocalFileStatus::Missing;
     std::string bytes;
-    int error = 0;  // errno of the failure, for Unreadable
 
     bool read() const { return status == LocalFileStatus::Read; }
 };
 
 // Follows symbolic links, as opening the file by name would.
 LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes);
-
-// A short English reason for a status other than Read, for logs and messages.
-std::string describeLocalFileStatus(const LocalFile& file);
 
 }  // namespace vd

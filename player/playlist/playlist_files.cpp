@@ -29,7 +29,7 @@ bool writeSealed(const std::string& file, const std::string& text, std::string& 
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(file, error);
     if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        reason = describeLocalFileStatus(LocalFile{.status = LocalFileStatus::NotAFile});
+        reason = "not a regular file";
         return false;
     }
     std::optional<std::string> bytes = gbk::fromUtf8(text);

@@ -27,17 +27,7 @@ int TreeList::addGroupRow() {
     return row;
 }
 
-int TreeList::appendChildRow(int groupRow) {
-    int row = 0;
-    write([&](State& s) {
-        if (!inRange(groupRow, s.rows.size()) || !s.rows[groupRow - 1].group) return;
-        std::size_t at = groupRow;  // 0-based index just after the group row
-        while (at < s.rows.size() && !s.rows[at].group) ++at;
-        s.rows.insert(s.rows.begin() + static_cast<long>(at), TreeRow{});
-        row = static_cast<int>(at) + 1;
-    });
-    return row;
-}
+int TreeList::appendChildRow(int groupRow) { return appendChildRows(groupRow, std::vector<TreeRow>(1)); }
 
 int TreeList::appendChildRows(int groupRow, std::vector<TreeRow> rows) {
     int first = 0;
