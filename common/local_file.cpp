@@ -13,12 +13,14 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
     // O_NONBLOCK: a FIFO with no writer opens at once instead of waiting for one.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        result.error = errno;
         result.status = errno == ENOENT || errno == ENOTDIR ? LocalFileStatus::Missing : LocalFileStatus::Unreadable;
         if (errno == ENXIO || errno == EISDIR) result.status = LocalFileStatus::NotAFile;
         return result;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        result.error = errno;
         result.status = LocalFileStatus::Unreadable;
     } else if (!S_ISREG(info.st_mode)) {
         result.status = LocalFileStatus::NotAFile;
@@ -36,6 +38,7 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
             ssize_t got = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
+                result.error = errno;
                 result.status = LocalFileStatus::Unreadable;
                 break;
             }

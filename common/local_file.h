@@ -19,6 +19,7 @@ enum class LocalFileStatus {
 struct LocalFile {
     LocalFileStatus status = LocalFileStatus::Missing;
     std::string bytes;
+    int error = 0;  // the errno behind Unreadable
 
     bool read() const { return status == LocalFileStatus::Read; }
 };
