@@ -19,9 +19,9 @@ TEST(FileCause, ErrnosReadAsTheirCausesInChinese) {
     const Case cases[] = {
         {ENOSPC, FileCause::NotWritten, "磁盘空间不足"}, {EDQUOT, FileCause::NotWritten, "磁盘空间不足"},
         {EACCES, FileCause::NotWritten, "没有访问权限"}, {EPERM, FileCause::NotRead, "没有访问权限"},
-        {EROFS, FileCause::NotWritten, "磁盘只读"},       {EISDIR, FileCause::NotRead, "不是普通文件"},
-        {ELOOP, FileCause::NotWritten, "不是普通文件"},   {EFBIG, FileCause::NotWritten, "文件过大"},
-        {ENOENT, FileCause::NotRead, "文件不存在"},       {EIO, FileCause::NotWritten, "无法写入"},
+        {EROFS, FileCause::NotWritten, "磁盘只读"},      {EISDIR, FileCause::NotRead, "不是普通文件"},
+        {ELOOP, FileCause::NotWritten, "不是普通文件"},  {EFBIG, FileCause::NotWritten, "文件过大"},
+        {ENOENT, FileCause::NotRead, "文件不存在"},      {EIO, FileCause::NotWritten, "无法写入"},
         {EIO, FileCause::NotRead, "无法读取"},
     };
     for (const Case& c : cases)
