@@ -109,12 +109,17 @@ bool replaceFileAtomically(const std::string& file, std::string_view bytes, mode
 
 FileWriteLock::FileWriteLock(const std::string& file) {
     // Never removed: a writer may be waiting on this very file while another holds it.
-    fd_ = ::open(besideFile(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd_ < 0) return;
+    const std::string lock = besideFile(file, ".lock");
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
     int locked;
     do locked = ::flock(fd_, LOCK_EX);
     while (locked != 0 && errno == EINTR);
     if (locked != 0) {
+        error_ = errno;
         ::close(fd_);
         fd_ = -1;
     }

@@ -32,9 +32,12 @@ public:
 
     // False when the lock could not be taken (the folder is missing or read-only).
     bool held() const { return fd_ >= 0; }
+    // Why it was not taken: the errno of the step that failed; 0 when held.
+    int error() const { return error_; }
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace vd

@@ -67,11 +67,15 @@ Line classify(std::string raw) {
     return line;
 }
 
+// The file as every access takes it: only a regular file, within its bound.
+LocalFile readFile(const std::string& file) {
+    return readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")));
+}
+
 // The file's bytes; nothing when it is missing, not a regular file, larger than
 // its bound or unreadable.
-std::optional<std::string> readBytes(const std::string& file, LocalFileStatus* status = nullptr) {
-    LocalFile read = readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")));
-    if (status) *status = read.status;
+std::optional<std::string> readBytes(const std::string& file) {
+    LocalFile read = readFile(file);
     if (!read.read()) return std::nullopt;
     return std::move(read.bytes);
 }
@@ -136,6 +140,13 @@ long long readInt(const std::string& file, std::string_view section, std::string
 }
 
 bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {
+    FileCause ignored = FileCause::NotWritten;
+    return writeText(file, section, key, value, ignored);
+}
+
+bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value,
+               FileCause& cause) {
+    cause = FileCause::NotWritten;
     if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
         key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos)
         return false;
@@ -146,11 +157,17 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
     std::lock_guard guard(fileLock());
     // The other program writes this file too: its changes must be read before ours go in.
     FileWriteLock writing(file);
-    if (!writing.held()) return false;
+    if (!writing.held()) {
+        cause = causeOfErrno(writing.error(), FileCause::NotWritten);
+        return false;
+    }
     // Only a missing file starts empty: one that cannot be read is not ours to replace.
-    LocalFileStatus status = LocalFileStatus::Read;
-    std::string bytes = readBytes(file, &status).value_or(std::string());
-    if (status != LocalFileStatus::Read && status != LocalFileStatus::Missing) return false;
+    LocalFile read = readFile(file);
+    if (!read.read() && read.status != LocalFileStatus::Missing) {
+        cause = causeOf(read);
+        return false;
+    }
+    const std::string& bytes = read.bytes;
     Parsed p = parse(bytes);
 
     long header = findSection(p, section);
@@ -177,7 +194,10 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
         out += p.lines[i].raw;
         if (i + 1 < p.lines.size() || p.endsWithNewline || header < 0) out += p.newline;
     }
-    return replaceFileAtomically(file, out);
+    int error = 0;
+    if (replaceFileAtomically(file, out, &error)) return true;
+    cause = causeOfErrno(error, FileCause::NotWritten);
+    return false;
 }
 
 void Writer::section(std::string_view name) {

@@ -7,6 +7,8 @@
 // "配置.ini") take the file's write lock from reading to replacing.
 #pragma once
 
+#include "common/file_cause.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +27,11 @@ long long readInt(const std::string& file, std::string_view section, std::string
 // Sets key in section. False when the value, section or key has no GBK form, holds
 // a line break, or the file cannot be written; the file is then left as it was.
 bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
+// The same, saying why the file could not be written: when false, `cause` holds
+// what was wrong with the file or the write (NotWritten for a value that has no
+// place in an ini file).
+bool writeText(const std::string& file, std::string_view section, std::string_view key, std::string_view value,
+               FileCause& cause);
 
 // A whole file made at once, section after section: "[name]" and its
 // "key=value" lines in GBK, each line ending in "\r\n". A value that has no GBK

@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "common/file_cause.h"
 #include "common/hooks.h"
 #include "common/ini.h"
 #include "platform/process/process.h"
@@ -11,6 +12,17 @@ namespace {
 
 int startDetached(const std::string& program, const std::string& folder) {
     return process::startDetached(program, {}, folder);
+}
+
+// Why the settings file could not take our id: what is wrong with the file
+// itself, or the write's own cause on a disk that would not take it.
+std::string recordFailedText(const std::string& file, FileCause cause) {
+    switch (cause) {
+    case FileCause::NotAFile:
+    case FileCause::TooLarge: return file + std::string(causeText(cause)) + "！";
+    case FileCause::NotWritten: return "无法写入" + file + "，请检查磁盘空间和文件权限！";
+    default: return "无法写入" + file + "（" + std::string(causeText(cause)) + "），请检查磁盘空间和文件权限！";
+    }
 }
 
 }  // namespace
@@ -41,8 +53,9 @@ void Launcher::checkPlayerRunning() {
     }
     // Our own id: another process with our file name (the player has the same one) is not us.
     // Without it the player refuses to run: none is started, and the user learns why.
-    if (!ini::writeText(settings, "系统", "sn", std::to_string(process::ownId()))) {
-        ui::skinnedMessageBox("无法写入" + settings + "，请检查磁盘空间和文件权限！", 0, "温馨提示：");
+    FileCause cause = FileCause::NotWritten;
+    if (!ini::writeText(settings, "系统", "sn", std::to_string(process::ownId()), cause)) {
+        ui::skinnedMessageBox(recordFailedText(settings, cause), 0, "温馨提示：");
         hooks::endProgram(0);
     }
     hooks::spawn([this] { update_.checkForUpdate(); });

@@ -1,5 +1,6 @@
 #include "launcher/player_update.h"
 
+#include "common/file_cause.h"
 #include "common/hooks.h"
 #include "common/paths.h"
 #include "common/progress_text.h"
@@ -29,7 +30,11 @@ std::string failureReason(const http::DownloadFailure& failure) {
     case http::FailureCause::Unreachable: return "无法连接服务器";
     case http::FailureCause::TimedOut: return "连接超时";
     case http::FailureCause::TooLarge: return "更新包过大";
-    case http::FailureCause::NotWritten: return "无法写入更新包";
+    case http::FailureCause::NotWritten: {
+        // The write's own cause when it is known: a full disk, a read-only one, no permission.
+        const FileCause cause = causeOfErrno(failure.fileError, FileCause::NotWritten);
+        return cause == FileCause::NotWritten ? "无法写入更新包" : "无法写入更新包：" + std::string(causeText(cause));
+    }
     case http::FailureCause::NotWeb: return "下载地址无效";
     case http::FailureCause::Unknown: break;
     }

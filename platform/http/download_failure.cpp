@@ -4,14 +4,14 @@
 
 namespace vd::http {
 
-DownloadFailure describeFailure(std::int64_t curlResult, long httpStatus) {
+DownloadFailure describeFailure(std::int64_t curlResult, long httpStatus, std::int64_t fileError) {
     switch (curlResult) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT: return {FailureCause::Unreachable};
     case CURLE_OPERATION_TIMEDOUT: return {FailureCause::TimedOut};
     case CURLE_FILESIZE_EXCEEDED: return {FailureCause::TooLarge};
-    case CURLE_WRITE_ERROR: return {FailureCause::NotWritten};
+    case CURLE_WRITE_ERROR: return {FailureCause::NotWritten, 0, static_cast<int>(fileError)};
     case CURLE_UNSUPPORTED_PROTOCOL: return {FailureCause::NotWeb};
     default: break;
     }

@@ -19,9 +19,11 @@ enum class FailureCause {
 struct DownloadFailure {
     FailureCause cause = FailureCause::Unknown;
     long httpStatus = 0;
+    int fileError = 0;  // NotWritten: the errno of the write that failed (ENOSPC: a full disk); 0 when unknown
 };
 
-// The failure that a kFailed event names: its value (the libcurl result) and number1 (the HTTP status).
-DownloadFailure describeFailure(std::int64_t curlResult, long httpStatus);
+// The failure that a kFailed event names: its value (the libcurl result), number1 (the HTTP status) and
+// number2 (the errno of a failed write).
+DownloadFailure describeFailure(std::int64_t curlResult, long httpStatus, std::int64_t fileError = 0);
 
 }  // namespace vd::http

@@ -18,8 +18,8 @@ void PackageDownload::newDownloader() {
 void PackageDownload::destroyDownloader() { engine_.destroyDownloader(downloader_); }
 
 bool PackageDownload::start(const std::string& url, const std::string& target) {
-    auto onEvent = [this](int code, std::int64_t number1, std::int64_t value, std::int64_t, int) {
-        return this->onEvent(code, number1, value);
+    auto onEvent = [this](int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int) {
+        return this->onEvent(code, number1, value, number2);
     };
     params_ = updatePackageParams(url, target, onEvent);
     if (!paths::isNetworkPath(url)) return false;
@@ -28,12 +28,12 @@ bool PackageDownload::start(const std::string& url, const std::string& target) {
     return true;
 }
 
-int PackageDownload::onEvent(int code, std::int64_t number1, std::int64_t value) {
-    ui::loop().post([this, code, number1, value] { takeEvent(code, number1, value); });
+int PackageDownload::onEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2) {
+    ui::loop().post([this, code, number1, value, number2] { takeEvent(code, number1, value, number2); });
     return 0;
 }
 
-void PackageDownload::takeEvent(int code, std::int64_t number1, std::int64_t value) {
+void PackageDownload::takeEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2) {
     if (code == download_event::kTotalSize) {
         size_ = value;
         if (handlers_.onSize) handlers_.onSize(value);
@@ -43,7 +43,7 @@ void PackageDownload::takeEvent(int code, std::int64_t number1, std::int64_t val
         hooks::spawn([this, value] { handlers_.install(value); });
     } else if (code == download_event::kFailed && handlers_.onFailure) {
         // A message waits for the user.
-        const DownloadFailure failure = describeFailure(value, static_cast<long>(number1));
+        const DownloadFailure failure = describeFailure(value, static_cast<long>(number1), number2);
         hooks::spawn([this, failure] { handlers_.onFailure(failure); });
     }
 }

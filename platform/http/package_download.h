@@ -42,8 +42,8 @@ public:
 
 private:
     // The engine's thread: calls into the engine wait for it, so the event is taken on the UI thread.
-    int onEvent(int code, std::int64_t number1, std::int64_t value);
-    void takeEvent(int code, std::int64_t number1, std::int64_t value);
+    int onEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2);
+    void takeEvent(int code, std::int64_t number1, std::int64_t value, std::int64_t number2);
 
     DownloadEngine& engine_;
     const Handlers handlers_;

@@ -1,4 +1,5 @@
 #include "common/atomic_file.h"
+#include "common/file_cause.h"
 #include "common/gbk.h"
 #include "common/hooks.h"
 #include "common/local_file.h"
@@ -14,7 +15,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -22,27 +22,21 @@
 namespace vd {
 namespace {
 
-// Writes a file's plain text enciphered; on failure `reason` says why.
-bool writeSealed(const std::string& file, const std::string& text, std::string& reason) {
+// Writes a file's plain text enciphered; nothing when it was written, else why not.
+std::optional<FileCause> writeSealed(const std::string& file, const std::string& text) {
     // A folder, FIFO or device at the file's name was put there by someone else:
     // it is not ours to replace.
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        reason = "not a regular file";
-        return false;
-    }
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return FileCause::NotAFile;
     std::optional<std::string> bytes = gbk::fromUtf8(text);
     std::optional<std::string> sealed =
         bytes ? crypto::encryptData(*bytes, settings::text("playlist.key")) : std::nullopt;
-    if (!sealed) {
-        reason = "could not be enciphered";
-        return false;
-    }
+    if (!sealed) return FileCause::NotEnciphered;
     int written = 0;
-    if (replaceFileAtomically(file, *sealed, &written)) return true;
-    reason = std::strerror(written);
-    return false;
+    if (replaceFileAtomically(file, *sealed, &written)) return std::nullopt;
+    return causeOfErrno(written, FileCause::NotWritten);
 }
 
 // What reading one of the files found: its plain text (empty when it does not
@@ -120,10 +114,11 @@ void LocalPlaylists::savePlaylists(bool showMessage) {
             songsText = formatPlaylistText(playlist.get());
             albumsText = formatAlbumsText(collectedAlbums());
         }
-        std::string songsReason;
-        std::string albumsReason;
-        if (!writeSealed(playlistFile(), songsText, songsReason)) failed += "\nmusic.dll: " + songsReason;
-        if (!writeSealed(collectedAlbumsFile(), albumsText, albumsReason)) failed += "\nmusic2.dll: " + albumsReason;
+        // Each file that failed on a line of its own, with its cause.
+        if (auto cause = writeSealed(playlistFile(), songsText))
+            failed += "\nmusic.dll：" + std::string(causeText(*cause));
+        if (auto cause = writeSealed(collectedAlbumsFile(), albumsText))
+            failed += "\nmusic2.dll：" + std::string(causeText(*cause));
     }
     if (!failed.empty()) ui::skinnedMessageBox("保存失败，请检查是否有360误报情况，感谢支持" + failed);
     else if (showMessage) ui::skinnedMessageBox("保存播放列表成功");

@@ -89,7 +89,7 @@ TEST_P(ProgramEnd, EndsWithStatusZeroAndNoSanitizerReport) {
 
 const std::string kNoServer = "温馨提示: 无法连接服务器，请检查网络是否正常";
 const std::string kNetworkFault = "网络故障: 请检查您的网络是否故障！";
-const std::string kNoRecord = "温馨提示：: 无法写入{ini}，请检查磁盘空间和文件权限！";
+const std::string kNoRecord = "温馨提示：: {ini}不是普通文件！";
 
 INSTANTIATE_TEST_SUITE_P(
     MessageThenEnd, ProgramEnd,

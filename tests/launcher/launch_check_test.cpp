@@ -1,9 +1,11 @@
 #include "common/ini.h"
+#include "common/settings.h"
 #include "platform/process/process.h"
 #include "tests/downloads/stub_engine.h"
 #include "tests/launcher/launcher_fixture.h"
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,25 +80,47 @@ TEST_F(LaunchCheck, TheDkTable) {
     }
 }
 
-// Without its record the player would refuse to run: the launcher says what it could not write and ends.
+// Without its record the player would refuse to run: the launcher says what is
+// wrong with the file, or why it could not be written, and ends.
 TEST_F(LaunchCheck, ARecordThatCannotBeWrittenIsReportedAndNoPlayerStarts) {
-    for (const char* what : {"a folder", "a fifo"}) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(settingsFile()); }, settingsFile() + "不是普通文件！"},
+        {"a fifo", [&] { ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0); }, settingsFile() + "不是普通文件！"},
+        {"beyond its bound",
+         [&] {
+             writeAll(settingsFile(), "[系统]\r\ndk=0\r\n" + std::string(100, ';') + "\r\n");
+             settings::set("files.ini_max_bytes", "64");
+         },
+         settingsFile() + "文件过大！"},
+        // Its folder is gone: not even the lock beside it can be made.
+        {"in a missing folder", [&] { fs::remove_all(center); },
+         "无法写入" + settingsFile() + "（文件不存在），请检查磁盘空间和文件权限！"},
+    };
+    const std::string bound = settings::text("files.ini_max_bytes");
+    for (const Case& c : cases) {
+        fs::create_directories(center);
         fs::remove_all(settingsFile());
-        if (what == std::string("a folder")) {
-            fs::create_directory(settingsFile());
-        } else {
-            ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
-        }
+        settings::set("files.ini_max_bytes", bound);
+        c.make();
+        const std::string before = fs::is_regular_file(settingsFile()) ? readAll(settingsFile()) : std::string();
         const std::size_t spawnedBefore = spawnedCount();
         exits.clear();
         try {
             launcher.checkPlayerRunning();
         } catch (const hooks::ProcessExit&) {}
-        ASSERT_FALSE(desktop.boxes().empty()) << what;
-        EXPECT_EQ(boxTexts().back(), "无法写入" + settingsFile() + "，请检查磁盘空间和文件权限！|温馨提示：") << what;
-        EXPECT_EQ(exits, (std::vector<std::pair<hooks::ExitKind, int>>{{hooks::ExitKind::Orderly, 0}})) << what;
-        EXPECT_EQ(spawnedCount(), spawnedBefore) << what << ": no update check, so no player";
-        EXPECT_EQ(fs::is_directory(settingsFile()), what == std::string("a folder")) << "left as it was";
+        ASSERT_FALSE(desktop.boxes().empty()) << c.what;
+        EXPECT_EQ(boxTexts().back(), c.box + "|温馨提示：") << c.what;
+        EXPECT_EQ(exits, (std::vector<std::pair<hooks::ExitKind, int>>{{hooks::ExitKind::Orderly, 0}})) << c.what;
+        EXPECT_EQ(spawnedCount(), spawnedBefore) << c.what << ": no update check, so no player";
+        EXPECT_EQ(fs::is_directory(settingsFile()), c.what == std::string("a folder")) << "left as it was";
+        if (!before.empty()) {
+            EXPECT_EQ(readAll(settingsFile()), before) << c.what << ": left as it was";
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "tests/support/download_server.h"
 #include "tests/support/zip_writer.h"
 
+#include <cerrno>
+
 namespace vd::test {
 namespace {
 
@@ -114,6 +116,32 @@ TEST_F(PlayerPackage, TheDownloadGoesToThePackageFileOverHttpOnly) {
         ASSERT_FALSE(desktop.boxes().empty()) << url;
         EXPECT_EQ(boxTexts().back(), "更新包下载失败（下载地址无效），将启动当前版本|温馨提示：") << url;
         EXPECT_EQ(startsSoFar().size(), ++starts) << url;
+    }
+}
+
+// A package that could not be written says why, from the errno the engine gave with its failure.
+TEST_F(PlayerPackage, AWriteThatFailedSaysItsCause) {
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {ENOSPC, "（无法写入更新包：磁盘空间不足）"},
+        {EDQUOT, "（无法写入更新包：磁盘空间不足）"},
+        {EROFS, "（无法写入更新包：磁盘只读）"},
+        {EACCES, "（无法写入更新包：没有访问权限）"},
+        {EIO, "（无法写入更新包）"},
+        {0, "（无法写入更新包）"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t boxes = desktop.boxes().size(), starts = startsSoFar().size();
+        engine.raise(id(), 8, 23 /* CURLE_WRITE_ERROR */, c.error);
+        pumpUntil([] { return true; });
+        runSpawned();
+        ASSERT_EQ(desktop.boxes().size(), boxes + 1) << c.error;
+        EXPECT_EQ(boxTexts().back(), std::string("更新包下载失败") + c.reason + "，将启动当前版本|温馨提示：")
+            << c.error;
+        EXPECT_EQ(startsSoFar().size(), starts + 1) << c.error;
     }
 }
 

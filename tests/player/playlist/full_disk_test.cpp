@@ -1,5 +1,6 @@
 // A save on a full disk: the player's own words stay, and the system's reason
-// follows for each file, from the write itself on a filesystem with no room left.
+// follows for each file, in the words of the table of causes, from the write
+// itself on a filesystem with no room left.
 #include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,9 +24,9 @@ TEST(PlaylistFullDisk, AFailedSaveSaysTheDiskIsFull) {
     const std::string said = readAll(report);
     if (said.starts_with("skip ")) GTEST_SKIP() << "no mount namespace here: " << said;
     ASSERT_TRUE(child.endedWithStatusZero()) << child.howItEnded() << "\n" << child.said();
-    EXPECT_EQ(said,
-              "box 保存失败，请检查是否有360误报情况，感谢支持\\nmusic.dll: No space left on device\\nmusic2.dll: No "
-              "space left on device\ndone\n");
+    EXPECT_EQ(
+        said,
+        "box 保存失败，请检查是否有360误报情况，感谢支持\\nmusic.dll：磁盘空间不足\\nmusic2.dll：磁盘空间不足\ndone\n");
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ TEST_F(PlaylistFiles, SuccessIsConfirmedOnlyWhenBothFilesWereWritten) {
         std::vector<std::string> boxes;
     };
     // Each file that failed is named on a line of its own, with the reason.
-    const std::string songsFailed = std::string(kSaveFailed) + "\nmusic.dll: not a regular file";
-    const std::string albumsFailed = std::string(kSaveFailed) + "\nmusic2.dll: not a regular file";
-    const std::string bothFailed = songsFailed + "\nmusic2.dll: not a regular file";
+    const std::string songsFailed = std::string(kSaveFailed) + "\nmusic.dll：不是普通文件";
+    const std::string albumsFailed = std::string(kSaveFailed) + "\nmusic2.dll：不是普通文件";
+    const std::string bothFailed = songsFailed + "\nmusic2.dll：不是普通文件";
     const Case cases[] = {
         {false, false, 0, {}},           {false, false, 1, {kSaved}},      {true, false, 0, {songsFailed}},
         {true, false, 1, {songsFailed}}, {false, true, 0, {albumsFailed}}, {true, true, 1, {bothFailed}},
@@ -221,7 +221,7 @@ TEST_F(PlaylistFiles, ASaveLeavesAFifoInAFilesPlace) {
     collectSong(localSong("one", "/m/one.mp3"), 0);
     ASSERT_EQ(::mkfifo(lists().playlistFile().c_str(), 0644), 0);
     lists().savePlaylists(1);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kSaveFailed) + "\nmusic.dll: not a regular file"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(kSaveFailed) + "\nmusic.dll：不是普通文件"});
     EXPECT_TRUE(std::filesystem::is_fifo(lists().playlistFile()));
     EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "");
 }

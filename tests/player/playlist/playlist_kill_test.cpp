@@ -1,10 +1,14 @@
 // The playlists of a process killed at random moments while it saves them
 // again and again: every next start reads one whole list that was written,
 // never a cut one, an empty one or an older one than its last finished save.
+#include "tests/player/playlist/playlist_fixture.h"
 #include "tests/support/child_program.h"
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +26,49 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
+}
+
+// What a kill can only catch by luck, seen at every save: a save never writes
+// into the file a reader has open, it puts a whole new file in its place.
+using PlaylistSave = PlaylistFixture;
+
+// The bytes an open descriptor reads from its start.
+std::string readFrom(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+TEST_F(PlaylistSave, ASaveReplacesEachFileAndNeverWritesIntoTheOldOne) {
+    collectSong(localSong("one", "/m/one.mp3"), 0);
+    lists().addCollectedAlbum(1, "一");
+    lists().savePlaylists(false);
+    int n = 1;
+    for (const std::string& file : {lists().playlistFile(), lists().collectedAlbumsFile()}) {
+        SCOPED_TRACE(file);
+        ++n;
+        collectSong(localSong(std::to_string(n), "/m/" + std::to_string(n) + ".mp3"), 0);
+        lists().addCollectedAlbum(n, std::to_string(n));
+        const std::string before = readAll(file);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat opened {};
+        ASSERT_EQ(::fstat(fd, &opened), 0);
+        lists().savePlaylists(false);
+        EXPECT_TRUE(readFrom(fd) == before) << "the open file still holds the old list, whole";
+        ::close(fd);
+        struct stat named {};
+        ASSERT_EQ(::stat(file.c_str(), &named), 0);
+        EXPECT_NE(named.st_ino, opened.st_ino) << "the name holds another file";
+        EXPECT_FALSE(readAll(file) == before) << "with the new list";
+    }
+    EXPECT_TRUE(desktop.boxes().empty());
+    EXPECT_EQ(plainText(lists().collectedAlbumsFile()), "1|一\r\n2|2\r\n3|3\r\n");
 }
 
 TEST(PlaylistKill, EveryStartAfterAKillReadsAWholeListThatWasWritten) {
