@@ -64,6 +64,8 @@ int copyFile(const fs::path& from, const fs::path& to) {
         ::close(in);
         return error;
     }
+    // A kill from here on leaves a copy cut short at `to`.
+    beforeStep("copy aside", to.string());
     int error = 0;
     char buffer[64 * 1024];
     for (;;) {
@@ -100,7 +102,6 @@ int keepAside(const fs::path& name, const fs::path& aside, const fs::path& copyN
     fs::create_hard_link(name, aside, ec);
     if (!ec) return 0;
     // The copy's name is no replaced file: a copy cut short is never taken for the old one.
-    beforeStep("copy aside", copyName.string());
     if (const int error = copyFile(name, copyName); error != 0) {
         ::unlink(copyName.c_str());
         return error;

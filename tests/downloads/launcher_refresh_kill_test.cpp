@@ -110,7 +110,7 @@ void killAtEveryStep(bool refused) {
     ASSERT_EQ(std::sscanf(said.substr(said.find("steps ")).c_str(), "steps %d", &steps), 1) << said;
     ASSERT_GE(steps, 10) << said;
 
-    int oldOnes = 0, newOnes = 0, copies = 0;
+    int oldOnes = 0, newOnes = 0, cutShort = 0, copies = 0;
     for (int n = 1; n <= steps; ++n) {
         Software s;
         prepare(s);
@@ -119,6 +119,7 @@ void killAtEveryStep(bool refused) {
         const std::string launcherSays = run(s.launcher);
         EXPECT_TRUE(launcherSays == "old-launcher\n" || launcherSays == "new-launcher\n")
             << what << "the launcher said: " << launcherSays;
+        cutShort += what.find(": copy aside ") != std::string::npos;
         copies += what.find(": rename copy aside ") != std::string::npos;
         oldOnes += launcherSays == "old-launcher\n";
         newOnes += launcherSays == "new-launcher\n";
@@ -133,9 +134,10 @@ void killAtEveryStep(bool refused) {
     }
     EXPECT_GT(oldOnes, 0);
     EXPECT_GT(newOnes, 0);
-    // A kill with a whole copy not yet at its name aside: recovery never takes it for the old file.
-    if (refused) EXPECT_EQ(copies, 3) << "one for each replaced file";
-    else EXPECT_EQ(copies, 0);
+    // Kills with a copy begun and with a whole copy not yet at its name aside, one of each for each replaced
+    // file: the next start never takes such a copy for the old file.
+    EXPECT_EQ(cutShort, refused ? 3 : 0);
+    EXPECT_EQ(copies, refused ? 3 : 0);
 }
 
 TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishesTheRefresh) { killAtEveryStep(false); }
