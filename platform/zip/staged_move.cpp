@@ -46,8 +46,9 @@ void syncFolder(const fs::path& folder) {
 }
 
 // The bytes of the regular file `from` in a new file `to` with its mode, on disk;
-// 0 or the errno of the step that failed. The bytes pass through a buffer: a
-// program far larger than memory allows is copied as well.
+// 0 or the errno of the step that failed. Only a regular file is copied, never
+// through a link, and opening never waits on a FIFO, as for every local read;
+// the bytes pass through a small buffer and are never taken in whole.
 int copyFile(const fs::path& from, const fs::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return failure(errno);
