@@ -114,12 +114,23 @@ void PlayerUpdate::reportFailedDownload(const http::DownloadFailure& failure) {
 
 void PlayerUpdate::installUpdatePackage(std::int64_t finishedBytes) {
     // The old player stays until the checked package is unpacked and moved into place.
-    const bool installed = zip::packageIsIntact(paths_.package(), {package_.size(), finishedBytes,
-                                                                   settings::text("update.player_package_sha256")}) &&
-                           zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}) ==
-                               zip::ExtractResult::Extracted;
-    if (installed) startPlayer();
-    else ui::skinnedMessageBox(kInstallFailedText, 0, kTitle);
+    int error = 0;
+    const zip::ExtractResult result =
+        zip::packageIsIntact(paths_.package(),
+                             {package_.size(), finishedBytes, settings::text("update.player_package_sha256")})
+            ? zip::extractZip(paths_.package(), paths_.center(), {paths::fileName(paths_.player())}, &error)
+            : zip::ExtractResult::Unreadable;
+    if (result == zip::ExtractResult::NotPlaced) {
+        // A whole package that could not go in left the old files as they were: the old player runs on.
+        ui::skinnedMessageBox("更新包无法安装（" + std::string(causeText(causeOfErrno(error, FileCause::NotWritten))) +
+                                  "），将启动当前版本",
+                              0, kTitle);
+        startPlayer();
+    } else if (result == zip::ExtractResult::Extracted) {
+        startPlayer();
+    } else {
+        ui::skinnedMessageBox(kInstallFailedText, 0, kTitle);
+    }
 }
 
 void PlayerUpdate::showUpdateProgress() {

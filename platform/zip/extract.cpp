@@ -9,6 +9,7 @@
 #include "platform/zip/zip_archive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -63,14 +64,19 @@ ExtractResult unpack(ZipArchive& archive, const UnpackWork& work) {
 
 }  // namespace
 
-ExtractResult extractZip(const std::string& archivePath, const std::string& folder, const ExtractOptions& options) {
+ExtractResult extractZip(const std::string& archivePath, const std::string& folder, const ExtractOptions& options,
+                         int* error) {
+    auto notPlaced = [error](int why) {
+        if (error) *error = why != 0 ? why : EIO;
+        return ExtractResult::NotPlaced;
+    };
     std::unique_ptr<ZipArchive> archive = ZipArchive::open(archivePath);
     if (!archive) return ExtractResult::Unreadable;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return ExtractResult::NotPlaced;
+    if (!fs::is_directory(folder, ec)) return notPlaced(ec ? ec.value() : ENOTDIR);
     if (!withinBounds(*archive)) return ExtractResult::Refused;
     UnpackWork work(folder);
-    if (!work.made()) return ExtractResult::NotPlaced;
+    if (!work.made()) return notPlaced(errno);
 
     if (ExtractResult unpacked = unpack(*archive, work); unpacked != ExtractResult::Extracted) return unpacked;
     if (!options.requiredFile.empty()) {
@@ -78,7 +84,12 @@ ExtractResult extractZip(const std::string& archivePath, const std::string& fold
         if (!fs::is_regular_file(fs::symlink_status(required, ec))) return ExtractResult::Refused;
         ::chmod(required.c_str(), 0755);
     }
-    if (!work.beginMove() || !moveIntoPlace(work.staging(), folder, work.aside())) return ExtractResult::NotPlaced;
+    if (!work.beginMove()) return notPlaced(errno);
+    switch (moveIntoPlace(work.staging(), folder, work.aside(), error)) {
+    case MoveResult::Moved: break;
+    case MoveResult::NotMoved: return ExtractResult::NotPlaced;
+    case MoveResult::NotRestored: return ExtractResult::NotRestored;
+    }
     work.moved();
     return ExtractResult::Extracted;
 }

@@ -29,13 +29,16 @@ void removeTree(const fs::path& path) {
 }
 
 // Every file kept in `aside` goes back to its place below `folder`: over the
-// new one when `overNew`, otherwise only where none is.
+// new one when `overNew`, otherwise only where none is. A copy still being
+// written is no kept file.
 void putBack(const fs::path& aside, const fs::path& folder, bool overNew) {
+    const fs::path copy = fs::path(copyBeingWritten(aside.string())).lexically_relative(aside);
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(aside, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path().lexically_relative(aside));
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) && it->path().lexically_relative(aside) != copy)
+            files.push_back(it->path().lexically_relative(aside));
     for (const fs::path& relative : files) {
         const fs::path target = folder / relative;
         std::error_code ignored;
@@ -99,7 +102,7 @@ void recoverInterruptedUnpacks(const std::string& folder) {
         if (isFolder(aside)) {
             // A whole, checked package was being moved in (or had been): finish it, or
             // put every replaced file back when it will not go in.
-            if (isFolder(staging) && !moveIntoPlace(staging.string(), folder, aside.string()))
+            if (isFolder(staging) && moveIntoPlace(staging.string(), folder, aside.string()) != MoveResult::Moved)
                 putBack(aside, target, true);
             putBack(aside, target, false);
             removeTree(staging);

@@ -4,6 +4,7 @@
 // whole and no work folder behind.
 #include "common/gbk.h"
 #include "platform/process/file_version.h"
+#include "tests/platform/zip/refuse_links.h"
 #include "tests/support/child_program.h"
 #include "tests/support/download_server.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace vd::test {
 namespace {
@@ -57,7 +59,9 @@ std::set<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishesTheRefresh) {
+// `refused`: the folder makes no hard links (as FAT does), so the replaced files are copied aside.
+void killAtEveryStep(bool refused) {
+    const std::vector<std::string> environment = refused ? refusedLinksEnvironment() : std::vector<std::string>{};
     const std::string oldLauncher = launcherScript("old-launcher", "1.0.0.8");
     const std::string newLauncher = launcherScript("new-launcher", "1.0.0.9");
     const Files before{{"岚川VEdodor", oldLauncher}, {"帮助.txt", "旧帮助"}, {"skin/b.png", "old b"}};
@@ -85,8 +89,8 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
     };
     // A start of the player's refresh, killed before step n (0: never); how it ended and what it said.
     auto refresh = [&](Software& s, int n) {
-        ChildProgram child({VEDODOR_REFRESH_CHILD, server.url("/uptxt.html"), std::to_string(n)}, s.center.string(), {},
-                           s.dir.file("child.log"));
+        ChildProgram child({VEDODOR_REFRESH_CHILD, server.url("/uptxt.html"), std::to_string(n)}, s.center.string(),
+                           environment, s.dir.file("child.log"));
         EXPECT_GT(child.id(), 0);
         if (!child.waitEnd(90s)) ADD_FAILURE() << "step " << n << ": it did not end\n" << child.said();
         const bool killed = child.endedBySignal(SIGKILL);
@@ -106,7 +110,7 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
     ASSERT_EQ(std::sscanf(said.substr(said.find("steps ")).c_str(), "steps %d", &steps), 1) << said;
     ASSERT_GE(steps, 10) << said;
 
-    int oldOnes = 0, newOnes = 0;
+    int oldOnes = 0, newOnes = 0, cutShort = 0, copies = 0;
     for (int n = 1; n <= steps; ++n) {
         Software s;
         prepare(s);
@@ -115,6 +119,8 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
         const std::string launcherSays = run(s.launcher);
         EXPECT_TRUE(launcherSays == "old-launcher\n" || launcherSays == "new-launcher\n")
             << what << "the launcher said: " << launcherSays;
+        cutShort += what.find(": copy aside ") != std::string::npos;
+        copies += what.find(": rename copy aside ") != std::string::npos;
         oldOnes += launcherSays == "old-launcher\n";
         newOnes += launcherSays == "new-launcher\n";
 
@@ -128,7 +134,15 @@ TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishes
     }
     EXPECT_GT(oldOnes, 0);
     EXPECT_GT(newOnes, 0);
+    // Kills with a copy begun and with a whole copy not yet at its name aside, one of each for each replaced
+    // file: the next start never takes such a copy for the old file.
+    EXPECT_EQ(cutShort, refused ? 3 : 0);
+    EXPECT_EQ(copies, refused ? 3 : 0);
 }
+
+TEST(LauncherRefreshKill, EveryKillLeavesAWorkingLauncherAndTheNextStartFinishesTheRefresh) { killAtEveryStep(false); }
+
+TEST(LauncherRefreshKill, WhereHardLinksAreRefusedTooEveryKillLeavesAWorkingLauncher) { killAtEveryStep(true); }
 
 }  // namespace
 }  // namespace vd::test

@@ -6,10 +6,13 @@
 #include "platform/process/process.h"
 #include "tests/downloads/stub_engine.h"
 #include "tests/platform/ui/recording_view.h"
+#include "tests/platform/zip/refuse_links.h"
 #include "tests/player/shell/player_fixture.h"
 #include "tests/support/canned_http_server.h"
 #include "tests/support/download_server.h"
 #include "tests/support/zip_writer.h"
+
+#include <set>
 
 namespace vd::test {
 namespace {
@@ -120,6 +123,28 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         EXPECT_EQ(strip().时钟1.interval(), 0u);
         EXPECT_TRUE(process::findFiles(center.string(), "*").empty()) << "nothing strays into the player's folder";
     }
+}
+
+// A software folder that makes no hard links (a USB stick's FAT or exFAT): the old launcher is copied aside,
+// and the new one goes in all the same.
+TEST_F(LauncherRefreshTest, WhereHardLinksAreRefusedTheNewLauncherGoesInAllTheSame) {
+    RefusedLinks links;
+    writeAll(launcher(), launcherWithVersion("1.0.0.8"));
+    writeAll((software / "帮助.txt").string(), "旧帮助");
+    loadAndCheck();
+    ASSERT_EQ(download().starts, 1);
+    const std::string bytes =
+        zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")), {"帮助.txt", "帮助"}});
+    writeAll(package(), bytes);
+    raise(3, static_cast<std::int64_t>(bytes.size()));
+    raise(4, static_cast<std::int64_t>(bytes.size()));
+    runThreads();
+    EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.9");
+    EXPECT_EQ(readAll((software / "帮助.txt").string()), "帮助");
+    EXPECT_TRUE(strip().destroyed());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(software)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"center", "岚川VEdodor", "帮助.txt"})) << "no package, no work folder";
 }
 
 // A download that makes no progress leaves the strip as it is: its ticks go on

@@ -2,6 +2,7 @@
 #include "platform/http/curl_download_engine.h"
 #include "tests/downloads/stub_engine.h"
 #include "tests/launcher/launcher_fixture.h"
+#include "tests/platform/zip/refuse_links.h"
 #include "tests/support/canned_http_server.h"
 #include "tests/support/download_server.h"
 #include "tests/support/zip_writer.h"
@@ -245,6 +246,28 @@ TEST_F(PlayerPackage, ARefusedPackageKeepsTheOldPlayer) {
     EXPECT_EQ(desktop.boxes().size(), boxes);
     EXPECT_EQ(process::fileVersion(player()), "2.0");
     EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}));
+}
+
+// A center folder that makes no hard links (a USB stick's FAT or exFAT): the package goes in. A whole package
+// that cannot go in says so, leaves the old files as they were and starts the old player.
+TEST_F(PlayerPackage, WhereHardLinksAreRefusedThePackageGoesInOrTheOldPlayerRuns) {
+    RefusedLinks links;
+    const std::string bytes =
+        zipBytes({zipProgram("岚川VEdodor", programWithVersion("2.0", "new player")), {"说明.txt", "说明"}});
+    fs::create_directories(center / "说明.txt" / "x");  // a folder where the package has a file
+    finish(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    ASSERT_FALSE(boxTexts().empty());
+    EXPECT_EQ(boxTexts().back(), "更新包无法安装（不是普通文件），将启动当前版本|温馨提示：");
+    EXPECT_EQ(process::fileVersion(player()), "1.0");
+    EXPECT_EQ(startsSoFar(), (std::vector<std::pair<std::string, std::string>>{{player(), center.string()}}));
+
+    fs::remove_all(center / "说明.txt");
+    const std::size_t boxes = desktop.boxes().size();
+    finish(bytes, 0, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(desktop.boxes().size(), boxes);
+    EXPECT_EQ(process::fileVersion(player()), "2.0");
+    EXPECT_EQ(readAll((center / "说明.txt").string()), "说明");
+    EXPECT_EQ(startsSoFar().size(), 2u);
 }
 
 TEST_F(PlayerPackage, SizeSpeedPercentageAndTimeLeft) {

@@ -7,6 +7,7 @@
 #include "platform/http/http_get.h"
 #include "platform/process/file_version.h"
 #include "platform/process/process.h"
+#include "tests/platform/zip/refuse_links.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vd::test {
 namespace {
@@ -28,7 +31,8 @@ bool samePath(const std::string& a, const std::string& b) {
     return !a.empty() && fs::weakly_canonical(a, ignored) == fs::weakly_canonical(b, ignored);
 }
 
-TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
+// `refused`: the software folder makes no hard links (a USB stick's FAT or exFAT), for both programs.
+void installAndRun(bool refused) {
     DevServerProcess server({.packagesDir = VEDODOR_PACKAGES_DIR});
     ASSERT_TRUE(server.running()) << server.error() << server.log();
     // The fallback copy of the page names the same version, in UTF-8.
@@ -50,9 +54,11 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
                                "\nserver.web_port = " + std::to_string(server.webPort()) +
                                "\nupdate.page_url = " + server.webBase() + "/uptxt.html" +
                                "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n");
-    ChildProgram launcherRun({launcher}, software.string(),
-                             {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                             dir.file("programs.log"));
+    std::vector<std::string> environment{"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen",
+                                         "SDL_AUDIODRIVER=dummy"};
+    if (refused)
+        for (const std::string& entry : refusedLinksEnvironment()) environment.push_back(entry);
+    ChildProgram launcherRun({launcher}, software.string(), environment, dir.file("programs.log"));
     ASSERT_GT(launcherRun.id(), 0);
 
     // The player ends the launcher once it runs.
@@ -92,6 +98,10 @@ TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) {
     EXPECT_NE(second.said().find("box: 温馨提示：: 岚川VEdodor正在运行！\n"), std::string::npos) << second.said();
     EXPECT_EQ(ini::readText(settings, "系统", "sn"), sn);
 }
+
+TEST(RealPair, TheLauncherInstallsThePublishedPlayerWhichEndsTheLauncher) { installAndRun(false); }
+
+TEST(RealPair, WhereHardLinksAreRefusedTheLauncherInstallsThePublishedPlayerAllTheSame) { installAndRun(true); }
 
 }  // namespace
 }  // namespace vd::test

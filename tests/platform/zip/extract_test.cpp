@@ -1,19 +1,23 @@
 #include "platform/zip/extract.h"
 #include "platform/zip/entry_path.h"
+#include "platform/zip/staged_move.h"
 #include "platform/zip/unpack_work.h"
 
 #include "common/settings.h"
 
+#include "tests/platform/zip/refuse_links.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -168,38 +172,22 @@ TEST(ZipExtract, ARefusedOrDamagedPackageKeepsTheOldFiles) {
     settings::set("update.entry_max_bytes", "5000");
     settings::set("update.unpacked_max_bytes", "8000");
     settings::set("update.max_entries", "20");
-    for (const Case& c : cases) {
-        test::TempDir dir;
-        const std::string folder = dir.file("center");
-        fs::create_directory(folder);
-        test::writeAll(folder + "/" + kPlayer, "old player");
-        test::writeAll(dir.file("p.zip"), c.bytes);
-        EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), c.result) << c.what;
-        EXPECT_EQ(tree(folder), (std::map<std::string, std::string>{{kPlayer, "old player"}})) << c.what;
-        EXPECT_FALSE(fs::exists(dir.file("evil.txt"))) << c.what;
-    }
+    for (const bool refused : {false, true})
+        for (const Case& c : cases) {
+            test::RefusedLinks links(refused);
+            test::TempDir dir;
+            const std::string folder = dir.file("center");
+            fs::create_directory(folder);
+            test::writeAll(folder + "/" + kPlayer, "old player");
+            test::writeAll(dir.file("p.zip"), c.bytes);
+            EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), c.result) << c.what;
+            EXPECT_EQ(tree(folder), (std::map<std::string, std::string>{{kPlayer, "old player"}})) << c.what;
+            EXPECT_FALSE(fs::exists(dir.file("evil.txt"))) << c.what;
+        }
     settings::resetToDefaults();
     EXPECT_FALSE(fs::exists("/tmp/vedodor-evil.txt"));
     test::TempDir dir;
     EXPECT_EQ(zip::extractZip(dir.file("missing.zip"), dir.path()), ExtractResult::Unreadable);
-}
-
-// A file that cannot take its place puts back every file placed before it.
-TEST(ZipExtract, APlacementThatFailsPutsTheOldFilesBack) {
-    test::TempDir dir, outside;
-    const std::string folder = dir.file("soft");
-    fs::create_directories(folder + "/center");
-    fs::create_directory_symlink(outside.path(), folder + "/linked");
-    test::writeAll(folder + "/a.txt", "old a");
-    const std::map<std::string, std::string> before = tree(folder);
-
-    // "center" is a folder here and a file in the package; "linked" leads out of the folder.
-    for (const ZipItem& bad : {ZipItem{"center", "file over a folder"}, ZipItem{"linked/x.txt", "through a link"}}) {
-        test::writeZip(dir.file("p.zip"), {{"a.txt", "new a"}, {"new/b.txt", "b"}, bad});
-        EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder), ExtractResult::NotPlaced) << bad.name;
-        EXPECT_EQ(tree(folder), before) << bad.name;
-        EXPECT_TRUE(fs::is_empty(outside.path())) << bad.name;
-    }
 }
 
 void put(const std::string& folder, const std::map<std::string, std::string>& files) {
@@ -210,6 +198,68 @@ void put(const std::string& folder, const std::map<std::string, std::string>& fi
         if (bytes == "<dir>") fs::create_directories(path);
         else test::writeAll(path.string(), bytes);
     }
+}
+
+// A file that cannot take its place puts back every file placed before it,
+// whether the replaced files were linked aside or copied.
+TEST(ZipExtract, APlacementThatFailsPutsTheOldFilesBack) {
+    for (const bool refused : {false, true}) {
+        test::RefusedLinks links(refused);
+        test::TempDir dir, outside;
+        const std::string folder = dir.file("soft");
+        fs::create_directories(folder + "/center");
+        fs::create_directory_symlink(outside.path(), folder + "/linked");
+        test::writeAll(folder + "/a.txt", "old a");
+        const std::map<std::string, std::string> before = tree(folder);
+
+        // "center" is a folder here and a file in the package; "linked" leads out of the folder.
+        for (const ZipItem& bad :
+             {ZipItem{"center", "file over a folder"}, ZipItem{"linked/x.txt", "through a link"}}) {
+            test::writeZip(dir.file("p.zip"), {{"a.txt", "new a"}, {"new/b.txt", "b"}, bad});
+            int error = 0;
+            EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {}, &error), ExtractResult::NotPlaced) << bad.name;
+            EXPECT_NE(error, 0) << bad.name;
+            EXPECT_EQ(tree(folder), before) << bad.name << refused;
+            EXPECT_TRUE(fs::is_empty(outside.path())) << bad.name;
+        }
+    }
+}
+
+// Where the filesystem makes no hard link (FAT, exFAT, many network mounts),
+// each replaced file is copied aside, mode and all, and the package goes in.
+TEST(ZipExtract, WhereHardLinksAreRefusedTheReplacedFilesAreCopiedAside) {
+    test::RefusedLinks links;
+    test::TempDir dir;
+    test::writeAll(dir.file("x"), "x");
+    ASSERT_NE(::link(dir.file("x").c_str(), dir.file("y").c_str()), 0) << "links are refused";
+    ASSERT_EQ(errno, EPERM);
+
+    const std::string folder = dir.file("center"), staging = dir.file("center/.unpack-Ab12Cd"),
+                      aside = dir.file("center/.replaced-Ab12Cd");
+    put(folder, {{kPlayer, "old player"}, {"skin/b.png", "old b"}, {"keep.txt", "keep"}});
+    fs::permissions(folder + "/" + kPlayer, fs::perms::owner_all | fs::perms::group_read);
+    put(staging, {{kPlayer, "new player"}, {"skin/b.png", "new b"}, {"new.txt", "new"}});
+    fs::create_directory(aside);
+    int error = -1;
+    ASSERT_EQ(zip::moveIntoPlace(staging, folder, aside, &error), zip::MoveResult::Moved);
+    EXPECT_EQ(error, 0);
+    fs::remove_all(staging);
+    EXPECT_EQ(tree(aside), (std::map<std::string, std::string>{
+                               {kPlayer, "old player"}, {"skin", "<dir>"}, {"skin/b.png", "old b"}}));
+    EXPECT_EQ(fs::status(aside + "/" + kPlayer).permissions(), fs::perms::owner_all | fs::perms::group_read);
+    fs::remove_all(aside);
+    EXPECT_EQ(tree(folder), (std::map<std::string, std::string>{{kPlayer, "new player"},
+                                                                {"keep.txt", "keep"},
+                                                                {"new.txt", "new"},
+                                                                {"skin", "<dir>"},
+                                                                {"skin/b.png", "new b"}}));
+
+    // The whole unpack, over those files again.
+    test::writeZip(dir.file("p.zip"), {test::zipProgram(kPlayer, "newer player"), {"skin/b.png", "newer b"}});
+    EXPECT_EQ(zip::extractZip(dir.file("p.zip"), folder, {kPlayer}), ExtractResult::Extracted);
+    EXPECT_EQ(test::readAll(folder + "/" + kPlayer), "newer player");
+    EXPECT_EQ(test::readAll(folder + "/skin/b.png"), "newer b");
+    EXPECT_EQ(tree(folder).size(), 5u) << "no work folder stays";
 }
 
 // What an unpack leaves when it is killed at each of its steps: ".unpack-<id>"
@@ -242,6 +292,12 @@ TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
          Files{{kPlayer, "new player"}, {"skin", "<dir>"}},
          Files{{kPlayer, "old player"}, {"a.txt", "old a"}},
          newFiles},
+        // Where links are refused: a copy of the old player being written, not yet at its name aside.
+        {"the player being copied aside",
+         {{kPlayer, "old player"}, {"a.txt", "new a"}, {"keep.txt", "keep"}, {"skin/b.png", "new b"}},
+         Files{{kPlayer, "new player"}, {"skin", "<dir>"}},
+         Files{{".replaced-Ab12Cd", "old pl"}, {"a.txt", "old a"}},
+         newFiles},
         {"moved, the staging folder half removed", newFiles, Files{{"skin", "<dir>"}},
          Files{{kPlayer, "old player"}, {"a.txt", "old a"}}, newFiles},
         {"moved, the replaced files being removed", newFiles, std::nullopt, Files{{"a.txt", "old a"}}, newFiles},
@@ -256,16 +312,23 @@ TEST(ZipExtract, AnInterruptedUnpackIsFinishedOrDroppedAtTheNextStart) {
          Files{{"a.txt", "new a"}, {"keep.txt", "new keep"}},
          Files{{kPlayer, "old player"}},
          {{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "<dir>"}, {"keep.txt/x", "x"}}},
+        {"a move that cannot be finished, a copy cut short",
+         {{kPlayer, "new player"}, {"a.txt", "old a"}, {"keep.txt/x", "x"}},
+         Files{{"a.txt", "new a"}, {"keep.txt", "new keep"}},
+         Files{{kPlayer, "old player"}, {".replaced-Ab12Cd", "old"}},
+         {{kPlayer, "old player"}, {"a.txt", "old a"}, {"keep.txt", "<dir>"}, {"keep.txt/x", "x"}}},
     };
-    for (const Case& c : cases) {
-        test::TempDir dir;
-        const std::string folder = dir.file("center");
-        put(folder, c.folder);
-        if (c.staging) put(folder + "/.unpack-Ab12Cd", *c.staging);
-        if (c.aside) put(folder + "/.replaced-Ab12Cd", *c.aside);
-        zip::recoverInterruptedUnpacks(folder);
-        EXPECT_EQ(tree(folder), c.expected) << c.when;
-    }
+    for (const bool refused : {false, true})
+        for (const Case& c : cases) {
+            test::RefusedLinks links(refused);
+            test::TempDir dir;
+            const std::string folder = dir.file("center");
+            put(folder, c.folder);
+            if (c.staging) put(folder + "/.unpack-Ab12Cd", *c.staging);
+            if (c.aside) put(folder + "/.replaced-Ab12Cd", *c.aside);
+            zip::recoverInterruptedUnpacks(folder);
+            EXPECT_EQ(tree(folder), c.expected) << c.when << (refused ? ", links refused" : "");
+        }
 
     // Ten kills leave ten pairs; a file of that name that is no work folder stays.
     test::TempDir dir;

@@ -22,6 +22,7 @@ const char* said(vd::zip::ExtractResult result) {
     case vd::zip::ExtractResult::Unreadable: return "unreadable";
     case vd::zip::ExtractResult::Refused: return "refused";
     case vd::zip::ExtractResult::NotPlaced: return "not-placed";
+    case vd::zip::ExtractResult::NotRestored: return "not-restored";
     }
     return "?";
 }
