@@ -303,6 +303,42 @@ TEST_F(Manager, DeletingAsksWhetherTheFilesGoToo) {
     EXPECT_EQ(desktop.boxes().size(), asked + 1);
 }
 
+// A task whose name climbs out of its folder, or whose folder is no absolute
+// folder of good form, never had its files deleted through it, however it came
+// into the list: 是 takes the task away and leaves every file.
+TEST_F(Manager, DeletingATaskWithAClimbingNameOrAForeignFolderDeletesNoFile) {
+    std::filesystem::create_directories(folder() + "tasks");
+    const std::string fromHere = std::filesystem::relative(folder(), std::filesystem::current_path()).string() + "/";
+    struct Case {
+        std::string folder;
+        std::string name;
+        std::string victim;  // what the task's finished file would name
+    };
+    for (const Case& c : {Case{folder() + "tasks/", "../victim.mp3", folder() + "victim.mp3"},
+                          Case{fromHere, "victim.mp3", folder() + "victim.mp3"},
+                          Case{folder() + "tasks", "victim.mp3", folder() + "tasksvictim.mp3"},
+                          Case{folder() + "tasks\\", "victim.mp3", folder() + "tasks\\victim.mp3"}}) {
+        SCOPED_TRACE(c.folder + c.name);
+        test::writeAll(c.victim, "kept");
+        test::writeAll(c.victim + ".tmp", "kept");
+        downloads::DownloadTask task;
+        task.下载地址 = "http://127.0.0.1/victim.mp3";
+        task.下载状态 = kPaused;
+        task.保存路径 = c.folder;
+        task.文件名称 = c.name;
+        manager().addLoadedTask(task);
+        ASSERT_EQ(tasks().size(), 1u);
+        ASSERT_EQ(tasks()[0].finishedFile(), c.folder + c.name);
+        select(1);
+        desktop.answer(1);  // 是
+        info().图形按钮_删除.click();
+        EXPECT_TRUE(tasks().empty());
+        waitForList();
+        EXPECT_EQ(readAll(c.victim), "kept");
+        EXPECT_EQ(readAll(c.victim + ".tmp"), "kept");
+    }
+}
+
 TEST_F(Manager, DoubleClickPausesStartsOrOpensAndWaitsForTheSize) {
     int id = add("a.mp3");
     select(1);
