@@ -69,8 +69,11 @@ Line classify(std::string raw) {
 
 // The file's bytes; nothing when it is missing, not a regular file, larger than
 // its bound or unreadable.
-std::optional<std::string> readBytes(const std::string& file, LocalFileStatus* status = nullptr) {
-    LocalFile read = readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")));
+std::uint64_t iniBound() { return static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")); }
+
+std::optional<std::string> readBytes(const std::string& file, LocalFileStatus* status = nullptr,
+                                     std::uint64_t maxBytes = iniBound()) {
+    LocalFile read = readLocalFile(file, maxBytes);
     if (status) *status = read.status;
     if (!read.read()) return std::nullopt;
     return std::move(read.bytes);
@@ -193,12 +196,14 @@ void Writer::key(std::string_view key, std::string_view value) {
 
 void Writer::key(std::string_view key, long long value) { this->key(key, std::to_string(value)); }
 
-Contents Contents::read(const std::string& file) {
+Contents Contents::read(const std::string& file) { return read(file, iniBound()); }
+
+Contents Contents::read(const std::string& file, std::uint64_t maxBytes) {
     Contents contents;
     std::optional<std::string> bytes;
     {
         std::lock_guard guard(fileLock());
-        bytes = readBytes(file);
+        bytes = readBytes(file, nullptr, maxBytes);
     }
     if (!bytes) return contents;
     Parsed p = parse(*bytes);

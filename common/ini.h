@@ -7,6 +7,7 @@
 // "配置.ini") take the file's write lock from reading to replacing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,8 +46,10 @@ private:
 // answers as readText and readInt would have at the moment it was read.
 class Contents {
 public:
-    // Empty (every key missing) when the file cannot be read.
+    // Empty (every key missing) when the file cannot be read, or is larger
+    // than `files.ini_max_bytes` or the bound given.
     static Contents read(const std::string& file);
+    static Contents read(const std::string& file, std::uint64_t maxBytes);
 
     std::string text(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
     long long integer(std::string_view section, std::string_view key) const;

@@ -71,8 +71,7 @@ public:
         switch (kind_) {
         case Foreign::SymbolicLink:
             return fs::is_symlink(fs::symlink_status(target_, error)) && readAll(outside_) == kPrecious;
-        case Foreign::HardLink:
-            return fs::hard_link_count(target_, error) == 2 && readAll(outside_) == kPrecious;
+        case Foreign::HardLink: return fs::hard_link_count(target_, error) == 2 && readAll(outside_) == kPrecious;
         case Foreign::Fifo: {
             char byte;
             // No byte waits: the read finds the FIFO empty, or without a writer.
