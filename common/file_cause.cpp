@@ -16,6 +16,7 @@ FileCause causeOfErrno(int error, FileCause otherwise) {
     case ENODEV:
     case ELOOP: return FileCause::NotAFile;  // ELOOP: a link where links are not followed
     case EFBIG: return FileCause::TooLarge;
+    case EMLINK: return FileCause::SecondName;  // what the download engine names a hard-linked file by
     case ENOENT:
     case ENOTDIR: return FileCause::Missing;
     default: return otherwise;

@@ -67,15 +67,17 @@ Line classify(std::string raw) {
     return line;
 }
 
+std::uint64_t iniBound() { return static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")); }
+
 // The file as every access takes it: only a regular file, within its bound.
-LocalFile readFile(const std::string& file) {
-    return readLocalFile(file, static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")));
+LocalFile readFile(const std::string& file, std::uint64_t maxBytes = iniBound()) {
+    return readLocalFile(file, maxBytes);
 }
 
 // The file's bytes; nothing when it is missing, not a regular file, larger than
 // its bound or unreadable.
-std::optional<std::string> readBytes(const std::string& file) {
-    LocalFile read = readFile(file);
+std::optional<std::string> readBytes(const std::string& file, std::uint64_t maxBytes = iniBound()) {
+    LocalFile read = readFile(file, maxBytes);
     if (!read.read()) return std::nullopt;
     return std::move(read.bytes);
 }
@@ -213,12 +215,14 @@ void Writer::key(std::string_view key, std::string_view value) {
 
 void Writer::key(std::string_view key, long long value) { this->key(key, std::to_string(value)); }
 
-Contents Contents::read(const std::string& file) {
+Contents Contents::read(const std::string& file) { return read(file, iniBound()); }
+
+Contents Contents::read(const std::string& file, std::uint64_t maxBytes) {
     Contents contents;
     std::optional<std::string> bytes;
     {
         std::lock_guard guard(fileLock());
-        bytes = readBytes(file);
+        bytes = readBytes(file, maxBytes);
     }
     if (!bytes) return contents;
     Parsed p = parse(*bytes);

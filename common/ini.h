@@ -9,6 +9,7 @@
 
 #include "common/file_cause.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,8 +53,10 @@ private:
 // answers as readText and readInt would have at the moment it was read.
 class Contents {
 public:
-    // Empty (every key missing) when the file cannot be read.
+    // Empty (every key missing) when the file cannot be read, or is larger
+    // than `files.ini_max_bytes` or the bound given.
     static Contents read(const std::string& file);
+    static Contents read(const std::string& file, std::uint64_t maxBytes);
 
     std::string text(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
     long long integer(std::string_view section, std::string_view key) const;

@@ -59,9 +59,13 @@ constexpr std::array kDefinitions{
         "online.cover_threads", "2",
         "threads that fetch the album chart's covers; a newer chart drops the covers an older one still waits for"},
     Definition{"files.ini_max_bytes", "16777216",
-               "largest ini file (配置.ini, Data/edown.ini) read; a larger one is treated as a damaged file"},
+               "largest ini file (配置.ini) read; a larger one is treated as a damaged file"},
+    Definition{"files.download_list_max_bytes", "268435456",
+               "largest download list (Data/edown.ini) read or written; a larger one is treated as a damaged file, "
+               "and a list grown past it is not written: the last one written stays"},
     Definition{"files.resume_max_bytes", "65536",
-               "largest resume file (Data/<id>) of a paused download read; a larger one is treated as damaged"},
+               "largest resume file (Data/<id>) of a paused download read or written; a larger one is treated as "
+               "damaged, and one grown past it is not written: the last one written stays"},
     Definition{"files.playlist_max_bytes", "268435456",
                "largest playlist file (music.dll, music2.dll) read; a larger one is treated as damaged"},
     Definition{"ui.screen_width", "1280", "screen width where there is no real screen (tests, headless runs)"},

@@ -24,7 +24,7 @@ bool isOwnDataFile(const std::string& file, std::uint64_t maxBytes) {
 }
 
 bool writePrivateFile(const std::string& file, std::string_view bytes, std::uint64_t maxBytes) {
-    return isOwnDataFile(file, maxBytes) && replaceFileAtomically(file, bytes, 0600);
+    return bytes.size() <= maxBytes && isOwnDataFile(file, maxBytes) && replaceFileAtomically(file, bytes, 0600);
 }
 
 void deletePrivateFile(const std::string& file, std::uint64_t maxBytes) {

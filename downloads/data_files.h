@@ -18,7 +18,8 @@ bool ensureFolder(const std::string& folder);
 // Missing, or a regular file of at most `maxBytes`.
 bool isOwnDataFile(const std::string& file, std::uint64_t maxBytes = kAnySize);
 // Writes `bytes` as the whole content of `file`, mode 0600; false, with
-// nothing changed, when the name holds anything but a file of our own.
+// nothing changed, when the name holds anything but a file of our own, or
+// when `bytes` are more than `maxBytes`: a reader would refuse them.
 bool writePrivateFile(const std::string& file, std::string_view bytes, std::uint64_t maxBytes = kAnySize);
 // Deletes `file` when it is a regular file of at most `maxBytes`.
 void deletePrivateFile(const std::string& file, std::uint64_t maxBytes);

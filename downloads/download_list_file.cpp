@@ -1,5 +1,6 @@
 #include "downloads/download_list_file.h"
 
+#include "common/file_cause.h"
 #include "common/ini.h"
 #include "common/local_file.h"
 #include "common/paths.h"
@@ -9,6 +10,8 @@
 #include "downloads/storage_folder.h"
 #include "downloads/task_files.h"
 #include "downloads/url_text.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/loop.h"
 
 #include <filesystem>
 #include <memory>
@@ -57,8 +60,8 @@ std::optional<int> resumeFileId(const std::string& name) {
 }
 
 // Beyond these the files are not what the list wrote: they are read as damaged,
-// and never replaced or deleted.
-std::uint64_t listBound() { return static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")); }
+// and never replaced or deleted. Nor are they written so large.
+std::uint64_t listBound() { return static_cast<std::uint64_t>(settings::integer("files.download_list_max_bytes")); }
 std::uint64_t resumeBound() { return static_cast<std::uint64_t>(settings::integer("files.resume_max_bytes")); }
 
 }  // namespace
@@ -148,14 +151,35 @@ void DownloadListFile::writeSnapshot(Snapshot& list) {
         named.insert(t.objectId);
         auto known = resumeFiles_.find(t.objectId);
         if (known != resumeFiles_.end() && known->second == t.resumeState) continue;
+        // One the next start would not read keeps the last one written: a resume
+        // from its older state asks for the rest only if the file is still the same.
+        if (t.resumeState.size() > resumeBound()) {
+            tellOnce(resumeTooLargeTold_, "任务“" + t.fileName + "”的续传信息无法保存：" +
+                                              std::string(causeText(FileCause::TooLarge)) + "，" +
+                                              resumeFile(t.objectId) + " 仍是上次保存的内容");
+            continue;
+        }
         if (writePrivateFile(resumeFile(t.objectId), t.resumeState, resumeBound()))
             resumeFiles_[t.objectId] = t.resumeState;
         else resumeFiles_.erase(t.objectId);
     }
     out.section(kCountSection);
     out.key(kCountKey, static_cast<long long>(list.tasks.size()));
+    // A list the next start would not read keeps the last one written, and what it names.
+    if (out.bytes().size() > listBound()) {
+        tellOnce(listTooLargeTold_, "下载列表无法保存：" + std::string(causeText(FileCause::TooLarge)) + "，" +
+                                        listFile() + " 仍是上次保存的列表");
+        return;
+    }
     // Until the new list is in place the old one may still name any resume file.
     if (writePrivateFile(listFile(), out.bytes(), listBound())) removeUnnamedResumeFiles(named);
+}
+
+void DownloadListFile::tellOnce(bool& told, std::string text) {
+    if (told) return;
+    told = true;
+    // Never waits: the writer thread goes on, and the save at the end is on the UI thread.
+    ui::runOnUi([text = std::move(text)] { ui::skinnedMessageBox(text); });
 }
 
 void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
@@ -173,7 +197,7 @@ void DownloadListFile::removeUnnamedResumeFiles(const std::set<int>& named) {
 
 void DownloadListFile::load() {
     // Read once: a list of many tasks has many keys.
-    const ini::Contents list = ini::Contents::read(listFile());
+    const ini::Contents list = ini::Contents::read(listFile(), listBound());
     long long count = list.integer(kCountSection, kCountKey);
     for (long long i = 1; i <= count; ++i) {
         std::string section = std::to_string(i);

@@ -73,6 +73,9 @@ private:
     // On the writer thread, or on the UI thread once the writer has ended.
     void writeSnapshot(Snapshot& list);
     void removeUnnamedResumeFiles(const std::set<int>& named);
+    // Says `text` in a box unless `told`; then `told`. Once a run for each
+    // kind of file: every later change would say the same.
+    static void tellOnce(bool& told, std::string text);
 
     DownloadManager& manager_;
     const std::string dataFolder_;
@@ -81,6 +84,10 @@ private:
     // The writer's: the resume files on disk as this process wrote or read them,
     // by id; an unchanged one is not written again.
     std::map<int, std::string> resumeFiles_;
+    // The writer's: the user was told that a list, or a resume file, grew past
+    // what the next start would read.
+    bool listTooLargeTold_ = false;
+    bool resumeTooLargeTold_ = false;
     // Last: it ends, and writes what waits, before the rest goes.
     ListWriter writer_;
 };

@@ -1,5 +1,7 @@
 #include "downloads/download_manager.h"
 
+#include "common/file_cause.h"
+#include "common/paths.h"
 #include "downloads/download_pictures.h"
 #include "downloads/size_texts.h"
 #include "downloads/storage_folder.h"
@@ -11,7 +13,6 @@
 #include "player/windows/new_download_window.h"
 
 #include <cmath>
-#include <system_error>
 
 namespace vd::downloads {
 namespace {
@@ -31,11 +32,15 @@ constexpr int kElapsedColumn = 6;   // 5 已用时间
 const std::string kBlank = " ";
 
 // Why the engine stopped a transfer, for the list's tip; empty when the file
-// was not at fault (the transfer may simply be started again).
-std::string failureText(std::int64_t fileError) {
+// was not at fault (the transfer may simply be started again). What stands at
+// the transfer file's name is named, so that the user knows which file to mend.
+std::string failureText(const DownloadTask& task, std::int64_t fileError) {
     if (fileError == 0) return {};
-    if (fileError == static_cast<int>(std::errc::no_space_on_device)) return "磁盘空间不足，下载已暂停";
-    return "无法写入文件，下载已暂停";
+    const FileCause cause = causeOfErrno(static_cast<int>(fileError), FileCause::NotWritten);
+    std::string text(causeText(cause));
+    if (cause == FileCause::NotAFile || cause == FileCause::SecondName)
+        text = paths::fileName(task.transferFile()) + " " + text;
+    return text + "，下载已暂停";
 }
 
 }  // namespace
@@ -198,10 +203,14 @@ void DownloadManager::handleDownloadEvent(int code, std::int64_t value, int obje
         setPauseReason(task, {});
         break;
     case http::download_event::kFailed:
+        // A paused task's 开始 that its file refused: it stays paused, and says why.
+        if (task.下载状态 != kRunning) {
+            if (fileError != 0) setPauseReason(task, failureText(task, fileError));
+            break;
+        }
         // The transfer no longer runs: 开始 tries it again from where it stopped.
-        if (task.下载状态 != kRunning) break;
         engine_.stopDownload(task.downloader, task.resumeState, http::StopMode::KeepForResume);
-        setPauseReason(task, failureText(fileError));
+        setPauseReason(task, failureText(task, fileError));
         showPaused(index);
         updateDownloadToolbar();
         listChanged();

@@ -185,14 +185,18 @@ bool CurlDownloadEngine::begin(Slot& slot, const DownloadParams& params, const s
     std::optional<ResumeState> resume;
     if (resumeState) resume = decodeResumeState(*resumeState);
     std::unique_ptr<DownloadTransfer> transfer;
-    if (ensureMulti()) transfer = DownloadTransfer::open(*lib_, params, resume, resumeState != nullptr);
+    int fileError = 0;
+    if (ensureMulti()) transfer = DownloadTransfer::open(*lib_, params, resume, resumeState != nullptr, fileError);
     slot.callback = params.eventCallback;
     if (!transfer || lib_->multiAddHandle(multi_, transfer->handle()) != CURLM_OK) {
         // What a stop returns stays as it was: a later try may still go on.
         if (slot.state == Slot::State::Idle) slot.last = ResumeState{params.url, {}, -1};
         slot.state = Slot::State::Ended;
-        // A resume reports its failure by its result alone.
-        if (!resumeState) pending_.push_back({slot.id, download_event::kFailed, 0, CURLE_FAILED_INIT, slot.callback});
+        // A resume reports its failure by its result, and says why only when its file refused it.
+        if (fileError != 0)
+            pending_.push_back({slot.id, download_event::kFailed, 0, CURLE_WRITE_ERROR, slot.callback, fileError});
+        else if (!resumeState)
+            pending_.push_back({slot.id, download_event::kFailed, 0, CURLE_FAILED_INIT, slot.callback});
         return false;
     }
     slot.bytes = transfer->bytesInFile();

@@ -20,8 +20,9 @@ inline constexpr int kFinished = 4;
 // A resumed transfer's answer was accepted: it runs again.
 inline constexpr int kRunningAgain = 7;
 // The transfer failed; value: the libcurl result, number1: the HTTP status,
-// number2: the system's error number when writing the file failed (a full
-// disk), else 0. The file keeps what it had; the downloader may be resumed.
+// number2: the system's error number when opening or writing the file failed
+// (a full disk; EMLINK for a file with a second name), else 0. The file keeps
+// what it had; the downloader may be resumed.
 inline constexpr int kFailed = 8;
 }  // namespace download_event
 
@@ -44,7 +45,8 @@ struct DownloadParams {
     int setting1 = 1;
     std::string url;  // http://, https:// or ftp://
     // A file path, or a folder ending in "/": the file then takes the last
-    // segment of the URL's path as its name.
+    // segment of the URL's path as its name. A link, or anything but a regular
+    // file with no other name, at the file's name is refused untouched.
     std::string target;
     std::string userName = "anonymous";  // FTP only
     std::string password = "anonymous@example.com";
@@ -99,7 +101,8 @@ public:
     // Goes on from the real size of the target file when the resume state holds
     // a validator the server still confirms (a 206 answer appends), otherwise
     // starts again from byte 0. An empty or unreadable resume state starts from
-    // byte 0. False when the downloader runs or its file cannot be opened.
+    // byte 0. False when the downloader runs or its file cannot be opened; a
+    // file that could not be opened says why with an event kFailed.
     virtual bool resumeDownload(Downloader downloader, const DownloadParams& params,
                                 const std::string& resumeState) = 0;
     // The resume state a stop would give now, without stopping the transfer:

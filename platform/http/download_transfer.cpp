@@ -59,10 +59,33 @@ std::string resolveTarget(const DownloadParams& params) {
     return name.empty() ? std::string() : params.target + name;
 }
 
+// Opens the target for writing without following a link at its name and
+// without waiting on a FIFO; -1, with the errno in `error`, when it is no
+// regular file of its own. The check is made on the opened file, before any
+// byte of it changes: a link swapped in meanwhile is refused too.
+int openOwnFile(const std::string& path, int& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) error = errno;
+    else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    else if (st.st_nlink > 1) error = EMLINK;  // a second name: its bytes are someone else's too
+    else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    else return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const CurlModule& lib, const DownloadParams& params,
-                                                         const std::optional<ResumeState>& resume, bool resumed) {
+                                                         const std::optional<ResumeState>& resume, bool resumed,
+                                                         int& fileError) {
+    fileError = 0;
     if (!isAllowedUrl(params)) return nullptr;
     std::string path = resolveTarget(params);
     if (path.empty()) return nullptr;
@@ -70,12 +93,15 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const CurlModule& lib, 
     t->url_ = params.url;
     t->resumed_ = resumed;
     t->maxBytes_ = std::max<std::int64_t>(params.maxBytes, 0);
-    t->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    t->fd_ = openOwnFile(path, fileError);
     if (t->fd_ < 0) return nullptr;
 
     // Only an HTTP server can be asked for the rest of the very same file.
     struct stat st {};
-    if (::fstat(t->fd_, &st) != 0) return nullptr;
+    if (::fstat(t->fd_, &st) != 0) {
+        fileError = errno;
+        return nullptr;
+    }
     std::string validator;
     std::int64_t offset = 0;
     if (resume && paths::isNetworkPath(params.url) && resume->url == params.url && !resume->validator.empty()) {
@@ -87,8 +113,10 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const CurlModule& lib, 
     }
     // Only a file longer than its kept part is cut: ext4 writes a file cut to
     // nothing back whole when it is closed, which would double a new file's cost.
-    if ((st.st_size != offset && ::ftruncate(t->fd_, offset) != 0) || ::lseek(t->fd_, offset, SEEK_SET) != offset)
+    if ((st.st_size != offset && ::ftruncate(t->fd_, offset) != 0) || ::lseek(t->fd_, offset, SEEK_SET) != offset) {
+        fileError = errno;
         return nullptr;
+    }
     t->offset_ = offset;
     t->position_ = offset;
     t->validator_ = validator;

@@ -29,9 +29,12 @@ public:
     // names this URL and holds a validator, an HTTP transfer asks for the rest of
     // the file as it is on disk, on condition that the validator still holds;
     // otherwise the file starts empty. Null when the URL, the target or the file
-    // will not do. `lib` outlives the transfer.
+    // will not do; when the file would not, `fileError` says why (see kFailed).
+    // The target is never a link, nor anything but a regular file with this one
+    // name: it is refused before a byte of it changes. `lib` outlives the transfer.
     static std::unique_ptr<DownloadTransfer> open(const CurlModule& lib, const DownloadParams& params,
-                                                  const std::optional<ResumeState>& resume, bool resumed);
+                                                  const std::optional<ResumeState>& resume, bool resumed,
+                                                  int& fileError);
     ~DownloadTransfer();
     DownloadTransfer(const DownloadTransfer&) = delete;
     DownloadTransfer& operator=(const DownloadTransfer&) = delete;

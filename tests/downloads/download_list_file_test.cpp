@@ -473,7 +473,7 @@ bool stands(Stand s, const std::string& path) {
 
 // A bound small enough for a test's file, back to the defaults at the end.
 struct SmallBound {
-    explicit SmallBound(const char* key) { settings::set(key, "99"); }
+    explicit SmallBound(const char* key, const std::string& bytes = "99") { settings::set(key, bytes); }
     ~SmallBound() { settings::resetToDefaults(); }
 };
 
@@ -510,9 +510,11 @@ TEST_F(ListFile, AResumeFileThatIsNoFileOrTooLargeReadsAsMissingAndIsNeverReplac
 }
 
 TEST_F(ListFile, AListFileThatIsNoFileOrTooLargeLoadsNothingAndIsNeverReplacedOrDeleted) {
-    SmallBound bound("files.ini_max_bytes");
     for (Stand s : {Stand::Folder, Stand::Fifo, Stand::TooLarge}) {
         SCOPED_TRACE(nameOf(s));
+        // No list of this bound can be written either: that says so once, and keeps nothing.
+        std::optional<SmallBound> bound;
+        if (s == Stand::TooLarge) bound.emplace("files.download_list_max_bytes");
         std::filesystem::remove_all(data());
         std::filesystem::create_directories(data());
         place(s, listFile());
@@ -532,6 +534,65 @@ TEST_F(ListFile, AListFileThatIsNoFileOrTooLargeLoadsNothingAndIsNeverReplacedOr
         module->userExit();
         EXPECT_TRUE(stands(s, listFile()));
     }
+}
+
+// A list that the program grows past what its next start would read is not
+// written: the last one written stays, and is what the next start reads. The
+// user is told once a run, not at every change.
+TEST_F(ListFile, AListGrownPastItsBoundKeepsTheLastOneWrittenAndSaysSoOnce) {
+    add("a.mp3");
+    add("b.mp3");
+    const std::string good = readAll(listFile());
+    SmallBound bound("files.download_list_max_bytes", std::to_string(good.size()));
+    const std::size_t boxes = desktop.boxes().size();
+    int c = add("c.mp3");
+    engine.raise(c, 3, 5000000);
+    waitForList();
+    add("d.mp3");
+    EXPECT_EQ(readAll(listFile()), good);
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(desktop.boxes().back().text, "下载列表无法保存：文件过大，" + listFile() + " 仍是上次保存的列表");
+    module->userExit();  // the save at the end too
+    EXPECT_EQ(readAll(listFile()), good);
+    EXPECT_EQ(desktop.boxes().size(), boxes + 1);
+
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 2u);
+    EXPECT_EQ(tasks()[1].文件名称, "b.mp3");
+    // Once the list is small enough again it is written, and a later run is told again.
+    list().clickCell(2, 1);
+    desktop.answer(2);  // 否
+    info().图形按钮_删除.click();
+    waitForList();
+    EXPECT_FALSE(listNames("b.mp3")) << listText();
+    add("e.mp3");
+    add("f.mp3");
+    EXPECT_EQ(desktop.boxes().size(), boxes + 3);  // the question, and this run's word
+}
+
+// The same for a resume file: the one written last stays, and the next start
+// goes on from it.
+TEST_F(ListFile, AResumeFileGrownPastItsBoundKeepsTheLastOneWrittenAndSaysSoOnce) {
+    int a = add("a.mp3");
+    engine.raise(a, 3, 5000000);
+    waitForList();
+    const std::string resume = data() + "/" + std::to_string(a);
+    ASSERT_EQ(readAll(resume), "current-" + std::to_string(a));
+    SmallBound bound("files.resume_max_bytes", "64");
+    engine.statePadding = std::string(60, 'v');
+    const std::size_t boxes = desktop.boxes().size();
+    add("b.mp3");
+    add("c.mp3");
+    module->userExit();
+    EXPECT_EQ(readAll(resume), "current-" + std::to_string(a));
+    EXPECT_TRUE(listNames("c.mp3")) << "the list itself is written";
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(desktop.boxes().back().text,
+              "任务“a.mp3”的续传信息无法保存：文件过大，" + resume + " 仍是上次保存的内容");
+
+    startPlayer();
+    ASSERT_EQ(tasks().size(), 3u);
+    EXPECT_EQ(tasks()[0].resumeState, "current-" + std::to_string(a));
 }
 
 // Names and folders as the dialog would refuse them: none of these tasks is

@@ -121,8 +121,8 @@ TEST_F(Manager, ATransferThatFailedShowsAsPausedAndStartsAgainFromItsResumeState
     EXPECT_EQ(tasks()[0].下载状态, kRunning);
 }
 
-// The list's tip names each task that its file stopped, and why; a task that
-// runs again, or goes, leaves it.
+// The list's tip names each task that its file stopped, and why, in the words
+// every window uses for the cause; a task that runs again, or goes, leaves it.
 TEST_F(Manager, ATransferThatItsFileStoppedSaysWhyInTheListsTip) {
     int full = add("full.mp3"), broken = add("broken.mp3"), dropped = add("dropped.mp3");
     engine.raise(full, 8, 23, ENOSPC);
@@ -130,15 +130,46 @@ TEST_F(Manager, ATransferThatItsFileStoppedSaysWhyInTheListsTip) {
     engine.raise(dropped, 8, 7);  // the connection, not the file
     loop.pump();
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(picture(r), kPaused);
-    EXPECT_EQ(list().tip(), "full.mp3：磁盘空间不足，下载已暂停\nbroken.mp3：无法写入文件，下载已暂停");
+    EXPECT_EQ(list().tip(), "full.mp3：磁盘空间不足，下载已暂停\nbroken.mp3：无法写入，下载已暂停");
 
     select(1);
     info().图形按钮_开始.click();
-    EXPECT_EQ(list().tip(), "broken.mp3：无法写入文件，下载已暂停");
+    EXPECT_EQ(list().tip(), "broken.mp3：无法写入，下载已暂停");
     select(2);
     desktop.answer(2);  // 否
     info().图形按钮_删除.click();
     EXPECT_EQ(list().tip(), "");
+
+    // Each cause its own words; what stands at the transfer file's name is named.
+    struct Case {
+        int error;
+        const char* tip;
+    };
+    for (Case c : {Case{EACCES, "a.mp3：没有访问权限，下载已暂停"}, Case{EROFS, "a.mp3：磁盘只读，下载已暂停"},
+                   Case{EFBIG, "a.mp3：文件过大，下载已暂停"}, Case{EDQUOT, "a.mp3：磁盘空间不足，下载已暂停"},
+                   Case{ELOOP, "a.mp3：a.mp3.tmp 不是普通文件，下载已暂停"},
+                   Case{EMLINK, "a.mp3：a.mp3.tmp 文件另有链接，下载已暂停"}}) {
+        int id = add("a.mp3");
+        engine.raise(id, 8, 23, c.error);
+        loop.pump();
+        EXPECT_EQ(list().tip(), c.tip) << c.error;
+        select(static_cast<int>(tasks().size()));
+        desktop.answer(2);  // 否
+        info().图形按钮_删除.click();
+    }
+
+    // A paused task's 开始 that its file refuses stays paused, and says why.
+    int refused = add("c.mp3");
+    engine.raise(refused, 8, 7);
+    loop.pump();
+    EXPECT_EQ(list().tip(), "");
+    engine.resumes = false;
+    select(static_cast<int>(tasks().size()));
+    info().图形按钮_开始.click();
+    engine.raise(refused, 8, 23, EMLINK);
+    loop.pump();
+    EXPECT_EQ(tasks().back().下载状态, kPaused);
+    EXPECT_EQ(list().tip(), "c.mp3：c.mp3.tmp 文件另有链接，下载已暂停");
 }
 
 TEST_F(Manager, TwoTasksKeepTheirOwnRowsWhenTheFirstGoes) {
@@ -270,6 +301,42 @@ TEST_F(Manager, DeletingAsksWhetherTheFilesGoToo) {
     EXPECT_EQ(tasks().size(), 1u);
     list().key(13);  // other keys do nothing
     EXPECT_EQ(desktop.boxes().size(), asked + 1);
+}
+
+// A task whose name climbs out of its folder, or whose folder is no absolute
+// folder of good form, never had its files deleted through it, however it came
+// into the list: 是 takes the task away and leaves every file.
+TEST_F(Manager, DeletingATaskWithAClimbingNameOrAForeignFolderDeletesNoFile) {
+    std::filesystem::create_directories(folder() + "tasks");
+    const std::string fromHere = std::filesystem::relative(folder(), std::filesystem::current_path()).string() + "/";
+    struct Case {
+        std::string folder;
+        std::string name;
+        std::string victim;  // what the task's finished file would name
+    };
+    for (const Case& c : {Case{folder() + "tasks/", "../victim.mp3", folder() + "victim.mp3"},
+                          Case{fromHere, "victim.mp3", folder() + "victim.mp3"},
+                          Case{folder() + "tasks", "victim.mp3", folder() + "tasksvictim.mp3"},
+                          Case{folder() + "tasks\\", "victim.mp3", folder() + "tasks\\victim.mp3"}}) {
+        SCOPED_TRACE(c.folder + c.name);
+        test::writeAll(c.victim, "kept");
+        test::writeAll(c.victim + ".tmp", "kept");
+        downloads::DownloadTask task;
+        task.下载地址 = "http://127.0.0.1/victim.mp3";
+        task.下载状态 = kPaused;
+        task.保存路径 = c.folder;
+        task.文件名称 = c.name;
+        manager().addLoadedTask(task);
+        ASSERT_EQ(tasks().size(), 1u);
+        ASSERT_EQ(tasks()[0].finishedFile(), c.folder + c.name);
+        select(1);
+        desktop.answer(1);  // 是
+        info().图形按钮_删除.click();
+        EXPECT_TRUE(tasks().empty());
+        waitForList();
+        EXPECT_EQ(readAll(c.victim), "kept");
+        EXPECT_EQ(readAll(c.victim + ".tmp"), "kept");
+    }
 }
 
 TEST_F(Manager, DoubleClickPausesStartsOrOpensAndWaitsForTheSize) {

@@ -39,7 +39,7 @@ public:
         Downloader& r = downloaders.at(d.id);
         ++r.stops;
         if (!stops) return false;
-        state = "resume-" + std::to_string(d.id);
+        state = "resume-" + std::to_string(d.id) + statePadding;
         return true;
     }
     bool resumeDownload(http::Downloader d, const http::DownloadParams& params, const std::string& state) override {
@@ -51,7 +51,7 @@ public:
     bool currentResumeState(http::Downloader d, std::string& state) override {
         Downloader& r = downloaders.at(d.id);
         if (r.starts == 0 && r.resumedWith.empty()) return false;
-        state = "current-" + std::to_string(d.id);
+        state = "current-" + std::to_string(d.id) + statePadding;
         return true;
     }
     std::int64_t bytesDone(http::Downloader d) override { return downloaders.at(d.id).bytes; }
@@ -70,6 +70,7 @@ public:
     bool stops = true;                    // what stopDownload answers
     bool resumes = true;                  // what resumeDownload answers
     std::function<void(int id)> onStart;  // as a transfer starts
+    std::string statePadding;             // after each resume state given
 };
 
 }  // namespace vd::test

@@ -1,5 +1,6 @@
 #include "platform/http/resume_state.h"
 #include "tests/platform/http/engine_fixture.h"
+#include "tests/platform/http/foreign_target.h"
 #include "tests/support/canned_http_server.h"
 
 #include <filesystem>
@@ -83,6 +84,41 @@ TEST_F(DownloadEngine, AResumeThatCannotOpenItsFileKeepsTheStateForALaterTry) {
     ASSERT_TRUE(waitFor(kFinished));
     EXPECT_EQ(readAll(file), body);
     EXPECT_NE(server.requests().back().find("Range: bytes=60000-"), std::string::npos);
+}
+
+// A transfer file that is a link, a second name, a FIFO or a folder is refused
+// before a byte of what stands behind it changes, on a start and on a resume
+// alike, and the failure says why. Once the name is free the transfer goes on.
+TEST_F(DownloadEngine, ATransferFileThatIsNotItsOwnIsRefusedUntouched) {
+    std::string body = patternBytes(kSize, 13);
+    server.serve("/a.mp3", {.body = body});
+    const std::string file = dir.file("a.mp3.tmp");
+    for (const ForeignCase& c : kForeignCases) {
+        SCOPED_TRACE(c.what);
+        ForeignTarget foreign(c.kind, file, dir.file("outside"));
+        // A resume state that names a longer file: the resume would cut what it finds.
+        std::string state = http::encodeResumeState({server.url("/a.mp3"), "\"v1\"", kSize});
+        for (bool resume : {false, true}) {
+            forget();
+            http::Downloader d = engine.newDownloader();
+            bool started = resume ? engine.resumeDownload(d, params("/a.mp3", file), state)
+                                  : engine.startDownload(d, params("/a.mp3", file));
+            EXPECT_FALSE(started) << (resume ? "resume" : "start");
+            ASSERT_TRUE(waitFor(kFailed));
+            std::vector<EngineEvent> got = recorded();
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(causeOfErrno(static_cast<int>(got[0].number2), FileCause::NotWritten), c.cause) << got[0].number2;
+            EXPECT_TRUE(foreign.untouched()) << (resume ? "resume" : "start");
+        }
+        foreign.remove();
+        std::filesystem::remove(dir.file("outside"));
+        forget();
+        http::Downloader d = engine.newDownloader();
+        ASSERT_TRUE(engine.startDownload(d, params("/a.mp3", file)));
+        ASSERT_TRUE(waitFor(kFinished));
+        EXPECT_EQ(readAll(file), body);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(DownloadEngine, AChangedSourceStartsAgainFromTheFirstByte) {

@@ -22,11 +22,12 @@ struct EngineEvent {
     std::int64_t value;
     std::int64_t number1;
     int id;
+    std::int64_t number2 = 0;  // a failure's errno
     bool operator==(const EngineEvent&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const EngineEvent& e) {
-    return out << "{" << e.code << ", " << e.value << ", " << e.number1 << ", id " << e.id << "}";
+    return out << "{" << e.code << ", " << e.value << ", " << e.number1 << ", id " << e.id << ", " << e.number2 << "}";
 }
 
 // Bytes that differ from place to place, so that a misplaced block shows.
@@ -49,10 +50,10 @@ protected:
         p.setting1 = 4096;
         p.url = server.url(path);
         p.target = target;
-        p.eventCallback = [this](int code, std::int64_t number1, std::int64_t value, std::int64_t, int id) {
+        p.eventCallback = [this](int code, std::int64_t number1, std::int64_t value, std::int64_t number2, int id) {
             {
                 std::lock_guard hold(lock);
-                events.push_back({code, value, number1, id});
+                events.push_back({code, value, number1, id, number2});
             }
             arrived.notify_all();
             return 0;
