@@ -76,24 +76,40 @@ TEST_P(LauncherRecord, SaysWhatIsWrongInChinese) {
 
 INSTANTIATE_TEST_SUITE_P(
     ThroughTheRealLauncher, LauncherRecord,
-    ::testing::Values(
-        RecordCase{"SettingsFileBeyondItsBound",
-                   "",
-                   [](const fs::path& center) {
-                       writeAll((center / "配置.ini").string(), "[系统]\r\ndk=0\r\n" + std::string(100, ';') + "\r\n");
-                   },
-                   {"files.ini_max_bytes = 64"},
-                   "{ini}文件过大！",
-                   true},
-        RecordCase{"SettingsFileIsAFolder", "", [](const fs::path& center) { fs::create_directory(center / "配置.ini"); },
-                   {}, "{ini}不是普通文件！", true},
-        RecordCase{"SettingsFileOnAFullDisk", "full", nullptr, {},
-                   "无法写入{ini}（磁盘空间不足），请检查磁盘空间和文件权限！", true},
-        RecordCase{"SettingsFileOnAReadOnlyDisk", "read-only", nullptr, {},
-                   "无法写入{ini}（磁盘只读），请检查磁盘空间和文件权限！", true},
-        // The id fits; the package does not.
-        RecordCase{"PackageLargerThanTheDisk", "room", nullptr, {},
-                   "更新包下载失败（无法写入更新包：磁盘空间不足），将启动当前版本", false}),
+    ::testing::Values(RecordCase{"SettingsFileBeyondItsBound",
+                                 "",
+                                 [](const fs::path& center) {
+                                     writeAll((center / "配置.ini").string(),
+                                              "[系统]\r\ndk=0\r\n" + std::string(100, ';') + "\r\n");
+                                 },
+                                 {"files.ini_max_bytes = 64"},
+                                 "{ini}文件过大！",
+                                 true},
+                      RecordCase{"SettingsFileIsAFolder",
+                                 "",
+                                 [](const fs::path& center) { fs::create_directory(center / "配置.ini"); },
+                                 {},
+                                 "{ini}不是普通文件！",
+                                 true},
+                      RecordCase{"SettingsFileOnAFullDisk",
+                                 "full",
+                                 nullptr,
+                                 {},
+                                 "无法写入{ini}（磁盘空间不足），请检查磁盘空间和文件权限！",
+                                 true},
+                      RecordCase{"SettingsFileOnAReadOnlyDisk",
+                                 "read-only",
+                                 nullptr,
+                                 {},
+                                 "无法写入{ini}（磁盘只读），请检查磁盘空间和文件权限！",
+                                 true},
+                      // The id fits; the package does not.
+                      RecordCase{"PackageLargerThanTheDisk",
+                                 "room",
+                                 nullptr,
+                                 {},
+                                 "更新包下载失败（无法写入更新包：磁盘空间不足），将启动当前版本",
+                                 false}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

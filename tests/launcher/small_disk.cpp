@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
         while (::write(fd, block.data(), block.size()) > 0) {}
         ::close(fd);
     } else if (mode == "read-only") {
-        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return skip("read-only");
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return skip("read-only");
     } else if (mode != "room") {
         return 2;
     }
