@@ -59,6 +59,7 @@ chmod +x "$top/scripts/run" "$top/scripts/setup" "$top/bin/cmake" "$build/devser
 pid_of() { cat "$state/$1.pid" 2>/dev/null || true; }
 # A process that is gone or a zombie no longer runs.
 runs() { [ -n "$1" ] && [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+ended() { ! runs "$1"; }
 run_pid=""
 end_all() {
   local name
@@ -99,7 +100,7 @@ start() {
 }
 # finish: the run's status once it has ended, or fails when it runs on.
 finish() {
-  if ! within 10 runs_not "$run_pid"; then
+  if ! within 10 ended "$run_pid"; then
     fail "the run did not end"
     status=-1
     return
@@ -108,7 +109,6 @@ finish() {
   wait "$run_pid" || status=$?
   run_pid=""
 }
-runs_not() { ! kill -0 "$1" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 shows() { grep -qF -- "$1" "$top/out" || fail "does not show: $1"; }
 hides() { ! grep -qF -- "$1" "$top/out" || fail "shows: $1"; }
 player_started() { [ -s "$state/player.pid" ]; }
