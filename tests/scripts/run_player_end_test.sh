@@ -28,7 +28,11 @@ cat >"$build/devserver/devserver" <<'EOF'
 #!/usr/bin/env bash
 echo $$ >"$STATE/devserver.pid"
 echo "ready tcp=0 web=0"
-exec sleep 600
+[ -n "${SLOW_STOP:-}" ] || exec sleep 600
+# SLOW_STOP: takes seconds to stop, as the real server does.
+sleep 600 &
+trap 'sleep 3; kill $!; exit 0' TERM
+wait
 EOF
 
 # LAUNCHER=alone: the launcher ends without starting a player (a player already runs, no network).
@@ -181,6 +185,25 @@ killed_early idle kill 143 The player was ended by signal 15 (TERM).
 killed_beside_launcher early kill 143 The player was ended by signal 15 (TERM).
 exits_early exit:3 itself 3 The player ended with status 3.
 EOF
+
+# A run whose player has ended still stops its server: a second run started
+# then waits for it and starts, instead of saying the system already runs.
+start slow_stop PLAYER=idle SLOW_STOP=1
+within 10 player_started || fail "the player did not start"
+first_run="$run_pid"
+first_server="$(pid_of devserver)"
+kill -TERM "$(pid_of player)" 2>/dev/null || true
+within 2 test -e "$build/run.stopping" || fail "the run did not see its player end"
+rm -f "$state/player.pid"
+(cd "$top" && exec env PATH="$top/bin:$PATH" DISPLAY=:99 PLAYER=idle scripts/run) >"$top/out2" 2>&1 </dev/null &
+run_pid=$!
+within 10 ended "$first_run" || fail "the first run did not end"
+wait "$first_run" || true
+runs "$first_server" && fail "the first run's server runs on"
+within 10 player_started || fail "the second run's player did not start"
+grep -qF "already running" "$top/out2" && fail "the second run refused: $(cat "$top/out2")"
+kill -TERM "$(pid_of player)" 2>/dev/null || true
+finish
 
 # A launcher that starts no player ends the run; how a player ended is not known.
 start no_player LAUNCHER=alone
