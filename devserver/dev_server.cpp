@@ -14,6 +14,10 @@
 namespace vd::devserver {
 namespace {
 
+// An account's bound on refused password checks, in bounds of one address: far
+// above, so that one stranger's guesses never hold the owner's account.
+constexpr long long kAccountBoundPerAddressBound = 100;
+
 // Uploads a killed server left unfinished (their connections are gone).
 void removeUnfinishedUploads(const std::filesystem::path& uploads) {
     std::error_code failed;
@@ -66,11 +70,12 @@ bool DevServer::start(std::string* error) {
     const auto framePerPeer =
         std::clamp<long long>(settings::integer("devserver.max_frame_connections_per_peer"), 1, 10000);
     const bool signAlternatives = settings::integer("devserver.refuse_alternative") == 0;
-    ServerContext context{*store_, WebAddresses(options_.host, options_.webPort, signAlternatives),
-                          static_cast<std::uint32_t>(maxUpload),
-                          std::make_shared<PasswordAttempts>(static_cast<int>(failedLogins),
-                                                             static_cast<std::uint64_t>(failedWindow) * 1000),
-                          options_.log};
+    ServerContext context{
+        *store_, WebAddresses(options_.host, options_.webPort, signAlternatives), static_cast<std::uint32_t>(maxUpload),
+        std::make_shared<PasswordAttempts>(static_cast<int>(failedLogins),
+                                           static_cast<int>(failedLogins * kAccountBoundPerAddressBound),
+                                           static_cast<std::uint64_t>(failedWindow) * 1000),
+        options_.log};
     auto sides = std::make_unique<Sides>(std::move(context), options_);
     if (!sides->frames.start(options_.host, options_.tcpPort, static_cast<std::size_t>(maxFrame),
                              static_cast<int>(framePerPeer), error))

@@ -12,8 +12,9 @@ constexpr std::size_t kSweepFloor = 64;
 
 }  // namespace
 
-PasswordAttempts::PasswordAttempts(int maxRefusals, std::uint64_t windowMs)
-    : maxRefusals_(static_cast<std::size_t>(std::max(maxRefusals, 1))), windowMs_(windowMs) {}
+PasswordAttempts::PasswordAttempts(int perAddress, int perAccount, std::uint64_t windowMs)
+    : perAddress_(static_cast<std::size_t>(std::max(perAddress, 1))),
+      perAccount_(static_cast<std::size_t>(std::max(perAccount, 1))), windowMs_(windowMs) {}
 
 std::uint64_t PasswordAttempts::now() {
     const std::uint32_t tick = hooks::tickMs();
@@ -27,21 +28,21 @@ void PasswordAttempts::forgetOld(Counts& counts, std::uint64_t at) const {
     while (!counts.refusedAt.empty() && at - counts.refusedAt.front() >= windowMs_) counts.refusedAt.pop_front();
 }
 
-bool PasswordAttempts::full(Table& table, std::string_view key, std::uint64_t at) {
+bool PasswordAttempts::full(Table& table, std::size_t most, std::string_view key, std::uint64_t at) {
     auto it = table.find(key);
     if (it == table.end()) return false;
     forgetOld(it->second, at);
-    return it->second.refusedAt.size() + static_cast<std::size_t>(it->second.running) >= maxRefusals_;
+    return it->second.refusedAt.size() + static_cast<std::size_t>(it->second.running) >= most;
 }
 
-void PasswordAttempts::settle(Table& table, std::string_view key, bool passed, std::uint64_t at) {
+void PasswordAttempts::settle(Table& table, std::size_t most, std::string_view key, bool passed, std::uint64_t at) {
     auto it = table.find(key);
     if (it == table.end()) return;
     Counts& counts = it->second;
     --counts.running;
     if (!passed) {
         counts.refusedAt.push_back(at);
-        if (counts.refusedAt.size() > maxRefusals_) counts.refusedAt.pop_front();
+        if (counts.refusedAt.size() > most) counts.refusedAt.pop_front();
     }
     forgetOld(counts, at);
     if (counts.running == 0 && counts.refusedAt.empty()) table.erase(it);
@@ -62,7 +63,8 @@ void PasswordAttempts::sweep(Table& table, std::size_t& sizeAfterSweep, std::uin
 bool PasswordAttempts::begin(std::string_view account, std::string_view peer) {
     std::lock_guard guard(lock_);
     const std::uint64_t at = now();
-    if (full(peers_, peer, at) || (!account.empty() && full(accounts_, account, at))) return false;
+    if (full(peers_, perAddress_, peer, at) || (!account.empty() && full(accounts_, perAccount_, account, at)))
+        return false;
     ++peers_.try_emplace(std::string(peer)).first->second.running;
     sweep(peers_, peersAfterSweep_, at);
     if (!account.empty()) {
@@ -75,8 +77,8 @@ bool PasswordAttempts::begin(std::string_view account, std::string_view peer) {
 void PasswordAttempts::finish(std::string_view account, std::string_view peer, bool passed) {
     std::lock_guard guard(lock_);
     const std::uint64_t at = now();
-    settle(peers_, peer, passed, at);
-    if (!account.empty()) settle(accounts_, account, passed, at);
+    settle(peers_, perAddress_, peer, passed, at);
+    if (!account.empty()) settle(accounts_, perAccount_, account, passed, at);
 }
 
 }  // namespace vd::devserver

@@ -23,7 +23,9 @@ public:
     FrameServer& operator=(const FrameServer&) = delete;
 
     // Listens on host:port; false with a reason when it cannot. A peer address
-    // beyond maxPerPeer connections has the next one closed at once.
+    // beyond maxPerPeer connections has the next one closed at once. A
+    // connection silent for 90 s is closed; once the slots run out, one that
+    // never logged in and is silent now gives way at once.
     bool start(const std::string& host, int port, std::size_t maxFrameLength, int maxPerPeer, std::string* error);
     // No callback runs once this returns.
     void stop();
@@ -38,6 +40,7 @@ private:
     void accepted(int slot, net::platform::SocketId socket);
     void closed(int slot, net::platform::SocketId socket);
     void received(int slot, net::platform::SocketId socket, std::string_view bytes);
+    void silent(int slot, net::platform::SocketId socket);
     std::shared_ptr<Connection> connection(int slot, net::platform::SocketId socket);
 
     const ServerContext& context_;

@@ -12,7 +12,10 @@ RequestStream::RequestStream(httplib::Stream& socketStream, std::chrono::millise
                              std::chrono::milliseconds head)
     : socket_(socketStream), idle_(idle), head_(head) {}
 
-void RequestStream::headBegins() { deadline_ = std::chrono::steady_clock::now() + head_; }
+void RequestStream::headBegins() {
+    deadline_ = std::chrono::steady_clock::now() + head_;
+    timedOut_ = false;
+}
 
 bool RequestStream::is_readable() const {
     if (begin_ < end_) return true;
@@ -20,7 +23,10 @@ bool RequestStream::is_readable() const {
     if (deadline_) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
+        if (left.count() <= 0) {
+            timedOut_ = true;
+            return false;
+        }
         wait = std::min(wait, left);
     }
     pollfd p{socket(), POLLIN, 0};

@@ -22,6 +22,8 @@ public:
     void headBegins();
     // Its headers are read: the rest of the exchange has only the idle bound.
     void headEnds() { deadline_.reset(); }
+    // Whether the deadline of the head begun last ended a wait.
+    bool headTimedOut() const { return timedOut_; }
 
     bool is_readable() const override;
     bool is_writable() const override { return socket_.is_writable(); }
@@ -36,6 +38,7 @@ private:
     const std::chrono::milliseconds idle_;
     const std::chrono::milliseconds head_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
+    mutable bool timedOut_ = false;
     std::array<char, 4096> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -102,24 +102,18 @@ void WebServer::addRoutes() {
 }
 
 bool WebServer::start(const std::string& host, int port, WebLimits limits, std::string* error) {
-    http_->limit(limits);
+    http_->limit(limits, content_.context.log);
     if (!http_->bind_to_port(host, port)) {
         if (error) *error = "cannot listen on " + host + ":" + std::to_string(port) + " (web)";
         return false;
     }
-    listenerEnded_ = false;
-    listener_ = std::thread([this] {
-        http_->listen_after_bind();
-        listenerEnded_ = true;
-    });
+    listener_ = std::thread([this] { http_->run(); });
     return true;
 }
 
 void WebServer::stop() {
     if (!listener_.joinable()) return;
-    // A stop that comes before the listener runs would be lost, and the join would wait for ever.
-    while (!http_->is_running() && !listenerEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    http_->stop();
+    http_->halt();
     listener_.join();
 }
 

@@ -6,7 +6,6 @@
 #include "devserver/web/update_page.h"
 #include "devserver/web/web_limits.h"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,7 +37,6 @@ private:
     WebContent content_;
     std::unique_ptr<HttpServer> http_;
     std::thread listener_;
-    std::atomic<bool> listenerEnded_{false};
 };
 
 }  // namespace vd::devserver

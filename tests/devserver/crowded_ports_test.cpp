@@ -1,6 +1,7 @@
 // A few addresses crowding the devserver program's two ports while a bystander
-// asks for something: it is still served. Loopback addresses 127.0.0.x stand
-// for other machines.
+// asks for something: it is still served, at once. Loopback addresses 127.0.0.x
+// stand for other machines.
+#include "devserver/web/worker_shares.h"
 #include "tests/devserver/frame_client.h"
 #include "tests/support/devserver_fixture.h"
 
@@ -18,8 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -130,38 +133,120 @@ bool waitFor(const std::function<bool()>& done, std::chrono::seconds bound) {
     return true;
 }
 
-TEST(CrowdedPorts, ABystanderIsServedWhileAFewAddressesHoldBothPorts) {
-    // A short head deadline, so the test need not wait out the default; every other bound as shipped.
-    DevServerProcess server({.settings = {{"devserver.web_head_seconds", "2"}}});
+// Whether the server's log has a line that holds every one of the texts.
+bool logHasLine(const DevServerProcess& server, std::initializer_list<std::string_view> texts) {
+    const std::string log = server.log();
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find('\n', at), log.size());
+        const std::string_view line(log.data() + at, end - at);
+        bool all = true;
+        for (std::string_view t : texts) all = all && line.find(t) != std::string_view::npos;
+        if (all) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+TEST(CrowdedPorts, AWebBystanderIsServedAtOnceWhileTwoAddressesDribbleAndReconnect) {
+    // A head deadline far beyond the bound on the bystander's wait below, so a
+    // bystander that waited for a dribbler's worker to come free is seen.
+    DevServerProcess server({.settings = {{"devserver.web_head_seconds", "60"}}});
     ASSERT_TRUE(server.running()) << server.error();
 
-    // Four machines open 32 frame connections each and keep them.
-    std::vector<std::unique_ptr<FrameClient>> holders;
-    for (const char* from : {"127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"})
-        for (int i = 0; i < 32; ++i) {
-            holders.push_back(std::make_unique<FrameClient>(server.tcpPort(), from));
-            ASSERT_TRUE(holders.back()->connected());
-        }
-    // Two machines open 64 web connections each and send one byte of a head every second,
-    // well within the idle bound of each wait.
+    // Two machines open 64 web connections each, send one byte of a head every
+    // second (well within the idle bound of each wait), and open again every one closed.
     Dribblers dribblers(server.webPort(), {"127.0.0.2", "127.0.0.3"}, 64, std::chrono::milliseconds(1000));
-    ASSERT_TRUE(waitFor([&] { return dribblers.rounds() >= 2; }, std::chrono::seconds(30)));
-
-    FrameClient player(server.tcpPort());
-    ASSERT_TRUE(player.connected());
-    EXPECT_TRUE(player.sync()) << "the frame port answers a bystander";
+    // The crowd holds every worker it can once further connections of both are refused.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return logHasLine(server, {"web connection from 127.0.0.2 refused"}) &&
+                   logHasLine(server, {"web connection from 127.0.0.3 refused"});
+        },
+        std::chrono::seconds(30)))
+        << "no refusal for both addresses in the log; connections opened by the crowd: " << dribblers.opened();
+    const int rounds = dribblers.rounds();
 
     httplib::Client http(server.host(), server.webPort());
     http.set_connection_timeout(5);
     http.set_read_timeout(30);  // only a bound on a failure
+    for (int i = 0; i < 3; ++i) {
+        const auto asked = std::chrono::steady_clock::now();
+        auto r = http.Get("/time/");
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        ASSERT_TRUE(r) << "the web port never answered the bystander, request " << i + 1;
+        EXPECT_EQ(r->status, 200);
+        // Within a second on a quiet machine; the bound is generous for a loaded one,
+        // and far below the head deadline a dribbler's worker would wait for.
+        EXPECT_LT(waited, std::chrono::seconds(10)) << "request " << i + 1;
+        std::cerr << "the clock page came after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms\n";
+    }
+    // The crowd went on meanwhile, and its reconnects were refused at once.
+    EXPECT_GE(dribblers.rounds(), rounds);
+}
+
+TEST(CrowdedPorts, SilentFrameConnectionsThatNeverLoggedInGiveWayToABystander) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.running()) << server.error();
+
+    // A player that logged in before the crowd came, and is silent from then on.
+    FrameClient member(server.tcpPort(), "127.0.0.30");
+    ASSERT_TRUE(member.connected());
+    member.sendFields({"登录", "demo2014", "demo123456"});
+    std::optional<Reply> login = member.nextWord("登录");
+    ASSERT_TRUE(login && login->parts().size() > 1 && login->parts()[1] == "成功");
+
+    // Sixteen machines open eight frame connections each, as many as one may
+    // hold, and never send a byte: more than the port has slots.
+    std::vector<std::unique_ptr<FrameClient>> crowd;
+    for (int machine = 0; machine < 16; ++machine)
+        for (int i = 0; i < 8; ++i) {
+            const std::string from = "127.0.0." + std::to_string(40 + machine);
+            crowd.push_back(std::make_unique<FrameClient>(server.tcpPort(), from.c_str()));
+            ASSERT_TRUE(crowd.back()->connected());
+        }
+
+    FrameClient bystander(server.tcpPort());
+    ASSERT_TRUE(bystander.connected());
     const auto asked = std::chrono::steady_clock::now();
-    auto r = http.Get("/time/");
-    ASSERT_TRUE(r) << "the web port never answered the bystander; connections opened by the crowd: "
-                   << dribblers.opened();
-    EXPECT_EQ(r->status, 200);
-    std::cerr << "the clock page came after "
+    bystander.sendFields({"搜索", "慢摇夜色1"});
+    std::optional<Reply> found = bystander.nextWord("搜索", 30000);
+    std::cerr << "the search was answered after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()
               << " ms\n";
+    ASSERT_TRUE(found) << "the bystander's search was never answered";
+    EXPECT_GT(found->fields.size(), 1u);
+
+    // Those that gave way never logged in: the member is still served.
+    EXPECT_TRUE(member.sync());
+    EXPECT_TRUE(logHasLine(server, {"closed: it never logged in"}));
+    EXPECT_FALSE(logHasLine(server, {"127.0.0.30 closed"}));
+}
+
+TEST(WorkerShares, TheLastWorkersAreForAddressesThatHoldNextToNone) {
+    devserver::WorkerShares shares(4, 3, 2);  // 7 workers
+    // One address alone takes its share, and no more.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(shares.enter("a")) << i;
+    EXPECT_FALSE(shares.enter("a"));
+    // The spare ones go to addresses that hold fewer than two.
+    EXPECT_TRUE(shares.enter("b"));
+    EXPECT_TRUE(shares.enter("b"));
+    EXPECT_FALSE(shares.enter("b"));
+    EXPECT_TRUE(shares.enter("c"));
+    // Every worker is held: even a newcomer is refused, until one comes free.
+    EXPECT_FALSE(shares.enter("d"));
+    shares.leave("a");
+    EXPECT_TRUE(shares.enter("d"));
+
+    // Two addresses crowding together share the workers short of the spare ones.
+    devserver::WorkerShares crowded(4, 3, 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(crowded.enter("x"));
+        ASSERT_TRUE(crowded.enter("y"));
+    }
+    EXPECT_FALSE(crowded.enter("x"));
+    EXPECT_FALSE(crowded.enter("y"));
+    for (const char* newcomer : {"n1", "n2", "n3"}) EXPECT_TRUE(crowded.enter(newcomer)) << newcomer;
 }
 
 }  // namespace

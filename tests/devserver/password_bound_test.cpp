@@ -1,7 +1,8 @@
-// Refused password checks are bounded per account and per address, whatever
-// connection or request ("登录", "删除歌曲", "文件传输") they come through; beyond
-// the bound the right password is refused too, until the window has passed,
-// and the connections stay open all the while.
+// Refused password checks are bounded per address and (far higher) per account,
+// whatever connection or request ("登录", "删除歌曲", "文件传输") they come through;
+// beyond the bound the right password is refused too, until the window has
+// passed, and the connections stay open all the while. A stranger's guesses
+// hold only the stranger's address: the owner elsewhere logs in.
 #include "common/hooks.h"
 #include "common/settings.h"
 #include "devserver/protocol/password_attempts.h"
@@ -11,6 +12,7 @@
 #include "tests/support/fake_clock.h"
 
 #include <atomic>
+#include <thread>
 
 namespace vd::test {
 namespace {
@@ -68,23 +70,35 @@ protected:
     static std::string address(int last) { return "127.0.0." + std::to_string(last); }
 };
 
-TEST_F(PasswordBound, GuessesThroughReconnectsAreBoundedPerAccount) {
-    const std::string name = registerFresh(*from(address(20)), "right12345");
+TEST_F(PasswordBound, AStrangersGuessesLeaveTheOwnerLoggingInElsewhere) {
+    const std::string name = registerFresh(*from(address(21)), "right12345");
     const std::uint64_t hashes = devserver::passwordDerivations();
-    // Each guess on a new connection from another address: only the account's count holds them.
-    for (int i = 0; i < most(); ++i) EXPECT_EQ(logIn(*from(address(30 + i)), name, "wrong12345"), kRefused) << i;
-    EXPECT_EQ(devserver::passwordDerivations() - hashes, static_cast<std::uint64_t>(most()));
-
-    // The right password is refused alike, unchecked: a right guess is not told apart.
-    auto user = from(address(21));
-    EXPECT_EQ(logIn(*user, name, "right12345"), kRefused);
-    EXPECT_EQ(devserver::passwordDerivations() - hashes, static_cast<std::uint64_t>(most()));
-    // The connection goes on, and other accounts log in from the same address.
-    EXPECT_TRUE(user->sync());
-    EXPECT_EQ(logIn(*user, "demo2014", "demo123456").at(1), "成功");
-
+    // A stranger guesses on and on, now and then on a new connection, while the owner logs in.
+    std::atomic<bool> ownerDone{false};
+    std::atomic<int> guesses{0};
+    std::thread stranger([&] {
+        auto c = from(address(20));
+        for (int i = 0; i < 400 && !(ownerDone && guesses >= 3 * most()); ++i) {
+            if (i % 7 == 6) c = from(address(20));
+            EXPECT_EQ(logIn(*c, name, "wrong12345"), kRefused) << i;
+            ++guesses;
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return guesses >= most(); }));
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<std::string> reply = logIn(*from(address(21)), name, "right12345");
+        EXPECT_EQ(reply.size() > 1 ? reply[1] : "no answer", "成功") << i;
+    }
+    ownerDone = true;
+    stranger.join();
+    ASSERT_GE(guesses.load(), 3 * most());
+    // Only the stranger's first guesses were checked; the rest were refused unchecked.
+    EXPECT_EQ(devserver::passwordDerivations() - hashes, static_cast<std::uint64_t>(most() + 5));
+    // The stranger's address is held even with the right password, for every account.
+    EXPECT_EQ(logIn(*from(address(20)), name, "right12345"), kRefused);
+    EXPECT_EQ(logIn(*from(address(20)), "demo2014", "demo123456"), kRefused);
     passWindow();
-    EXPECT_EQ(logIn(*user, name, "right12345").at(1), "成功");
+    EXPECT_EQ(logIn(*from(address(20)), name, "right12345").at(1), "成功");
 }
 
 TEST_F(PasswordBound, GuessesThroughReconnectsAreBoundedPerAddress) {
@@ -156,9 +170,9 @@ TEST_F(PasswordBound, SongDeletionAndUploadCountWithLogins) {
                                         std::to_string(songId)};
     };
 
-    // Guesses through both requests, from two addresses, on connections that stay.
+    // Guesses through both requests, on two connections of one address that stay.
     auto deleter = from(address(50));
-    auto uploader = from(address(51));
+    auto uploader = from(address(50));
     for (int i = 0; i < most(); ++i) {
         const std::string guess = "guess" + std::to_string(10000 + i);
         if (i % 2 == 0) deleter->sendFields(deletion(guess));
@@ -167,13 +181,15 @@ TEST_F(PasswordBound, SongDeletionAndUploadCountWithLogins) {
     ASSERT_TRUE(deleter->sync());
     ASSERT_TRUE(uploader->sync());
 
-    // Now the right password does nothing through any of the three.
-    auto owner = from(address(52));
+    // Now the right password from that address does nothing through any of the three,
+    auto owner = from(address(50));
     owner->sendFields(deletion("master2014"));
     for (const auto& m : uploadMessages("master2014", bytes, std::to_string(album))) owner->sendRawFields(m);
     ASSERT_TRUE(owner->sync());
     EXPECT_EQ(devserver::albums::songs(store(), album).size(), songs);
     EXPECT_EQ(logIn(*owner, "djmaster", "master2014"), kRefused);
+    // while from another address it logs in.
+    EXPECT_EQ(logIn(*from(address(52)), "djmaster", "master2014").at(1), "成功");
 
     passWindow();
     owner->sendFields(deletion("master2014"));
@@ -189,7 +205,7 @@ TEST_F(PasswordBound, SongDeletionAndUploadCountWithLogins) {
 TEST(PasswordAttempts, ChecksUnderWayCountAndRefusalsAgeOutOneByOne) {
     hooks::FakeClock clock;
     hooks::ScopedClock installed(clock);
-    devserver::PasswordAttempts attempts(3, 60000);
+    devserver::PasswordAttempts attempts(3, 3, 60000);
     // Three checks at once fill the account's places until they end.
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(attempts.begin("someone1", "10.0.0." + std::to_string(i)));
     EXPECT_FALSE(attempts.begin("someone1", "10.0.0.9"));
@@ -219,6 +235,31 @@ TEST(PasswordAttempts, ChecksUnderWayCountAndRefusalsAgeOutOneByOne) {
     }
     EXPECT_FALSE(attempts.begin("fresh123", "10.0.2.1"));
     EXPECT_TRUE(attempts.begin("fresh123", "10.0.2.2"));
+}
+
+TEST(PasswordAttempts, OneAddressHoldsItselfAndOnlyManyTogetherHoldTheAccount) {
+    hooks::FakeClock clock;
+    hooks::ScopedClock installed(clock);
+    devserver::PasswordAttempts attempts(3, 9, 60000);
+    auto refused = [&](const std::string& account, const std::string& peer) {
+        if (!attempts.begin(account, peer)) return false;
+        attempts.finish(account, peer, false);
+        return true;
+    };
+    // A stranger's guesses are checked up to the address's bound, then refused unchecked.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(refused("owner123", "10.0.0.1")) << i;
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(attempts.begin("owner123", "10.0.0.1")) << i;
+    // The owner elsewhere is checked.
+    ASSERT_TRUE(attempts.begin("owner123", "10.0.0.2"));
+    attempts.finish("owner123", "10.0.0.2", true);
+    // Guesses from enough addresses together fill the account's bound: then it is held everywhere.
+    for (const char* peer : {"10.0.0.3", "10.0.0.4"})
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(refused("owner123", peer)) << peer << " " << i;
+    EXPECT_FALSE(attempts.begin("owner123", "10.0.0.2"));
+    EXPECT_TRUE(attempts.begin("other123", "10.0.0.2"));
+    attempts.finish("other123", "10.0.0.2", true);
+    clock.advance(60000);
+    EXPECT_TRUE(attempts.begin("owner123", "10.0.0.2"));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace vd::test {
 namespace {
 
@@ -58,6 +61,23 @@ TEST(DevServerProgram, CanRefuseEveryAlternativeUrl) {
     auto served = http.Get(path + makeStreamToken());
     ASSERT_TRUE(served);
     EXPECT_EQ(served->status, 200);
+    auto pastTheEnd = http.Get(path + makeStreamToken(), {{"Range", "bytes=999999999-"}});
+    ASSERT_TRUE(pastTheEnd);
+    EXPECT_EQ(pastTheEnd->status, 416);
+
+    // Each refusal is in the log with its path and address; a token is not.
+    const std::string forbidden = "web request " + path + " from 127.0.0.1 refused (403)";
+    const std::string unsatisfiable = "web request " + path + " from 127.0.0.1 refused (416)";
+    std::string log;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+        log = server.log();
+        if (log.find(forbidden) != std::string::npos && log.find(unsatisfiable) != std::string::npos) break;
+    }
+    EXPECT_NE(log.find(forbidden), std::string::npos) << log;
+    EXPECT_NE(log.find(unsatisfiable), std::string::npos) << log;
+    EXPECT_EQ(log.find(path + "&"), std::string::npos) << log;
+    EXPECT_EQ(log.find("refused (200)"), std::string::npos) << log;
 }
 
 }  // namespace
