@@ -133,6 +133,11 @@ bool QtLoop::holdingBack() {
     return holdingBack_;
 }
 
+std::size_t QtLoop::queued() {
+    std::lock_guard guard(lock_);
+    return tasks_.size();
+}
+
 void QtLoop::drainHeldBack() {
     bool again;
     std::size_t queued;

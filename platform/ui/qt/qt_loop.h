@@ -44,6 +44,8 @@ public:
     void close();
     // Whether workers' wake-ups are held back now, after a stretch of quick posts.
     bool holdingBack();
+    // Tasks posted and not yet taken: tests wait on it to order threads' posts.
+    std::size_t queued();
 
 private:
     void runTask(const std::function<void()>& task);

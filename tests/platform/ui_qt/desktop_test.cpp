@@ -93,16 +93,20 @@ TEST_F(QtDesktopTest, AWorkersBoxLeavesTheWindowsBehindItRefreshing) {
     auto* q = qobject_cast<QLabel*>(widgetOf(label));
     ASSERT_NE(q, nullptr);
 
-    std::atomic<bool> asked{false}, answered{false};
+    settle();
+    ASSERT_EQ(loop_.queued(), 0u);
+    std::atomic<bool> answered{false};
     std::thread worker([&] {
-        asked = true;
         skinnedMessageBox("请检查您的网络是否故障！", 0, "网络故障");
         answered = true;
     });
-    // The box's task is queued before the UI thread runs any event.
-    while (!asked) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The box's task is queued before the refresh behind it, and the UI thread runs
+    // no event until both are.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (loop_.queued() == 0 && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    const bool boxQueued = loop_.queued() == 1;
     std::thread([&] { label.setText("新"); }).join();
+    const bool refreshBehind = loop_.queued() > 1;
 
     // While the box is up: the new text shows, or after a second the box is closed.
     bool boxShown = false, drawnWhileUp = false;
@@ -123,6 +127,8 @@ TEST_F(QtDesktopTest, AWorkersBoxLeavesTheWindowsBehindItRefreshing) {
     watch->start();
     const bool done = waitFor([&] { return answered.load(); }, 5000);
     worker.join();
+    ASSERT_TRUE(boxQueued) << "the box was not asked for alone";
+    ASSERT_TRUE(refreshBehind) << "the new text asked for no refresh";
     EXPECT_TRUE(done);
     EXPECT_TRUE(boxShown);
     EXPECT_TRUE(drawnWhileUp) << "the refresh waited for the box";
