@@ -51,6 +51,14 @@ protected:
     }
 
     // The start-up loads the strip; its check, and what that starts, run to their end.
+    // The published launcher 1.0.0.9 with a help file arrives whole, and the engine says it finished.
+    void finishNewLauncherPackage() {
+        const std::string bytes =
+            zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")), {"帮助.txt", "帮助"}});
+        writeAll(package(), bytes);
+        raise(3, static_cast<std::int64_t>(bytes.size()));
+        raise(4, static_cast<std::int64_t>(bytes.size()));
+    }
     void loadAndCheck() {
         strip().load(&windows->mainWindow);
         runThreads();
@@ -110,11 +118,7 @@ TEST_F(LauncherRefreshTest, ADifferentVersionIsDownloadedAndUnpacked) {
         EXPECT_EQ(strip().标签进度.text(), "更新update程序 50%  ");
         EXPECT_EQ(strip().标签下载速度.text(), "下载速度：150 KB/S");
 
-        const std::string bytes =
-            zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")), {"帮助.txt", "帮助"}});
-        writeAll(package(), bytes);
-        raise(3, static_cast<std::int64_t>(bytes.size()));
-        raise(4, static_cast<std::int64_t>(bytes.size()));
+        finishNewLauncherPackage();
         runThreads();
         EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.9") << present;
         EXPECT_EQ(readAll((software / "帮助.txt").string()), "帮助");
@@ -133,11 +137,7 @@ TEST_F(LauncherRefreshTest, WhereHardLinksAreRefusedTheNewLauncherGoesInAllTheSa
     writeAll((software / "帮助.txt").string(), "旧帮助");
     loadAndCheck();
     ASSERT_EQ(download().starts, 1);
-    const std::string bytes =
-        zipBytes({zipProgram("岚川VEdodor", launcherWithVersion("1.0.0.9", "new launcher")), {"帮助.txt", "帮助"}});
-    writeAll(package(), bytes);
-    raise(3, static_cast<std::int64_t>(bytes.size()));
-    raise(4, static_cast<std::int64_t>(bytes.size()));
+    finishNewLauncherPackage();
     runThreads();
     EXPECT_EQ(process::fileVersion(launcher()), "1.0.0.9");
     EXPECT_EQ(readAll((software / "帮助.txt").string()), "帮助");
