@@ -60,8 +60,8 @@ int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 PrivateDisplay::PrivateDisplay() {
     // -displayfd: the server takes a free display and writes its number.
-    server_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                             "tcp"},
+    server_.emplace(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                             "-nolisten", "tcp"},
                     dir_.path(), std::vector<std::string>{}, dir_.file("xvfb.log"));
     server_->waitUntil(
         [&] {
@@ -90,8 +90,7 @@ PrivateDisplay::~PrivateDisplay() {
     }
 }
 
-std::string PrivateDisplay::waitForWorkingLoop(ChildProgram& program, std::chrono::milliseconds bound,
-                                               Windows which) {
+std::string PrivateDisplay::waitForWorkingLoop(ChildProgram& program, std::chrono::milliseconds bound, Windows which) {
     if (name_.empty()) return "the display did not start: " + (server_ ? server_->said() : std::string());
     std::unique_ptr<Display, Closer> d(XOpenDisplay(name_.c_str()));
     if (!d) return "the display " + name_ + " cannot be opened";
@@ -148,8 +147,8 @@ std::string PrivateDisplay::waitForWorkingLoop(ChildProgram& program, std::chron
         }
     }
     if (program.ended()) return "it ended: " + program.howItEnded() + "\n" + program.said();
-    return std::string(mapped ? "its windows did not answer a ping" : "no window of it was mapped") +
-           "\nit said:\n" + program.said();
+    return std::string(mapped ? "its windows did not answer a ping" : "no window of it was mapped") + "\nit said:\n" +
+           program.said();
 }
 
 }  // namespace vd::test
