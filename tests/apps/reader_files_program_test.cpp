@@ -2,7 +2,11 @@
 // read: the first chart album's cached cover, the settings file. Neither aborts
 // nor hangs nor takes in a device: a cover that is no file counts as none, and
 // a settings file that cannot be read is said once, with the defaults used.
-// Each case ends with status 0 or runs with a loop that answers.
+// Each case ends with status 0 or runs with a loop that answers. A song that is
+// a FIFO fails to play like any unplayable file, holding no worker.
+#include "common/gbk.h"
+#include "common/settings.h"
+#include "platform/crypto/data_cipher.h"
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/player_install.h"
@@ -10,7 +14,10 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -82,7 +89,8 @@ TEST_P(ReaderFilesProgram, NeitherAbortsNorHangsAndItsLoopGoesOn) {
         const std::string loop = display.waitForWorkingLoop(run, 120s, PrivateDisplay::Windows::Any);
         if (!loop.empty()) EXPECT_TRUE(run.endedWithStatusZero()) << loop;
         const std::string said = run.said();
-        const std::string told = "settings: 设置文件" + settingsFile.string() + "未能读取：不是普通文件，各项设置取默认值\n";
+        const std::string told =
+            "settings: 设置文件" + settingsFile.string() + "未能读取：不是普通文件，各项设置取默认值\n";
         const auto at = said.find(told);
         EXPECT_NE(at, std::string::npos) << said;
         if (at != std::string::npos) EXPECT_EQ(said.find(told, at + 1), std::string::npos) << "said once\n" << said;
@@ -107,6 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
                       NoFileCase{"LauncherSettingsFileIsAFolder", Program::Launcher, makeFolder, true},
                       NoFileCase{"LauncherSettingsFileIsALinkToDevZero", Program::Launcher, makeZeroLink, true}),
     [](const ::testing::TestParamInfo<NoFileCase>& info) { return std::string(info.param.name); });
+
+class SongFileProgram : public SharedServerSuite<::testing::Test> {};
+
+TEST_F(SongFileProgram, ASongThatIsAFifoIsOpenedWithoutWaitingAndTheLoopGoesOn) {
+    ASSERT_TRUE(server_->running()) << server_->error() << server_->log();
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no display";
+    PlayerInstall install;
+    install.placePlayer(VEDODOR_PLAYER_PROGRAM);
+    install.startStandIn(install.launcher);
+    const fs::path song = fs::path(install.dir.path()) / "song.mp3";
+    makeFifo(song);
+    writeAll((install.center / "music.dll").string(),
+             *crypto::encryptData(*gbk::fromUtf8("|song|01:00|||" + song.string() + "\r\n"),
+                                  settings::text("playlist.key")));
+    const std::string settingsFile = install.dir.file("settings.conf");
+    writeAll(settingsFile, "ui.answer_boxes = 1\n" + serverSettings(*server_) +
+                               "update.page_url = " + server_->webBase() + "/uptxt.html\n");
+    // Told when the song's file is closed again: a worker that waits in its open never closes it.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, song.c_str(), IN_CLOSE_NOWRITE), 0);
+
+    std::vector<std::string> environment = display.environment();
+    environment.insert(environment.end(), {"VEDODOR_SETTINGS=" + settingsFile, "SDL_AUDIODRIVER=dummy"});
+    ChildProgram run({install.player.string()}, install.center.string(), environment, install.dir.file("program.log"));
+    ASSERT_GT(run.id(), 0);
+    ASSERT_EQ(display.waitForWorkingLoop(run, 120s), "");
+    // On the tab "我的DJ", the playlist's first entry, clicked, plays.
+    const unsigned long main = display.mainWindowOf(run);
+    ASSERT_TRUE(display.click(main, 235, 211));
+    ASSERT_TRUE(display.click(main, 110, 258));
+    pollfd closed{watch, POLLIN, 0};
+    const bool opened = ::poll(&closed, 1, 60000) == 1;
+    ::close(watch);
+    EXPECT_TRUE(opened) << "the song's file was never closed again\n" << run.said();
+    EXPECT_EQ(display.waitForWorkingLoop(run, 60s), "");
+    EXPECT_TRUE(fs::is_fifo(song));
+    for (const char* report : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(run.said().find(report), std::string::npos) << run.said();
+}
 
 }  // namespace
 }  // namespace vd::test

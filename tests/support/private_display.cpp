@@ -151,4 +151,29 @@ std::string PrivateDisplay::waitForWorkingLoop(ChildProgram& program, std::chron
            program.said();
 }
 
+unsigned long PrivateDisplay::mainWindowOf(ChildProgram& program) {
+    if (name_.empty()) return 0;
+    std::unique_ptr<Display, Closer> d(XOpenDisplay(name_.c_str()));
+    if (!d) return 0;
+    // The largest: a window beside it (a tray popup) may be on the taskbar too.
+    unsigned long main = 0, largest = 0;
+    for (Window w : mappedWindowsOf(d.get(), program.id(), false)) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d.get(), w, &attributes)) continue;
+        const auto area = static_cast<unsigned long>(attributes.width) * static_cast<unsigned long>(attributes.height);
+        if (area > largest) {
+            largest = area;
+            main = w;
+        }
+    }
+    return main;
+}
+
+bool PrivateDisplay::click(unsigned long window, int x, int y) {
+    ChildProgram xdotool({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                          std::to_string(y), "click", "1"},
+                         dir_.path(), {"DISPLAY=" + name_}, dir_.file("xdotool.log"));
+    return xdotool.waitEnd(std::chrono::seconds(20)) && xdotool.endedWithStatusZero();
+}
+
 }  // namespace vd::test

@@ -41,6 +41,11 @@ public:
     std::string waitForWorkingLoop(ChildProgram& program, std::chrono::milliseconds bound,
                                    Windows windows = Windows::OnTaskbar);
 
+    // The largest mapped window of `program` on the taskbar (its main window); 0 when none.
+    unsigned long mainWindowOf(ChildProgram& program);
+    // Clicks the left button at (x, y) in `window`; false when it could not.
+    bool click(unsigned long window, int x, int y);
+
 private:
     TempDir dir_;
     std::optional<ChildProgram> server_;
