@@ -1,12 +1,15 @@
 #include "common/settings.h"
 
+#include "common/file_cause.h"
+#include "common/local_file.h"
 #include "common/text.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace vd::settings {
@@ -44,7 +47,8 @@ constexpr std::array kDefinitions{
     Definition{"http.timeout_ms", "10000",
                "time-out of one HTTP GET of a page (update page, clock page, pictures), in ms"},
     Definition{"http.picture_max_bytes", "4194304",
-               "largest album cover or avatar fetched from the server's URLs; a larger one is not fetched"},
+               "largest album cover or avatar fetched from the server's URLs, or read from the picture cache; a "
+               "larger one is not fetched, a larger cached one counts as no picture"},
     Definition{"http.page_max_bytes", "1048576",
                "largest page fetched (update page, clock page); a longer one counts as unreachable"},
     Definition{
@@ -129,11 +133,27 @@ Store& store() {
     return s;
 }
 
-bool isDefined(std::string_view key) {
+// The settings file's own bound cannot be one of its settings: it is read
+// before any of them is known. A fixed one, far above any file of settings lines.
+constexpr std::uint64_t kMaxSettingsFileBytes = 1 << 20;
+
+const Definition* definitionOf(std::string_view key) {
     for (const auto& d : kDefinitions)
-        if (d.key == key) return true;
-    return false;
+        if (d.key == key) return &d;
+    return nullptr;
 }
+
+bool isDefined(std::string_view key) { return definitionOf(key) != nullptr; }
+
+bool isCount(std::string_view text) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && text.front() >= '0' && text.front() <= '9' && ec == std::errc() &&
+           end == text.data() + text.size();
+}
+
+// A setting whose default is a number takes only a number.
+bool isNumberSetting(const Definition& d) { return isCount(d.defaultValue); }
 
 }  // namespace
 
@@ -159,8 +179,14 @@ std::string filePath() {
 
 std::vector<std::string> load(const std::string& file) {
     std::vector<std::string> problems;
-    std::ifstream in(file);
-    if (!in) return problems;
+    LocalFile read = readLocalFile(file, kMaxSettingsFileBytes);
+    if (read.status == LocalFileStatus::Missing) return problems;
+    if (!read.read()) {
+        problems.push_back("设置文件" + file + "未能读取：" + std::string(causeText(causeOf(read))) +
+                           "，各项设置取默认值");
+        return problems;
+    }
+    std::istringstream in(read.bytes);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string_view t = trimBlanks(line);
@@ -172,11 +198,18 @@ std::vector<std::string> load(const std::string& file) {
             continue;
         }
         std::string key(trimBlanks(t.substr(0, eq)));
-        if (!isDefined(key)) {
+        const Definition* definition = definitionOf(key);
+        if (!definition) {
             problems.push_back(where + "unknown setting " + key);
             continue;
         }
-        set(key, std::string(trimBlanks(t.substr(eq + 1))));
+        std::string value(trimBlanks(t.substr(eq + 1)));
+        if (isNumberSetting(*definition) && !isCount(value)) {
+            problems.push_back(where + "设置" + key + "的值“" + value + "”不是非负整数，取默认值" +
+                               std::string(definition->defaultValue));
+            value = definition->defaultValue;
+        }
+        set(key, std::move(value));
     }
     return problems;
 }

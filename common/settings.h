@@ -32,7 +32,10 @@ long long integer(std::string_view key);
 std::string filePath();
 
 // Loads the file over the defaults. Returns one line per problem (unknown key,
-// malformed line); the valid lines are taken all the same.
+// malformed line, a number setting that is not a number: its default stays);
+// the valid lines are taken all the same. A file that is there but cannot be
+// read (not a regular file, too large, unreadable) is one problem, and every
+// default stays. Never blocks on a FIFO or a device.
 std::vector<std::string> load(const std::string& file);
 
 // For tests: set one value, or go back to every default.

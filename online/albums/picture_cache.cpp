@@ -1,14 +1,13 @@
 #include "online/albums/picture_cache.h"
 
 #include "common/atomic_file.h"
+#include "common/local_file.h"
 #include "common/paths.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "platform/http/http_get.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace vd::online {
 namespace {
@@ -24,10 +23,16 @@ std::string urlOf(const AlbumRecord& album, PictureKind kind) {
     return kind == PictureKind::Cover ? album.coverUrl : album.avatarUrl;
 }
 
+std::uint64_t pictureBound() {
+    return static_cast<std::uint64_t>(std::max(settings::integer("http.picture_max_bytes"), 0LL));
+}
+
+// A cached picture is what a fetch stored: the fetch's bound is the read's too,
+// so a stored picture is never one the cache then refuses. Anything else at the
+// name (a folder, a FIFO, a device, a larger file) is no picture.
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    LocalFile read = readLocalFile(path, pictureBound());
+    return read.read() ? std::move(read.bytes) : std::string();
 }
 
 }  // namespace
@@ -61,9 +66,6 @@ std::string PictureCache::load(const AlbumRecord& album, PictureKind kind, bool 
     return bytes;
 }
 
-std::string fetchPicture(const std::string& url) {
-    long long limit = settings::integer("http.picture_max_bytes");
-    return http::get(url, static_cast<std::size_t>(std::max(limit, 0LL)));
-}
+std::string fetchPicture(const std::string& url) { return http::get(url, static_cast<std::size_t>(pictureBound())); }
 
 }  // namespace vd::online

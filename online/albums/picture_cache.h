@@ -1,7 +1,8 @@
 // The picture cache: album covers and owners' avatars kept in one flat folder
 // under names made from the album's key and the picture URL's extension
 // ("12fm.jpg", "12tx.png"). A file that holds bytes is used as it is; nothing
-// is refreshed or removed.
+// is refreshed or removed. What is no regular file within the picture bound
+// counts as no picture: it is fetched again, and stored when it can be.
 #pragma once
 
 #include "common/records.h"
@@ -25,7 +26,8 @@ public:
     // The file of the album's picture; empty when it has no cache name or the
     // folder is not set yet.
     std::string path(const AlbumRecord& album, PictureKind kind) const;
-    // The picture's bytes from the cache; empty when its file is missing or empty.
+    // The picture's bytes from the cache; empty when its file is missing, empty,
+    // no regular file or larger than a fetched picture may be.
     std::string cached(const AlbumRecord& album, PictureKind kind) const;
     // From the cache, else fetched; bytes fetched are written to the cache when
     // `store` is set. A failed fetch gives the empty text and writes nothing.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vd::audio {
 namespace {
@@ -63,8 +66,21 @@ private:
 
 std::unique_ptr<ByteSource> ByteSource::file(const std::string& path, std::int64_t offset) {
     if (offset < 0) return nullptr;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
+    // The rules of every local read: a FIFO with no writer opens at once instead
+    // of holding the worker, and only a regular file is decoded.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
     std::int64_t total = -1;
     if (fseeko(f, 0, SEEK_END) == 0) total = ftello(f);
     if (total < 0 || offset >= total || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) {

@@ -20,7 +20,8 @@ public:
     virtual std::int64_t tell() const = 0;
     virtual std::int64_t size() const = 0;
 
-    // Null when the file cannot be opened or the offset is not inside it.
+    // Null when the file cannot be opened, is no regular file (a folder, FIFO,
+    // device) or the offset is not inside it. Never waits on a FIFO.
     static std::unique_ptr<ByteSource> file(const std::string& path, std::int64_t offset);
     // Null when the offset is not inside the block.
     static std::unique_ptr<ByteSource> memory(std::string_view bytes, std::int64_t offset);

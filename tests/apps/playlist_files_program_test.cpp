@@ -8,6 +8,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/player_install.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -57,16 +57,17 @@ TEST_P(PlaylistFilesProgram, SaysWhichFileItCouldNotReadAndKeepsRunning) {
     writeAll(settingsFile, settings);
     c.make(center);
 
-    ChildProgram run({install.player.string()}, center.string(),
-                     {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                     install.dir.file("program.log"));
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no display";
+    std::vector<std::string> environment = display.environment();
+    environment.insert(environment.end(), {"VEDODOR_SETTINGS=" + settingsFile, "SDL_AUDIODRIVER=dummy"});
+    ChildProgram run({install.player.string()}, center.string(), environment, install.dir.file("program.log"));
     ASSERT_GT(run.id(), 0);
     const std::string last = "box: 温馨提示：: " + c.boxes.back();
     run.waitUntil([&] { return run.said().find(last) != std::string::npos; }, 120s);
-    // Past its boxes it goes on running: nothing ended it, nothing holds it.
-    std::this_thread::sleep_for(2s);
+    // Past its last box it goes on running: its main window shows, and its loop answers.
+    EXPECT_EQ(display.waitForWorkingLoop(run, 60s), "");
     const std::string said = run.said();
-    EXPECT_FALSE(run.ended()) << "it ended: " << run.howItEnded() << "\n" << said;
     std::size_t from = 0;
     for (const std::string& box : c.boxes) {
         const auto at = said.find("box: 温馨提示：: " + box, from);

@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               {"update.page_url = {web}/uptxt.html"},
                               {kNoServer}},
+                      // A bound that is no number keeps its default: "配置.ini" is read, and the
+                      // launcher's record lets the player start.
+                      EndCase{"PlayerWithABoundThatIsNoNumber",
+                              Program::Player,
+                              Other::Launcher,
+                              false,
+                              {"update.page_url = {web}/uptxt.html", "files.ini_max_bytes = abc"},
+                              {kNoServer}},
                       EndCase{"PlayerOnASmallScreenWithoutServer",
                               Program::Player,
                               Other::Launcher,

@@ -3,7 +3,10 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -39,6 +42,56 @@ TEST_F(Settings, FileOverridesDefaultsAndReportsItsProblems) {
     EXPECT_TRUE(vd::settings::load(dir.file("missing.conf")).empty());
     vd::settings::resetToDefaults();
     EXPECT_EQ(vd::settings::text("server.host"), "127.0.0.1");
+}
+
+TEST_F(Settings, ANumberSettingThatIsNoNumberKeepsItsDefaultAndSaysWhich) {
+    vd::test::TempDir dir;
+    std::string file = dir.file("settings.conf");
+    vd::test::writeAll(file,
+                       "files.ini_max_bytes = abc\nserver.port = -5\nnet.max_frame_length = 12x\n"
+                       "http.timeout_ms = 99999999999999999999\nserver.web_port = 7000\n");
+    auto problems = vd::settings::load(file);
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0], file + ":1: 设置files.ini_max_bytes的值“abc”不是非负整数，取默认值16777216");
+    EXPECT_NE(problems[1].find(":2: 设置server.port的值“-5”"), std::string::npos) << problems[1];
+    EXPECT_EQ(vd::settings::integer("files.ini_max_bytes"), 16777216);
+    EXPECT_EQ(vd::settings::integer("server.port"), 6872);
+    EXPECT_EQ(vd::settings::integer("net.max_frame_length"), 16777216);
+    EXPECT_EQ(vd::settings::integer("http.timeout_ms"), 10000);
+    EXPECT_EQ(vd::settings::integer("server.web_port"), 7000);
+}
+
+// What stands at the settings file's name and is no file to read: said once,
+// with the file and why, every default kept, and read without waiting or
+// taking in more than a settings file can be.
+TEST_F(Settings, AFileThatCannotBeReadLeavesEveryDefaultAndSaysWhy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& f) { fs::create_directory(f); }, "不是普通文件"},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "不是普通文件"},
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, "不是普通文件"},
+        {"a sparse file of 3 GiB",
+         [](const std::string& f) {
+             vd::test::writeAll(f, "server.host = 10.1.2.3\n");
+             fs::resize_file(f, 3ull << 30);
+         },
+         "文件过大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vd::test::TempDir dir;
+        std::string file = dir.file("settings.conf");
+        c.make(file);
+        auto problems = vd::settings::load(file);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0], "设置文件" + file + "未能读取：" + c.cause + "，各项设置取默认值");
+        EXPECT_EQ(vd::settings::text("server.host"), "127.0.0.1");
+    }
 }
 
 TEST_F(Settings, FileLocation) {

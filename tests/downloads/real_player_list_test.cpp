@@ -6,6 +6,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/devserver_fixture.h"
 #include "tests/support/player_install.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -42,32 +42,30 @@ protected:
                                    "\nupdate.fallback_page_url = " + server.webBase() + "/uptxt_utf8.html\n" + more);
     }
 
-    // Starts the player, waits until its information centre has been created
-    // (it writes "hwnd" once the list is loaded), and ends it. Empty when the
-    // player got there and still ran; otherwise what went wrong.
+    // Starts the player, waits until its main window shows and its loop answers,
+    // and ends it. Empty when the player got there, with its information centre
+    // created (it writes "hwnd" once the list is loaded); otherwise what went wrong.
     std::string startAndEnd() {
         fs::remove(data / "hwnd");
         // In the launcher's place a stand-in that the player's settings name as the one that started it.
         ChildProgram& stand = install.startStandIn(install.launcher);
         if (stand.id() <= 0) return "the stand-in did not start";
-        ChildProgram run({install.player.string()}, install.center.string(),
-                         {"VEDODOR_SETTINGS=" + settingsFile, "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"},
-                         log);
+        std::vector<std::string> environment = display.environment();
+        environment.insert(environment.end(), {"VEDODOR_SETTINGS=" + settingsFile, "SDL_AUDIODRIVER=dummy"});
+        ChildProgram run({install.player.string()}, install.center.string(), environment, log);
         if (run.id() <= 0) return "the player did not start";
-        run.waitUntil([&] { return fs::exists(data / "hwnd"); }, 60s);
+        // Its main window shows once the start is through, and its loop answers.
+        const std::string loop = display.waitForWorkingLoop(run, 60s);
         const bool created = fs::exists(data / "hwnd");
-        // Still running a moment later: its loop goes on.
-        std::this_thread::sleep_for(300ms);
-        const bool running = !run.ended();
-        const std::string how = run.howItEnded();
         run.end();
         stand.end();
-        if (!created) return "the information centre was never created (" + how + ")\n" + run.said();
-        if (!running) return "it ended: " + how + "\n" + run.said();
+        if (!loop.empty()) return loop;
+        if (!created) return "the information centre was never created\n" + run.said();
         return {};
     }
 
     DevServerProcess server;
+    PrivateDisplay display;
     PlayerInstall install;
     const fs::path data = install.center / "Data";
     const std::string settingsFile = install.dir.file("settings.conf"), log = install.dir.file("programs.log");

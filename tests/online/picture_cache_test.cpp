@@ -2,6 +2,10 @@
 #include "common/settings.h"
 #include "tests/online/album_fixture.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace vd::test {
 namespace {
 
@@ -76,6 +80,45 @@ TEST_F(PictureCache, OnlyHttpPicturesWithinTheSizeLimitAreFetched) {
     settings::set("http.picture_max_bytes", std::to_string(size));
     EXPECT_EQ(cache().load(album("2", "甲", "一", url), PictureKind::Cover, true).size(), size);
     settings::resetToDefaults();
+}
+
+// What stands at a cover's name and is no picture the cache stored: it is read
+// without waiting and without taking in more than a picture may be, counts as
+// no cover, and the cover is fetched again; stored over what is no folder.
+TEST_F(PictureCache, ANameThatHoldsNoPictureIsNoCoverAndTheCoverIsFetchedAgain) {
+    namespace fs = std::filesystem;
+    std::string url = servePicture(Qt::red, "/c.jpg");
+    const std::string picture = png(8, 6, Qt::red);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool replaced;  // the fetched picture takes the name
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& f) { fs::create_directory(f); }, false},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, true},
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, true},
+        {"a sparse file of 3 GiB",
+         [](const std::string& f) {
+             writeAll(f, "x");
+             fs::resize_file(f, 3ull << 30);
+         },
+         true},
+        {"a file one byte beyond the bound", [](const std::string& f) { writeAll(f, std::string(4194305, 'x')); },
+         true},
+    };
+    int key = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(key) + "fm.jpg";
+        c.make(cacheFile(name));
+        AlbumRecord a = album(std::to_string(key++), "甲", "一", url);
+        EXPECT_EQ(cache().cached(a, PictureKind::Cover), "");
+        EXPECT_EQ(cache().load(a, PictureKind::Cover, true), picture);
+        if (c.replaced) EXPECT_TRUE(readAll(cacheFile(name)) == picture);
+        else EXPECT_TRUE(fs::is_directory(cacheFile(name)));
+    }
+    EXPECT_EQ(servers[0]->requests(), static_cast<int>(std::size(cases)));
 }
 
 }  // namespace

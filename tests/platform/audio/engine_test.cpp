@@ -1,7 +1,10 @@
 #include "tests/platform/audio/audio_test_fixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -78,6 +81,18 @@ TEST_F(Engine, FileAndMemoryStreamsReadFromTheOffsetToTheEndOnly) {
     }
     ASSERT_TRUE(audio::play(h));
     EXPECT_TRUE(playsToTheEnd(h));
+}
+
+// A song's name that holds no regular file opens no stream, at once: a FIFO
+// with no writer never holds the caller, a device is never read.
+TEST_F(Engine, ANameThatHoldsNoRegularFileOpensNoStreamAndNeverWaits) {
+    namespace fs = std::filesystem;
+    const std::string folder = dir.file("folder.wav"), fifo = dir.file("fifo.mp3"), zero = dir.file("zero.mp3");
+    fs::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    for (const std::string& name : {folder, fifo, zero}) EXPECT_EQ(audio::openFile(name), 0u) << name;
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(Engine, PlaysToTheEndWhereThePositionIsTheLengthAndRestarts) {
