@@ -20,7 +20,7 @@ namespace vd {
 
 inline void loadSettingsOrWarn() {
     for (const std::string& problem : settings::load(settings::filePath()))
-        std::fprintf(stderr, "settings: %s\n", problem.c_str());
+        std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
 // make builds the program and attaches its windows' views; start is what runs

@@ -194,13 +194,13 @@ std::vector<std::string> load(const std::string& file) {
         std::size_t eq = t.find('=');
         std::string where = file + ":" + std::to_string(number) + ": ";
         if (eq == std::string_view::npos) {
-            problems.push_back(where + "expected key = value");
+            problems.push_back(where + "此行不是“名称 = 值”的形式，已略过");
             continue;
         }
         std::string key(trimBlanks(t.substr(0, eq)));
         const Definition* definition = definitionOf(key);
         if (!definition) {
-            problems.push_back(where + "unknown setting " + key);
+            problems.push_back(where + "没有名为" + key + "的设置，已略过");
             continue;
         }
         std::string value(trimBlanks(t.substr(eq + 1)));

@@ -89,8 +89,7 @@ TEST_P(ReaderFilesProgram, NeitherAbortsNorHangsAndItsLoopGoesOn) {
         const std::string loop = display.waitForWorkingLoop(run, 120s, PrivateDisplay::Windows::Any);
         if (!loop.empty()) EXPECT_TRUE(run.endedWithStatusZero()) << loop;
         const std::string said = run.said();
-        const std::string told =
-            "settings: 设置文件" + settingsFile.string() + "未能读取：不是普通文件，各项设置取默认值\n";
+        const std::string told = "设置文件" + settingsFile.string() + "未能读取：不是普通文件，各项设置取默认值\n";
         const auto at = said.find(told);
         EXPECT_NE(at, std::string::npos) << said;
         if (at != std::string::npos) EXPECT_EQ(said.find(told, at + 1), std::string::npos) << "said once\n" << said;

@@ -34,8 +34,8 @@ TEST_F(Settings, FileOverridesDefaultsAndReportsItsProblems) {
     vd::test::writeAll(file, "# local test\nserver.host = 10.1.2.3  \n\nserver.typo = 1\nno equals sign\n");
     auto problems = vd::settings::load(file);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_NE(problems[0].find(":4: unknown setting server.typo"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find(":5: expected key = value"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[0].find(":4: 没有名为server.typo的设置，已略过"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find(":5: 此行不是“名称 = 值”的形式，已略过"), std::string::npos) << problems[1];
     EXPECT_EQ(vd::settings::text("server.host"), "10.1.2.3");
     EXPECT_EQ(vd::settings::integer("server.port"), 6872);
 

@@ -119,7 +119,7 @@ TEST_F(RealPlayerList, NamesThatHoldNoFileOrTooLargeAFileNeitherStopNorHoldUpThe
          [&] { return readAll(resume) == "resume state of 5"; }},
         {"a list file that is a folder", "", [&] { return folder(list); }, [&] { return fs::is_directory(list); }},
         {"a list file that is a FIFO", "", [&] { return fifo(list); }, [&] { return fs::is_fifo(list); }},
-        {"a list file beyond its bound", "files.ini_max_bytes = 64\n",
+        {"a list file beyond its bound", "files.download_list_max_bytes = 64\n",
          [&] {
              writeAll(list, kList);
              return true;
