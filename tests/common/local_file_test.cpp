@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using vd::LocalFileStatus;
 using vd::test::writeAll;
 
-enum class Kind { File, Folder, Fifo, Nothing, LinkToFile, LinkToFifo };
+enum class Kind { File, Folder, Fifo, Nothing, LinkToFile, LinkToFifo, LinkToDevice };
 
 void make(const std::string& path, Kind kind, const std::string& bytes) {
     switch (kind) {
@@ -31,6 +32,7 @@ void make(const std::string& path, Kind kind, const std::string& bytes) {
         ASSERT_EQ(::mkfifo((path + ".target").c_str(), 0600), 0);
         std::filesystem::create_symlink(path + ".target", path);
         break;
+    case Kind::LinkToDevice: std::filesystem::create_symlink("/dev/zero", path); break;
     }
 }
 
@@ -61,6 +63,49 @@ TEST(LocalFile, OnlyARegularFileWithinItsBoundIsRead) {
         vd::LocalFile file = vd::readLocalFile(path, c.bound);
         EXPECT_EQ(file.status, c.status);
         EXPECT_EQ(file.bytes, c.status == LocalFileStatus::Read ? c.bytes : "");
+    }
+}
+
+// Opening for reading in pieces keeps the same rules; what is opened reads as
+// an ordinary, blocking descriptor.
+TEST(LocalFile, OnlyARegularFileIsOpenedAndNeverWaitsOnAFifo) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string bytes;
+        LocalFileStatus status;
+    };
+    const Case cases[] = {
+        {"file", Kind::File, "abc", LocalFileStatus::Read},
+        {"empty", Kind::File, "", LocalFileStatus::Read},
+        {"link to a file", Kind::LinkToFile, "xy", LocalFileStatus::Read},
+        {"folder", Kind::Folder, "", LocalFileStatus::NotAFile},
+        {"fifo", Kind::Fifo, "", LocalFileStatus::NotAFile},
+        {"link to a fifo", Kind::LinkToFifo, "", LocalFileStatus::NotAFile},
+        {"link to /dev/zero", Kind::LinkToDevice, "", LocalFileStatus::NotAFile},
+        {"nothing", Kind::Nothing, "", LocalFileStatus::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vd::test::TempDir dir;
+        std::string path = dir.file("data");
+        make(path, c.kind, c.bytes);
+        vd::OpenedLocalFile file = vd::openLocalFile(path);
+        EXPECT_EQ(file.status, c.status);
+        if (!file.opened()) {
+            EXPECT_EQ(file.fd(), -1);
+            continue;
+        }
+        EXPECT_EQ(file.size, c.bytes.size());
+        EXPECT_EQ(::fcntl(file.fd(), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(::fcntl(file.fd(), F_GETFD) & FD_CLOEXEC, 0);
+        std::string bytes(c.bytes.size() + 4, '\0');
+        ASSERT_EQ(file.readUpTo(bytes.data(), bytes.size()), static_cast<std::int64_t>(c.bytes.size()));
+        bytes.resize(c.bytes.size());
+        EXPECT_EQ(bytes, c.bytes);
+        vd::OpenedLocalFile moved = std::move(file);
+        EXPECT_EQ(file.fd(), -1);
+        EXPECT_GE(moved.fd(), 0);
     }
 }
 
