@@ -1,9 +1,7 @@
 #include "common/gbk.h"
 #include "common/hooks.h"
+#include "common/local_file.h"
 #include "net/channel/message_channel.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace vd::net {
 namespace {
@@ -22,12 +20,11 @@ std::string u32Bytes(std::uint32_t value) {
 }  // namespace
 
 int MessageChannel::sendFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
+    OpenedLocalFile in = openLocalFile(path);
+    if (!in.opened()) return 0;
+    const std::uint64_t size = in.size;
     // The chunk frames carry sizes and offsets as 32-bit numbers.
-    if (error || size == 0 || size > UINT32_MAX) return 0;
+    if (size == 0 || size > UINT32_MAX) return 0;
     std::optional<std::string> word = gbk::fromUtf8("文件传输");
     std::optional<std::string> name = gbk::fromUtf8(path);
     if (!word || !name) return 0;
@@ -39,10 +36,10 @@ int MessageChannel::sendFile(const std::string& path) {
         const bool slow = queuedBytes() > static_cast<int>(kFileChunkBytes);
         if (slow) hooks::sleepMs(1);
         chunk.resize(slow ? 1 : kFileChunkBytes);
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        chunk.resize(static_cast<std::size_t>(in.gcount()));
+        std::int64_t got = in.readUpTo(chunk.data(), chunk.size());
         // The file got shorter since its size was taken; without this the loop would never end.
-        if (chunk.empty()) return 0;
+        if (got <= 0) return 0;
+        chunk.resize(static_cast<std::size_t>(got));
         offset += static_cast<std::uint32_t>(chunk.size());
         elements[3] = u32Bytes(offset);
         elements[4] = u32Bytes(static_cast<std::uint32_t>(chunk.size()));

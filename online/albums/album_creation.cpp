@@ -1,6 +1,7 @@
 #include "online/albums/album_creation.h"
 
 #include "common/gbk.h"
+#include "common/local_file.h"
 #include "common/paths.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -12,9 +13,6 @@
 #include "player/shared_state.h"
 #include "player/shell/player_windows.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace vd::online {
@@ -35,21 +33,17 @@ bool hasGbkLength(const std::string& text, std::size_t minimum, std::size_t maxi
 
 // The size of a file that can be read; nothing for one that cannot.
 std::optional<std::uint64_t> readableSize(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::uint64_t size = std::filesystem::file_size(path, error);
-    if (error || !std::ifstream(path, std::ios::binary)) return std::nullopt;
-    return size;
+    OpenedLocalFile file = openLocalFile(path);
+    if (!file.opened()) return std::nullopt;
+    return file.size;
 }
 
 // A file's bytes when it can be read and is below the limit.
 std::optional<std::string> readBelow(const std::string& path, std::uint64_t limit) {
-    std::optional<std::uint64_t> size = readableSize(path);
-    if (!size || *size >= limit) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) return std::nullopt;
-    return bytes;
+    if (limit == 0) return std::nullopt;
+    LocalFile file = readLocalFile(path, limit - 1);
+    if (!file.read()) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 // The extension the server files a picture under: from the file's name, not its folders.

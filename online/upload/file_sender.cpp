@@ -1,11 +1,10 @@
 #include "online/upload/file_sender.h"
 
 #include "common/hooks.h"
+#include "common/local_file.h"
 #include "net/channel/message_frame.h"
 #include "online/session/server_session.h"
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -45,11 +44,10 @@ std::optional<Wire> wireOf(const UploadFile& f, std::uint64_t size) {
 }  // namespace
 
 int FileSender::uploadFile(const UploadFile& file, const std::function<void(const std::string&)>& progress) {
-    std::error_code error;
-    std::uint64_t size = std::filesystem::file_size(file.path, error);
-    if (error || size == 0 || size > kMaxUploadSize) return 0;
-    std::ifstream in(file.path, std::ios::binary);
-    if (!in) return 0;
+    OpenedLocalFile in = openLocalFile(file.path);
+    if (!in.opened()) return 0;
+    const std::uint64_t size = in.size;
+    if (size == 0 || size > kMaxUploadSize) return 0;
     std::optional<Wire> w = wireOf(file, size);
     if (!w) return 0;
     enum class Phase { Start, Data, Done };
@@ -62,8 +60,8 @@ int FileSender::uploadFile(const UploadFile& file, const std::function<void(cons
     };
     std::vector<char> buffer(kUploadChunk);
     auto read = [&](std::size_t wanted) {
-        in.read(buffer.data(), static_cast<std::streamsize>(wanted));
-        return std::string(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        std::int64_t got = in.readUpTo(buffer.data(), wanted);
+        return std::string(buffer.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
     };
 
     if (!send(Phase::Start, {})) return 0;

@@ -1,10 +1,11 @@
 #include "platform/audio/byte_source.h"
 
+#include "common/local_file.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 namespace vd::audio {
 namespace {
@@ -66,21 +67,12 @@ private:
 
 std::unique_ptr<ByteSource> ByteSource::file(const std::string& path, std::int64_t offset) {
     if (offset < 0) return nullptr;
-    // The rules of every local read: a FIFO with no writer opens at once instead
-    // of holding the worker, and only a regular file is decoded.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        return nullptr;
-    }
+    // A FIFO with no writer never holds the worker, and only a regular file is decoded.
+    OpenedLocalFile opened = openLocalFile(path);
+    if (!opened.opened()) return nullptr;
+    std::FILE* f = ::fdopen(opened.fd(), "rb");
+    if (!f) return nullptr;
+    opened.release();
     std::int64_t total = -1;
     if (fseeko(f, 0, SEEK_END) == 0) total = ftello(f);
     if (total < 0 || offset >= total || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) {

@@ -3,6 +3,7 @@
 #include "common/gbk.h"
 #include "tests/net/loopback_peer.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -302,6 +303,9 @@ TEST_F(MessageChannelTest, SendFileSendsChunkFramesThatRebuildTheFile) {
     vd::test::writeAll(empty, "");
     EXPECT_EQ(channel.sendFile(empty), 0);
     EXPECT_EQ(channel.sendFile(dir.file("missing")), 0);
+    vd::test::FifoWatch fifo(dir.file("fifo"));
+    EXPECT_EQ(channel.sendFile(fifo.path()), 0);
+    EXPECT_TRUE(fifo.neverWaitedOn()) << "a FIFO with no writer fails at once";
     const std::string huge = dir.file("huge");
     vd::test::writeAll(huge, "");
     std::filesystem::resize_file(huge, (1ULL << 32) + 1);  // sparse: takes no room

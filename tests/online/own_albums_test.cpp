@@ -3,6 +3,7 @@
 #include "online/albums/own_songs.h"
 #include "online/upload/upload_queue.h"
 #include "tests/online/album_fixture.h"
+#include "tests/support/fifo_watch.h"
 
 namespace vd::test {
 namespace {
@@ -106,6 +107,28 @@ TEST_F(OwnAlbums, CreatingAnAlbumChecksEveryFieldInTurn) {
                                                    "gif"};
         EXPECT_EQ(sent[0], expected) << what;
     }
+}
+
+// A FIFO at a picture's name is read as a missing picture is, at once.
+TEST_F(OwnAlbums, AFifoForAPictureFailsAsAMissingOneWithoutWaiting) {
+    const std::string name = "一二三四五6", intro = "这是一张很好听的专辑";
+    FifoWatch cover(dir.file("cover.gif"));
+    form("", name, cover.path(), intro);
+    std::size_t boxes = desktop.boxes().size();
+    panel().按钮创建专辑.click();
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(lastBox(), "封面图片无法读取，请重新选择！");
+    EXPECT_TRUE(cover.neverWaitedOn());
+
+    FifoWatch avatar(dir.file("avatar.jpg"));
+    form(avatar.path(), name, file("c.gif", "ccc"), intro);
+    link.clear();
+    panel().按钮创建专辑.click();
+    EXPECT_TRUE(avatar.neverWaitedOn());
+    auto sent = link.rawFields();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 8u);
+    EXPECT_EQ(sent[0][4], "") << "an avatar that cannot be read goes as no picture";
 }
 
 TEST_F(OwnAlbums, ThreeOwnAlbumsRefuseANewOneBeforeAnythingIsRead) {

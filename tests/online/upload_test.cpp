@@ -6,6 +6,7 @@
 #include "player/playlist/local_playlists.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/audio_fixtures.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_dir.h"
 
 #include <deque>
@@ -240,6 +241,9 @@ TEST_F(Upload, FilesThatCannotBeSentWholeFail) {
     std::filesystem::resize_file(huge, 1ull << 32);  // sparse: 4 GiB that take no room
     EXPECT_EQ(sender.uploadFile(uploadFile(huge), none), 0);
     EXPECT_EQ(sender.uploadFile(uploadFile(dir.file("missing.mp3")), none), 0);
+    FifoWatch fifo(dir.file("fifo.mp3"));
+    EXPECT_EQ(sender.uploadFile(uploadFile(fifo.path()), none), 0);
+    EXPECT_TRUE(fifo.neverWaitedOn()) << "a FIFO with no writer fails at once";
     UploadFile noGbk = uploadFile(file("ok.mp3", "abc"));
     noGbk.baseName = "😀";
     EXPECT_EQ(sender.uploadFile(noGbk, none), 0);

@@ -1,4 +1,5 @@
 #include "tests/platform/audio/audio_test_fixture.h"
+#include "tests/support/fifo_watch.h"
 
 #include <sys/stat.h>
 
@@ -87,12 +88,13 @@ TEST_F(Engine, FileAndMemoryStreamsReadFromTheOffsetToTheEndOnly) {
 // with no writer never holds the caller, a device is never read.
 TEST_F(Engine, ANameThatHoldsNoRegularFileOpensNoStreamAndNeverWaits) {
     namespace fs = std::filesystem;
-    const std::string folder = dir.file("folder.wav"), fifo = dir.file("fifo.mp3"), zero = dir.file("zero.mp3");
+    const std::string folder = dir.file("folder.wav"), zero = dir.file("zero.mp3");
     fs::create_directory(folder);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    test::FifoWatch fifo(dir.file("fifo.mp3"));
     fs::create_symlink("/dev/zero", zero);
-    for (const std::string& name : {folder, fifo, zero}) EXPECT_EQ(audio::openFile(name), 0u) << name;
-    EXPECT_TRUE(fs::is_fifo(fifo));
+    for (const std::string& name : {folder, fifo.path(), zero}) EXPECT_EQ(audio::openFile(name), 0u) << name;
+    EXPECT_TRUE(fifo.neverWaitedOn());
+    EXPECT_TRUE(fs::is_fifo(fifo.path()));
 }
 
 TEST_F(Engine, PlaysToTheEndWhereThePositionIsTheLengthAndRestarts) {
