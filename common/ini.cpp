@@ -69,15 +69,10 @@ Line classify(std::string raw) {
 
 std::uint64_t iniBound() { return static_cast<std::uint64_t>(settings::integer("files.ini_max_bytes")); }
 
-// The file as every access takes it: only a regular file, within its bound.
-LocalFile readFile(const std::string& file, std::uint64_t maxBytes = iniBound()) {
-    return readLocalFile(file, maxBytes);
-}
-
 // The file's bytes; nothing when it is missing, not a regular file, larger than
 // its bound or unreadable.
 std::optional<std::string> readBytes(const std::string& file, std::uint64_t maxBytes = iniBound()) {
-    LocalFile read = readFile(file, maxBytes);
+    LocalFile read = readLocalFile(file, maxBytes);
     if (!read.read()) return std::nullopt;
     return std::move(read.bytes);
 }
@@ -164,7 +159,7 @@ bool writeText(const std::string& file, std::string_view section, std::string_vi
         return false;
     }
     // Only a missing file starts empty: one that cannot be read is not ours to replace.
-    LocalFile read = readFile(file);
+    LocalFile read = readLocalFile(file, iniBound());
     if (!read.read() && read.status != LocalFileStatus::Missing) {
         cause = causeOf(read);
         return false;

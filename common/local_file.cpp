@@ -95,15 +95,15 @@ LocalFile readLocalFile(const std::string& path, std::uint64_t maxBytes) {
             if (have > maxBytes) break;
             result.bytes.resize(have + std::min<std::uint64_t>(maxBytes + 1 - have, 65536));
         }
-        ssize_t got = ::read(file.fd(), result.bytes.data() + have, result.bytes.size() - have);
-        if (got < 0 && errno == EINTR) continue;
+        const std::size_t wanted = result.bytes.size() - have;
+        const std::int64_t got = file.readUpTo(result.bytes.data() + have, wanted);
         if (got < 0) {
-            result.error = errno;
+            result.error = file.error;
             result.status = LocalFileStatus::Unreadable;
             break;
         }
-        if (got == 0) break;
         have += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < wanted) break;  // the end of the file
     }
     if (result.status != LocalFileStatus::Unreadable) {
         result.bytes.resize(have);

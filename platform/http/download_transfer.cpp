@@ -60,16 +60,16 @@ std::string resolveTarget(const DownloadParams& params) {
 }
 
 // Opens the target for writing without following a link at its name and
-// without waiting on a FIFO; -1, with the errno in `error`, when it is no
-// regular file of its own. The check is made on the opened file, before any
-// byte of it changes: a link swapped in meanwhile is refused too.
-int openOwnFile(const std::string& path, int& error) {
+// without waiting on a FIFO, `st` telling what it opened; -1, with the errno in
+// `error`, when it is no regular file of its own. The check is made on the
+// opened file, before any byte of it changes: a link swapped in meanwhile is
+// refused too.
+int openOwnFile(const std::string& path, struct stat& st, int& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = errno;
         return -1;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0) error = errno;
     else if (!S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     else if (st.st_nlink > 1) error = EMLINK;  // a second name: its bytes are someone else's too
@@ -93,15 +93,11 @@ std::unique_ptr<DownloadTransfer> DownloadTransfer::open(const CurlModule& lib, 
     t->url_ = params.url;
     t->resumed_ = resumed;
     t->maxBytes_ = std::max<std::int64_t>(params.maxBytes, 0);
-    t->fd_ = openOwnFile(path, fileError);
+    struct stat st {};
+    t->fd_ = openOwnFile(path, st, fileError);
     if (t->fd_ < 0) return nullptr;
 
     // Only an HTTP server can be asked for the rest of the very same file.
-    struct stat st {};
-    if (::fstat(t->fd_, &st) != 0) {
-        fileError = errno;
-        return nullptr;
-    }
     std::string validator;
     std::int64_t offset = 0;
     if (resume && paths::isNetworkPath(params.url) && resume->url == params.url && !resume->validator.empty()) {
