@@ -8,7 +8,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -68,12 +67,11 @@ TEST(DevServerProgram, CanRefuseEveryAlternativeUrl) {
     // Each refusal is in the log with its path and address; a token is not.
     const std::string forbidden = "web request " + path + " from 127.0.0.1 refused (403)";
     const std::string unsatisfiable = "web request " + path + " from 127.0.0.1 refused (416)";
-    std::string log;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-        log = server.log();
-        if (log.find(forbidden) != std::string::npos && log.find(unsatisfiable) != std::string::npos) break;
-    }
+    const std::string log = server.logOnce(
+        [&](const std::string& text) {
+            return text.find(forbidden) != std::string::npos && text.find(unsatisfiable) != std::string::npos;
+        },
+        std::chrono::seconds(10));
     EXPECT_NE(log.find(forbidden), std::string::npos) << log;
     EXPECT_NE(log.find(unsatisfiable), std::string::npos) << log;
     EXPECT_EQ(log.find(path + "&"), std::string::npos) << log;

@@ -179,4 +179,13 @@ std::string DevServerProcess::log() const {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string DevServerProcess::logOnce(const std::function<bool(const std::string&)>& holds,
+                                      std::chrono::milliseconds bound) const {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (std::string text = log();; text = log()) {
+        if (holds(text) || std::chrono::steady_clock::now() >= until) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace vd::test

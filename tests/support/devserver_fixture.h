@@ -10,6 +10,8 @@
 
 #include "devserver/content/content_plan.h"
 
+#include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -59,6 +61,9 @@ public:
 
     // What the server wrote to its log so far.
     std::string log() const;
+    // The log once `holds` finds what it looks for in it, or as it is when
+    // `bound` has passed.
+    std::string logOnce(const std::function<bool(const std::string&)>& holds, std::chrono::milliseconds bound) const;
 
 private:
     bool launch(const DevServerSetup& setup);
